@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds in Release and starts the calculator.
+set -euo pipefail
+cd "$(dirname "$0")"
+. tools/prerequisites.sh
+
+ensure_packages "${build_packages[@]}"
+mkdir -p build
+configure_and_build build
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    echo "Kallistor is built (build/kallistor), but there is no display to show its window on (DISPLAY is not set)." >&2
+    exit 1
+fi
+exec ./build/kallistor "$@"

@@ -1,0 +1,49 @@
+# Sourced by run.sh and test.sh: installs the Debian packages the project needs
+# when some are missing, and stays quiet when none is.
+
+die() {
+    printf 'error: %s\n' "$*" >&2
+    exit 1
+}
+
+# ensure_packages PACKAGE... : installs the packages that are not installed yet.
+ensure_packages() {
+    local missing=()
+    local package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null 2>&1 || die "missing packages (${missing[*]}) and no sudo to install them"
+        sudo=(sudo)
+    fi
+    printf 'Installing %s ...\n' "${missing[*]}"
+    local log
+    log=$(mktemp)
+    if ! { "${sudo[@]}" apt-get update -qq &&
+        DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+        tail -n 20 "$log" >&2
+        rm -f "$log"
+        die "apt-get could not install: ${missing[*]}"
+    fi
+    rm -f "$log"
+}
+
+build_packages=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
+    libbenchmark-dev nlohmann-json3-dev fonts-liberation2 fontconfig locales)
+
+# configure_and_build BUILD_DIR [CMAKE_ARGS...]
+configure_and_build() {
+    local dir=$1
+    shift
+    mkdir -p "$dir"
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >"$dir/configure.log" 2>&1 ||
+        { cat "$dir/configure.log" >&2; die "CMake could not configure the project (log: $dir/configure.log)"; }
+    cmake --build "$dir" -j2 >"$dir/build.log" 2>&1 ||
+        { grep -E -A5 'error|Error' "$dir/build.log" | head -n 60 >&2; die "the build failed (log: $dir/build.log)"; }
+}
