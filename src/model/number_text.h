@@ -28,9 +28,14 @@ struct ParsedNumber {
     Real value = 0; // valid when status is ok; a number too small for Real is 0
 };
 
-// Reads a number typed by the user: optional leading blanks, an optional sign,
-// digits with at most one point, an optional exponent. Hex floats, "inf", "nan",
-// trailing blanks and everything else are invalid.
+// Reads a number typed by the user: any number of leading blanks (' ' only), an
+// optional sign, digits with at most one point (digits on either side may be
+// missing: "5.", ".5", and "." alone is 0), then optionally 'E' or 'e', an optional
+// sign and at least one digit. Nothing may follow: hex floats, "inf", "nan",
+// trailing blanks, a lone sign, an empty text and everything else are invalid.
+// A comma is not a decimal separator here: the entry field replaces commas by
+// points before it calls this (its refusal message quotes the replaced text).
+// Never depends on the process locale.
 ParsedNumber parse_number(std::string_view text);
 
 } // namespace kallistor
