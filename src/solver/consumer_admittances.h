@@ -19,9 +19,14 @@ struct PlausibilityMessage {
 // Impedance magnitudes below this are implausible, ohm.
 inline constexpr Real plausibility_threshold = 0.001L;
 
-// Tests the consumer's three branches in use (polar members are rewritten) and, when
-// all pass, sets its six branch admittances. On the first failing branch it returns
-// the message and leaves the admittances as they were.
+// Tests the consumer's three branches in use, in the order 1, 2, 3 (star: Z_1, Z_2,
+// Z_3; delta: Z_12, Z_23, Z_31), rewriting the polar members of each branch tested.
+// When all pass, it sets the six branch admittances: the reciprocals for the
+// structure in use and 0 for the other, except that consumer B in delta on a
+// three-conductor line gets 1e-10 S star admittances. On the first failing branch it
+// returns the message and leaves all admittances as they were (the network is then
+// solved with those of the last accepted state). It shows nothing; the window shows
+// the text ('\r' is a line break) and moves the focus.
 std::optional<PlausibilityMessage> compute_consumer_admittances(CircuitState &state,
                                                                 const ConsumerMembers &consumer);
 
