@@ -61,13 +61,12 @@ void draw_star_point(CircuitState &state, Canvas &canvas, const ConsumerMembers 
     state.cursor_x = consumer.origin_x + report_text_indent;
     state.cursor_row = state.report_rows[2] + star_point_row_offset;
     state.cursor_y = state.cursor_row;
-    for (std::string_view title :
-         {std::string_view("Potenzialdifferenz zwischen dem"), texts.middle_title,
-          std::string_view("und der Klemme  \"N\"  am Generator :")}) {
-        canvas.text_out(state.cursor_x, state.cursor_y, title);
-        state.cursor_y += star_point_title_pitch;
-    }
-    state.cursor_y += star_point_value_gap - star_point_title_pitch;
+    canvas.text_out(state.cursor_x, state.cursor_y, "Potenzialdifferenz zwischen dem");
+    state.cursor_y += star_point_title_pitch;
+    canvas.text_out(state.cursor_x, state.cursor_y, texts.middle_title);
+    state.cursor_y += star_point_title_pitch;
+    canvas.text_out(state.cursor_x, state.cursor_y, "und der Klemme  \"N\"  am Generator :");
+    state.cursor_y += star_point_value_gap;
     const std::string text =
         state.display_polar
             ? value_line(texts.label, texts.polar, true, star_point.abs, star_point.deg)
