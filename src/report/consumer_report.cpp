@@ -71,9 +71,18 @@ constexpr int power_first_gap = 15;
 
 constexpr Real va_per_kva = 1000;
 
-Complex operator-(Complex a, Complex b) { return {a.re - b.re, a.im - b.im}; }
-Complex operator+(Complex a, Complex b) { return {a.re + b.re, a.im + b.im}; }
-Complex conj(Complex z) { return {z.re, -z.im}; }
+Complex operator-(Complex a, Complex b)
+{
+    return {a.re - b.re, a.im - b.im};
+}
+Complex operator+(Complex a, Complex b)
+{
+    return {a.re + b.re, a.im + b.im};
+}
+Complex conj(Complex z)
+{
+    return {z.re, -z.im};
+}
 
 std::string label(std::string_view prefix, std::string_view branch, char letter,
                   std::string_view tail)
@@ -138,8 +147,7 @@ private:
                            const Phasor &power) const
     {
         if (polar())
-            return value_line(polar_label, exp_separators, true, power.abs / va_per_kva,
-                              power.deg);
+            return value_line(polar_label, exp_separators, true, power.abs / va_per_kva, power.deg);
         return value_line(rect_label, wide_j_separators, false, power.re / va_per_kva,
                           power.im / va_per_kva);
     }
@@ -162,8 +170,8 @@ private:
             store(state_.*m_.I_conductor[k], current, to_polar(current));
         }
 
-        ReportBlock currents(state_, canvas_, row(1), current_title_offset,
-                             t_.star_currents_title, current_first_gap);
+        ReportBlock currents(state_, canvas_, row(1), current_title_offset, t_.star_currents_title,
+                             current_first_gap);
         for (int k = 0; k < 3; ++k) {
             const std::string rect_tail = std::string(" =") + std::string(t_.star_current_rect_gap);
             currents.line(line(label("I_", star_names[k], L, " = "), branch_current_polar,
@@ -171,11 +179,10 @@ private:
                                state_.*m_.I_conductor[k]));
         }
 
-        ReportBlock voltages(state_, canvas_, row(3), voltage_title_offset,
-                             t_.star_voltages_title, voltage_first_gap);
+        ReportBlock voltages(state_, canvas_, row(3), voltage_title_offset, t_.star_voltages_title,
+                             voltage_first_gap);
         for (int k = 0; k < 3; ++k) {
-            const Complex power =
-                complex_mul(voltage[k], conj((state_.*m_.I_conductor[k]).rect()));
+            const Complex power = complex_mul(voltage[k], conj((state_.*m_.I_conductor[k]).rect()));
             store(state_.*m_.S_star[k], power, normalized_polar(power));
             Phasor shown;
             store(shown, voltage[k], normalized_polar(voltage[k]));
@@ -211,9 +218,9 @@ private:
         ReportBlock branch_currents(state_, canvas_, row(1), current_title_offset,
                                     t_.delta_currents_title, current_first_gap);
         for (int k = 0; k < 3; ++k)
-            branch_currents.line(line(label("I_", delta_names[k], L, " =  "),
-                                      branch_current_polar, label("I_", delta_names[k], L, " = "),
-                                      j_separators, state_.*m_.I_delta[k]));
+            branch_currents.line(line(label("I_", delta_names[k], L, " =  "), branch_current_polar,
+                                      label("I_", delta_names[k], L, " = "), j_separators,
+                                      state_.*m_.I_delta[k]));
 
         // Conductor k carries branch k,k+1 out and branch k-1,k in.
         for (int k = 0; k < 3; ++k) {
@@ -226,15 +233,14 @@ private:
                                        t_.conductor_currents_title, current_first_gap);
         for (int k = 0; k < 3; ++k) {
             const std::string rect_tail = std::string(" = ") + std::string(t_.conductor_rect_open);
-            conductor_currents.line(line(label("I_", star_names[k], L, " =  "),
-                                         conductor_current_polar,
-                                         label("I_", star_names[k], L, rect_tail),
-                                         wide_j_separators, state_.*m_.I_conductor[k],
-                                         t_.conductor_rect_close));
+            conductor_currents.line(
+                line(label("I_", star_names[k], L, " =  "), conductor_current_polar,
+                     label("I_", star_names[k], L, rect_tail), wide_j_separators,
+                     state_.*m_.I_conductor[k], t_.conductor_rect_close));
         }
 
-        ReportBlock voltages(state_, canvas_, row(3), voltage_title_offset,
-                             t_.delta_voltages_title, voltage_first_gap);
+        ReportBlock voltages(state_, canvas_, row(3), voltage_title_offset, t_.delta_voltages_title,
+                             voltage_first_gap);
         for (int k = 0; k < 3; ++k) {
             const Complex power = complex_mul(voltage[k], conj((state_.*m_.I_delta[k]).rect()));
             store(state_.*m_.S_delta[k], power, normalized_polar(power));
@@ -245,8 +251,7 @@ private:
         }
 
         ReportBlock powers(state_, canvas_, row(4), power_title_offset,
-                           polar() ? t_.powers_title : t_.delta_rect_powers_title,
-                           power_first_gap);
+                           polar() ? t_.powers_title : t_.delta_rect_powers_title, power_first_gap);
         Complex total{};
         for (int k = 0; k < 3; ++k) {
             const Phasor &power = state_.*m_.S_delta[k];

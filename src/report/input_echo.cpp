@@ -28,8 +28,8 @@ struct ImpedanceEchoTexts {
     SeparatorPair delta_rect;
 };
 
-constexpr ImpedanceEchoTexts impedance_echo_a{
-    "Verbraucher A: Impedanzen in OHM :", j_separators, wide_j_separators};
+constexpr ImpedanceEchoTexts impedance_echo_a{"Verbraucher A: Impedanzen in OHM :", j_separators,
+                                              wide_j_separators};
 constexpr ImpedanceEchoTexts impedance_echo_b{
     "Verbraucher B: Impedanzen in OHM :", wide_j_separators, wide_j_separators};
 
@@ -70,8 +70,8 @@ void report_source_voltages(CircuitState &state, Canvas &canvas)
 void report_line_impedances(CircuitState &state, Canvas &canvas)
 {
     state.cursor_x = report_text_x(state, 1);
-    ReportBlock block(state, canvas, state.report_rows[0], 3, "Leitungs-Impedanzen in OHM :",
-                      report_line_pitch);
+    ReportBlock block(state, canvas, state.report_rows[0], 3,
+                      "Leitungs-Impedanzen in OHM :", report_line_pitch);
     echo_line(block, state, "Z_L1 = ", state.Z_L1, exp_separators, j_separators);
     echo_line(block, state, "Z_L2 = ", state.Z_L2, exp_separators, j_separators);
     echo_line(block, state, "Z_L3 = ", state.Z_L3, exp_separators, j_separators);

@@ -24,14 +24,16 @@ struct StarPointTexts {
     SeparatorPair polar;
 };
 
-constexpr StarPointTexts star_point_a{"Sternpunkt \"SPA\"  im Verbraucher A", "U_SPA = ",
-                                      "U_SPA = (", {" V ·exp(+j ", " V ·exp(-j "}};
-constexpr StarPointTexts star_point_b{"Sternpunkt \"SPB\"  im Verbraucher B", "U_SPB = ",
-                                      "U_SPB = (", {" V·exp(+j ", " V·exp(-j "}};
+constexpr StarPointTexts star_point_a{"Sternpunkt \"SPA\"  im Verbraucher A",
+                                      "U_SPA = ",
+                                      "U_SPA = (",
+                                      {" V ·exp(+j ", " V ·exp(-j "}};
+constexpr StarPointTexts star_point_b{
+    "Sternpunkt \"SPB\"  im Verbraucher B", "U_SPB = ", "U_SPB = (", {" V·exp(+j ", " V·exp(-j "}};
 
-constexpr int star_point_row_offset = 10;   // below row line 2, px
-constexpr int star_point_title_pitch = 13;  // px
-constexpr int star_point_value_gap = 20;    // px below the last title line
+constexpr int star_point_row_offset = 10;  // below row line 2, px
+constexpr int star_point_title_pitch = 13; // px
+constexpr int star_point_value_gap = 20;   // px below the last title line
 
 void set_polar(Phasor &value, Polar polar)
 {
@@ -53,10 +55,10 @@ void draw_star_point(CircuitState &state, Canvas &canvas, const ConsumerMembers 
     const Complex potential = state.node_potential[consumer.star_point];
     star_point.set_rect(potential);
     star_point.abs = std::sqrt(potential.re * potential.re + potential.im * potential.im);
-    star_point.deg = star_point.abs < star_point_angle_floor
-                         ? 0
-                         : normalize_angle(std::atan2(potential.im, potential.re) *
-                                           degrees_per_radian);
+    star_point.deg =
+        star_point.abs < star_point_angle_floor
+            ? 0
+            : normalize_angle(std::atan2(potential.im, potential.re) * degrees_per_radian);
 
     state.cursor_x = consumer.origin_x + report_text_indent;
     state.cursor_row = state.report_rows[2] + star_point_row_offset;
@@ -67,11 +69,10 @@ void draw_star_point(CircuitState &state, Canvas &canvas, const ConsumerMembers 
     state.cursor_y += star_point_title_pitch;
     canvas.text_out(state.cursor_x, state.cursor_y, "und der Klemme  \"N\"  am Generator :");
     state.cursor_y += star_point_value_gap;
-    const std::string text =
-        state.display_polar
-            ? value_line(texts.label, texts.polar, true, star_point.abs, star_point.deg)
-            : value_line(texts.rect_label, j_separators, false, star_point.re, star_point.im,
-                         " ) V");
+    const std::string text = state.display_polar ? value_line(texts.label, texts.polar, true,
+                                                              star_point.abs, star_point.deg)
+                                                 : value_line(texts.rect_label, j_separators, false,
+                                                              star_point.re, star_point.im, " ) V");
     canvas.text_out(state.cursor_x, state.cursor_y, text);
 }
 
@@ -119,8 +120,8 @@ void show_generator_currents(CircuitState &state, Canvas &canvas)
     for (int k = 0; k < 3; ++k) {
         const Complex generator_side = state.node_potential[1 + k];
         const Complex consumer_side = state.node_potential[4 + k];
-        drops[k]->set_rect({generator_side.re - consumer_side.re,
-                            generator_side.im - consumer_side.im});
+        drops[k]->set_rect(
+            {generator_side.re - consumer_side.re, generator_side.im - consumer_side.im});
     }
     if (neutral)
         state.U_ZN.set_rect(state.node_potential[consumer_a_members.star_point]);
@@ -144,8 +145,8 @@ void show_generator_currents(CircuitState &state, Canvas &canvas)
         state.S_LN.deg = 0;
 
     state.cursor_x = report_text_x(state, 0);
-    ReportBlock block(state, canvas, state.report_rows[1], 5, "Generator-Ströme in AMPERE :",
-                      report_line_pitch);
+    ReportBlock block(state, canvas, state.report_rows[1], 5,
+                      "Generator-Ströme in AMPERE :", report_line_pitch);
     draw_currents(state, block);
 }
 
@@ -172,8 +173,8 @@ void show_source_powers(CircuitState &state, Canvas &canvas)
                           "Gesamtleistung der Quellen in kVA :", 20);
         block.line(phasor_line(state, "S_ges = ", state.S_ges, wide_j_separators, va_per_kva));
     }
-    ReportBlock block(state, canvas, state.report_rows[4], 5, "Leistungen der Quellen in kVA :",
-                      20);
+    ReportBlock block(state, canvas, state.report_rows[4], 5,
+                      "Leistungen der Quellen in kVA :", 20);
     block.line(phasor_line(state, "S_q1 = ", state.S_q1, wide_j_separators, va_per_kva));
     block.line(phasor_line(state, "S_q2 = ", state.S_q2, wide_j_separators, va_per_kva));
     block.line(phasor_line(state, "S_q3 = ", state.S_q3, wide_j_separators, va_per_kva));
@@ -182,8 +183,8 @@ void show_source_powers(CircuitState &state, Canvas &canvas)
 void show_line_currents(CircuitState &state, Canvas &canvas)
 {
     state.cursor_x = report_text_x(state, 1);
-    ReportBlock block(state, canvas, state.report_rows[1], 3, "Leitungs-Ströme in AMPERE :",
-                      report_line_pitch);
+    ReportBlock block(state, canvas, state.report_rows[1], 3,
+                      "Leitungs-Ströme in AMPERE :", report_line_pitch);
     draw_currents(state, block);
 }
 

@@ -44,15 +44,15 @@ std::string node_line(int node, Complex potential)
 NodePotentialLines node_potential_lines(const CircuitState &state)
 {
     NodePotentialLines lines;
-    lines[0] = "  POTENTIALE AN DEN NUMMERIERTEN KNOTEN GEGENÜBER DEM (BEZUGS-)PUNKT  N  (KNOTEN 0)";
+    lines[0] =
+        "  POTENTIALE AN DEN NUMMERIERTEN KNOTEN GEGENÜBER DEM (BEZUGS-)PUNKT  N  (KNOTEN 0)";
     lines[1] = std::string(88, '=');
     for (int node = 1; node < node_count; ++node)
         lines[1 + node] = node_line(node, state.node_potential[node]);
     return lines;
 }
 
-std::optional<NodePotentialLines> list_node_potentials(const CircuitState &state,
-                                                       Canvas &canvas)
+std::optional<NodePotentialLines> list_node_potentials(const CircuitState &state, Canvas &canvas)
 {
     canvas.set_brush_color(colors::white);
     canvas.rectangle(0, wipe_top, window_width, wipe_bottom);

@@ -19,7 +19,6 @@ using NodePotentialLines = std::array<std::string, node_potential_line_count>;
 // Wipes the strip at the bottom edge of the window (y from 720) with the current pen
 // and leaves the brush clear; returns the table lines when the table is requested.
 // Showing the panel and refilling the list is the window's part.
-std::optional<NodePotentialLines> list_node_potentials(const CircuitState &state,
-                                                       Canvas &canvas);
+std::optional<NodePotentialLines> list_node_potentials(const CircuitState &state, Canvas &canvas);
 
 } // namespace kallistor

@@ -51,7 +51,9 @@ void derive_line(CircuitState &state)
 
 std::array<bool, 4> set_connections_a_to_b(CircuitState &state, const OpenedConductors &opened)
 {
-    const auto connection = [](bool is_open) { return is_open ? open_connection : closed_connection; };
+    const auto connection = [](bool is_open) {
+        return is_open ? open_connection : closed_connection;
+    };
     state.Y_AB1 = connection(opened.L1);
     state.Y_AB2 = connection(opened.L2);
     state.Y_AB3 = connection(opened.L3);
@@ -64,8 +66,7 @@ std::array<bool, 4> set_connections_a_to_b(CircuitState &state, const OpenedCond
 
 } // namespace
 
-RecalculationResult recalculate(CircuitState &state, Canvas &canvas,
-                                const OpenedConductors &opened)
+RecalculationResult recalculate(CircuitState &state, Canvas &canvas, const OpenedConductors &opened)
 {
     RecalculationResult result;
     canvas.set_font_name("courier_new");

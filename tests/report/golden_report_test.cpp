@@ -23,7 +23,10 @@ struct GoldenCase {
     std::function<void(CircuitState &, OpenedConductors &)> set_up;
 };
 
-void PrintTo(const GoldenCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const GoldenCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 void unbalance(CircuitState &state)
 {

@@ -21,8 +21,8 @@ class ValueLine : public testing::TestWithParam<ValueLineCase> {};
 TEST_P(ValueLine, ComposesLabelNumbersAndSeparatorBySignOfUnroundedValue)
 {
     const ValueLineCase &c = GetParam();
-    const SeparatorPair separators =
-        c.display_polar ? SeparatorPair{" · exp(+j ", " · exp(-j "} : SeparatorPair{" + j ", " - j "};
+    const SeparatorPair separators = c.display_polar ? SeparatorPair{" · exp(+j ", " · exp(-j "}
+                                                     : SeparatorPair{" + j ", " - j "};
     EXPECT_EQ(value_line("Q = ", separators, c.display_polar, c.first, c.second, c.suffix),
               c.expected);
 }
