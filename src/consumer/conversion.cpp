@@ -30,8 +30,7 @@ Complex motor_branch_impedance(Real apparent_power, Real cos_phi, bool star)
 
 std::array<Complex, 3> equivalent_impedances(int kind, bool star, Real omega,
                                              const std::array<Complex, 3> &typed,
-                                             const TypedPolar &polar,
-                                             ConsumerEntries &entries)
+                                             const TypedPolar &polar, ConsumerEntries &entries)
 {
     std::array<Complex, 3> Z = typed;
     switch (kind) {
@@ -59,13 +58,13 @@ std::array<Complex, 3> equivalent_impedances(int kind, bool star, Real omega,
         Z.fill(motor_branch_impedance(S, entries.cos_phi, star));
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return Z;
 }
 
-ConversionResult convert_consumer(CircuitState &state, EntrySessions &sessions,
-                                  ConsumerId consumer)
+ConversionResult convert_consumer(CircuitState &state, EntrySessions &sessions, ConsumerId consumer)
 {
     const ConsumerMembers &members = consumer_members(consumer);
     const ConsumerMembers &other =

@@ -28,14 +28,13 @@ Complex motor_branch_impedance(Real apparent_power, Real cos_phi, bool star);
 // Any other kind gives `typed` unchanged.
 std::array<Complex, 3> equivalent_impedances(int kind, bool star, Real omega,
                                              const std::array<Complex, 3> &typed,
-                                             const TypedPolar &polar,
-                                             ConsumerEntries &entries);
+                                             const TypedPolar &polar, ConsumerEntries &entries);
 
 struct ConversionResult {
-    int kind = 0;                              // the input kind converted
-    std::array<Complex, 3> Z{};                // the new impedances of the current structure, ohm
-    std::array<bool, 3> capacitance_raised{};  // branch whose C was raised to the floor
-    bool recalculate = false;                  // the other consumer is entered too
+    int kind = 0;                             // the input kind converted
+    std::array<Complex, 3> Z{};               // the new impedances of the current structure, ohm
+    std::array<bool, 3> capacitance_raised{}; // branch whose C was raised to the floor
+    bool recalculate = false;                 // the other consumer is entered too
 };
 
 // The finish button's work on the state, for either consumer:

@@ -24,15 +24,14 @@ constexpr Real min_power = 1e-6L;         // kW
 constexpr Real max_power = 1000.0L;       // kW
 constexpr Real min_factor = 0.1L;         // cos_phi and eta
 
-constexpr FieldSpec general(std::string_view name, FieldQuantity quantity, int index,
-                            Real lower, Real upper)
+constexpr FieldSpec general(std::string_view name, FieldQuantity quantity, int index, Real lower,
+                            Real upper)
 {
     return {name, quantity, A, 0, index, 0, lower, upper};
 }
 
 constexpr FieldSpec entry(std::string_view name, ConsumerId consumer, int kind,
-                          FieldQuantity quantity, int branch, int slot, Real lower,
-                          Real upper)
+                          FieldQuantity quantity, int branch, int slot, Real lower, Real upper)
 {
     return {name, quantity, consumer, kind, branch, slot, lower, upper};
 }
@@ -127,11 +126,10 @@ constexpr std::array<FieldSpec, 78> fields{{
     equivalence("E_b32", B, 2),
 }};
 
-constexpr std::array<Phasor CircuitState::*, 3> sources{&CircuitState::U_q1,
-                                                        &CircuitState::U_q2,
+constexpr std::array<Phasor CircuitState::*, 3> sources{&CircuitState::U_q1, &CircuitState::U_q2,
                                                         &CircuitState::U_q3};
-constexpr std::array<Phasor CircuitState::*, 4> conductors{
-    &CircuitState::Z_L1, &CircuitState::Z_L2, &CircuitState::Z_L3, &CircuitState::Z_N};
+constexpr std::array<Phasor CircuitState::*, 4> conductors{&CircuitState::Z_L1, &CircuitState::Z_L2,
+                                                           &CircuitState::Z_L3, &CircuitState::Z_N};
 
 bool is_source(FieldQuantity q)
 {
@@ -190,12 +188,18 @@ const FieldSpec *find_field(std::string_view name)
 Real *stored_value(CircuitState &state, EntrySessions &sessions, const FieldSpec &field)
 {
     switch (field.quantity) {
-    case source_abs: return &(state.*sources[field.index]).abs;
-    case source_deg: return &(state.*sources[field.index]).deg;
-    case line_re: return &(state.*conductors[field.index]).re;
-    case line_im: return &(state.*conductors[field.index]).im;
-    case none: return nullptr;
-    default: break;
+    case source_abs:
+        return &(state.*sources[field.index]).abs;
+    case source_deg:
+        return &(state.*sources[field.index]).deg;
+    case line_re:
+        return &(state.*conductors[field.index]).re;
+    case line_im:
+        return &(state.*conductors[field.index]).im;
+    case none:
+        return nullptr;
+    default:
+        break;
     }
 
     ConsumerEntrySession &session = sessions[field.consumer];
@@ -203,28 +207,40 @@ Real *stored_value(CircuitState &state, EntrySessions &sessions, const FieldSpec
         return nullptr;
     const ConsumerMembers &consumer = consumer_members(field.consumer);
     const Structure structure = state.*consumer.star ? star_structure : delta_structure;
-    Phasor &Z = state.*(structure == star_structure ? consumer.star_Z
-                                                    : consumer.delta_Z)[field.index];
+    Phasor &Z =
+        state.*(structure == star_structure ? consumer.star_Z : consumer.delta_Z)[field.index];
     TypedPolar &polar = session.polar[structure];
     ConsumerEntries &entries = (state.*consumer.entries)[structure];
     switch (field.quantity) {
-    case Z_re: return &Z.re;
-    case Z_im: return &Z.im;
-    case Z_abs: return &polar.Z_abs[field.index];
-    case Z_deg: return &polar.Z_deg[field.index];
-    case Rs: return &entries.Rs[field.index];
-    case Ls: return &entries.Ls[field.index];
-    case C: return &entries.C[field.index];
-    case P_el: return &entries.P_el;
-    case P_mech: return &entries.P_mech;
-    case cos_phi: return &entries.cos_phi;
-    case eta: return &entries.eta;
-    default: return nullptr;
+    case Z_re:
+        return &Z.re;
+    case Z_im:
+        return &Z.im;
+    case Z_abs:
+        return &polar.Z_abs[field.index];
+    case Z_deg:
+        return &polar.Z_deg[field.index];
+    case Rs:
+        return &entries.Rs[field.index];
+    case Ls:
+        return &entries.Ls[field.index];
+    case C:
+        return &entries.C[field.index];
+    case P_el:
+        return &entries.P_el;
+    case P_mech:
+        return &entries.P_mech;
+    case cos_phi:
+        return &entries.cos_phi;
+    case eta:
+        return &entries.eta;
+    default:
+        return nullptr;
     }
 }
 
-CommitResult commit_edit(CircuitState &state, EntrySessions &sessions,
-                         std::string_view field_name, std::string_view text)
+CommitResult commit_edit(CircuitState &state, EntrySessions &sessions, std::string_view field_name,
+                         std::string_view text)
 {
     CommitResult result;
     std::string number{text};

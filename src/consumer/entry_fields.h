@@ -119,8 +119,8 @@ struct CommitResult {
 // stored. A refused text leaves every value of `state` and `sessions` unchanged.
 // Any text is safe, whatever its length or bytes; an unknown field name behaves like
 // an equivalence-panel field.
-CommitResult commit_edit(CircuitState &state, EntrySessions &sessions,
-                         std::string_view field_name, std::string_view text);
+CommitResult commit_edit(CircuitState &state, EntrySessions &sessions, std::string_view field_name,
+                         std::string_view text);
 
 struct FieldText {
     std::string_view field;

@@ -29,6 +29,7 @@ struct ConversionCase {
     std::array<std::pair<std::string_view, std::string_view>, 3> shown; // re, im per branch
 };
 
+// clang-format off
 const std::vector<ConversionCase> conversion_cases{
     {"motor P_el in star", ConsumerId::A, true, 5, {{"5_1", "10"}, {"5_2", "0,9"}},
      {{{"  12.8547", "   6.2258"}, {"  12.8547", "   6.2258"}, {"  12.8547", "   6.2258"}}}},
@@ -55,6 +56,7 @@ const std::vector<ConversionCase> conversion_cases{
     {"real and imaginary parts in delta", ConsumerId::A, false, 1, {{"1_21", "0"}},
      {{{"1000.0000", "   0.0000"}, {"   0.0000", "   0.0000"}, {"1000.0000", "   0.0000"}}}},
 };
+// clang-format on
 
 class Conversion : public testing::TestWithParam<ConversionCase> {};
 
@@ -87,8 +89,8 @@ TEST_P(Conversion, ShowsTheEquivalentImpedancesOfTheCurrentStructureOnly)
         const Phasor &other_before = before.*(c.star ? m.delta_Z : m.star_Z)[i];
         EXPECT_EQ(other.re, other_before.re);
         EXPECT_EQ(other.im, other_before.im);
-        const ConsumerMembers &o = consumer_members(
-            c.consumer == ConsumerId::A ? ConsumerId::B : ConsumerId::A);
+        const ConsumerMembers &o =
+            consumer_members(c.consumer == ConsumerId::A ? ConsumerId::B : ConsumerId::A);
         EXPECT_EQ((state.*o.star_Z[i]).re, (before.*o.star_Z[i]).re);
     }
     EXPECT_EQ(result.kind, c.kind);

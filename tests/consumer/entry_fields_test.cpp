@@ -20,8 +20,8 @@ const std::string blanks_23(23, ' ');
 std::string range_message(std::string_view text, std::string_view lower, std::string_view upper)
 {
     return "Ihre Eingabe   " + std::string{text} +
-           "   liegt ausserhalb des zulässigen Wertebereiches!\r" + blanks_23 +
-           std::string{lower} + " <= Zahl <= " + std::string{upper};
+           "   liegt ausserhalb des zulässigen Wertebereiches!\r" + blanks_23 + std::string{lower} +
+           " <= Zahl <= " + std::string{upper};
 }
 
 ConsumerId consumer_of(std::string_view field)
@@ -97,6 +97,7 @@ struct RangeGroup {
     std::string_view lower, upper, below, above, lower_text, upper_text;
 };
 
+// clang-format off
 const std::vector<RangeGroup> range_groups{
     {{"E_u1", "E_u2", "E_u3"}, "0", "500", "-1e-30", "500.0000001", "0.00E+000", "5.00E+002"},
     {{"E_p1", "E_p2", "E_p3"}, "-360", "360", "-360.000001", "360.000001", "-3.60E+002", "3.60E+002"},
@@ -114,6 +115,7 @@ const std::vector<RangeGroup> range_groups{
     {{"E_a6_1", "E_b6_1"}, "1e-6", "1000", "0.9999999e-6", "1000.0001", "1.00E-006", "1.00E+003"},
     {{"E_a5_2", "E_b5_2", "E_a6_2", "E_b6_2", "E_a6_3", "E_b6_3"}, "0.1", "1", "0.0999999", "1.0000001", "1.00E-001", "1.00E+000"},
 };
+// clang-format on
 
 TEST(FieldRanges, BoundsAreInclusiveAndValuesJustOutsideAreRefusedWithTheRangeMessage)
 {
@@ -158,6 +160,7 @@ struct Landing {
 
 TEST(FieldCommit, StoresIntoTheMemberOfTheConsumersCurrentStructure)
 {
+    // clang-format off
     const std::vector<Landing> landings{
         {"E_u2", true, [](const Desk &d) { return d.state.U_q2.abs; }},
         {"E_p3", true, [](const Desk &d) { return d.state.U_q3.deg; }},
@@ -177,6 +180,7 @@ TEST(FieldCommit, StoresIntoTheMemberOfTheConsumersCurrentStructure)
         {"E_a6_2", true, [](const Desk &d) { return d.state.consumer_a_entries[star_structure].cos_phi; }},
         {"E_b6_3", true, [](const Desk &d) { return d.state.consumer_b_entries[star_structure].eta; }},
     };
+    // clang-format on
     for (const Landing &l : landings) {
         SCOPED_TRACE(std::string{l.field});
         Desk desk;
@@ -215,6 +219,7 @@ struct ParseCase {
 TEST(FieldCommit, ReadsCommasAsPointsAndAcceptsOnlyTheNumberGrammar)
 {
     using enum CommitStatus;
+    // clang-format off
     const std::vector<ParseCase> cases{
         {"230", "E_u1", stored, "   230.0000", ""},
         {"1,5", "E_u1", stored, "     1.5000", ""},
@@ -247,6 +252,7 @@ TEST(FieldCommit, ReadsCommasAsPointsAndAcceptsOnlyTheNumberGrammar)
         {"1e-5000", "E_a4_1", refused_range, "", "1e-5000"},
         {"1e-5000", "E_a5_1", refused_range, "", "1e-5000"},
     };
+    // clang-format on
     for (const ParseCase &c : cases) {
         SCOPED_TRACE("text \"" + std::string{c.text} + "\" in " + std::string{c.field});
         Desk desk;
@@ -298,12 +304,14 @@ struct FollowUpCase {
 
 TEST(FieldCommit, FollowUpsDependOnTheFieldGroupAndOnBothConsumersBeingEntered)
 {
+    // clang-format off
     const std::vector<FollowUpCase> cases{
         {"E_u1", true, true, true, false},     {"E_p2", true, false, true, false},
         {"E_zl1re", true, true, true, true},   {"E_znim", true, false, true, false},
         {"E_zl3im", false, true, true, false}, {"E_b1_11", true, true, false, true},
         {"E_b1_11", true, false, false, false}, {"E_a4_1", false, true, false, false},
     };
+    // clang-format on
     for (const FollowUpCase &c : cases) {
         SCOPED_TRACE(std::string{c.field});
         Desk desk;
@@ -360,9 +368,31 @@ TEST(FieldCommit, WildTextsNeverCrashAndAlwaysGiveAConsistentResult)
         std::string(10000, ','),
         std::string(10000, ' '),
         std::string(9999, ' ') + "5",
-        "Ärger", "１２", "½", "٣", "\xff\xfe\xfd", std::string("1\0" "2", 3),
-        "\t12", "12\n", "1..2", ".e1", "e5", "--1", "1e+", "1e-", "0x1p3", "1_000",
-        "NaN", "INF", "+", ",", ",,", "1,", ",e3",
+        "Ärger",
+        "１２",
+        "½",
+        "٣",
+        "\xff\xfe\xfd",
+        std::string("1\0"
+                    "2",
+                    3),
+        "\t12",
+        "12\n",
+        "1..2",
+        ".e1",
+        "e5",
+        "--1",
+        "1e+",
+        "1e-",
+        "0x1p3",
+        "1_000",
+        "NaN",
+        "INF",
+        "+",
+        ",",
+        ",,",
+        "1,",
+        ",e3",
     };
     std::mt19937 random(20190417);
     std::uniform_int_distribution<int> byte(0, 255);
