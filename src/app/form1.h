@@ -1,0 +1,98 @@
+#pragma once
+
+#include "model/circuit_state.h"
+#include "toolkit/form.h"
+#include "toolkit/qt_canvas.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace kallistor {
+
+class Button;
+class CheckBox;
+class Edit;
+class Label;
+class ListBox;
+class Panel;
+class RadioGroup;
+
+// The main window: a fixed client area of 1304 x 722 pixels whose controls carry
+// their names as objectName, a persistent canvas below them for the diagram and the
+// report, and the one CircuitState of the program. Creating it runs FormCreate,
+// which shows the start-up message before the window appears.
+class TForm1 final : public Form {
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+
+    [[nodiscard]] CircuitState &state() { return state_; }
+    [[nodiscard]] const CircuitState &state() const { return state_; }
+    [[nodiscard]] Canvas &canvas() { return canvas_; }
+    [[nodiscard]] const QtCanvas &qt_canvas() const { return canvas_; }
+
+    // Controls by name; asking for a name the layout does not have is a programming
+    // error and ends the program.
+    [[nodiscard]] QWidget &control(std::string_view name) const;
+    [[nodiscard]] Edit &edit(std::string_view name) const;
+    [[nodiscard]] Label &label(std::string_view name) const;
+    [[nodiscard]] Panel &panel(std::string_view name) const;
+    [[nodiscard]] RadioGroup &radio_group(std::string_view name) const;
+    [[nodiscard]] CheckBox &check_box(std::string_view name) const;
+    [[nodiscard]] Button &button(std::string_view name) const;
+    [[nodiscard]] ListBox &list_box(std::string_view name) const;
+
+    // Window events.
+    void FormCreate();
+    void neu_zeichnen();
+
+    // The three handlers every edit field shares.
+    void E_Click_focus(Edit &sender);
+    void E_b3_11Exit(Edit &sender);
+    void E_b3_11KeyPress(Edit &sender, char32_t &key);
+
+    // Click handlers of radio groups, check boxes and buttons.
+    void RG_betr_winkClick();
+    void Button6Click();
+    void B_potwegClick();
+    void RG_uamplClick();
+    void RG_34();
+    void RG_ltg_impClick();
+    void ltg_auf();
+    void RG_struktur_aClick();
+    void RG_struktur_bClick();
+    void RG_Wahl_AClick();
+    void RG_Wahl_BClick();
+    void B_eing_aClick();
+    void B_eing_bClick();
+    void B_umr_aClick();
+    void B_umr_bClick();
+    void B_a_neuClick();
+    void B_b_neuClick();
+
+    // Routines the handlers share.
+    void recalculate();
+    void draw_circuit();
+    void clear_results();
+    void draw_node_tags();
+    void set_up_source_fields();
+    void set_up_line_fields();
+    void update_neutral_box();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // Creates every control from the layout tables, binds its handlers and sets the
+    // tab order.
+    void build_layout();
+    template <class Control>
+    [[nodiscard]] Control &typed_control(std::string_view name, const char *kind) const;
+
+    CircuitState state_;
+    QtCanvas canvas_;
+    std::map<std::string, QWidget *, std::less<>> controls_;
+};
+
+} // namespace kallistor

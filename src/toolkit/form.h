@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QWidget>
+
+#include <vector>
+
+namespace kallistor {
+
+// A top-level window with the focus rules the handlers rely on:
+// - Tab, Shift+Tab and select_next walk the controls in the tab order given by
+//   set_tab_order, skipping hidden and disabled ones; of a radio group only the
+//   selected button is a stop.
+// - focus_control never moves the focus while an edit field's exit event is being
+//   handled: the request is queued and carried out right after, and the field that
+//   holds the focus in between is not committed by it (it never really got entered).
+class Form : public QWidget {
+public:
+    explicit Form(QWidget *parent = nullptr);
+
+    // Moves the focus to the next (or previous) control in the tab order.
+    void select_next(bool forward = true);
+    // Gives `control` the input focus (queued while an exit event is handled).
+    void focus_control(QWidget &control);
+    // The tab order of every focusable control, in the order given.
+    void set_tab_order(const std::vector<QWidget *> &controls);
+
+    // True while an exit handler runs (possibly inside a modal dialog it opened).
+    [[nodiscard]] bool handling_exit() const { return exit_depth_ > 0; }
+    // True while a queued focus request moves the focus; the control losing it then
+    // raises no exit event.
+    [[nodiscard]] bool restoring_focus() const { return restoring_focus_; }
+
+    // Marks the extent of one exit handler.
+    class ExitScope {
+    public:
+        explicit ExitScope(Form *form);
+        ExitScope(const ExitScope &) = delete;
+        ExitScope &operator=(const ExitScope &) = delete;
+        ~ExitScope();
+
+    private:
+        Form *form_;
+    };
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    [[nodiscard]] QWidget *next_stop(QWidget *from, bool forward) const;
+    [[nodiscard]] bool is_stop(QWidget *widget) const;
+
+    int exit_depth_ = 0;
+    bool restoring_focus_ = false;
+};
+
+// The Form that `widget` lives in, or nullptr.
+Form *form_of(QWidget &widget);
+
+} // namespace kallistor

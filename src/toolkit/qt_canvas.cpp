@@ -1,0 +1,130 @@
+#include "toolkit/qt_canvas.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+
+namespace kallistor {
+
+namespace {
+
+QColor to_qcolor(Color color)
+{
+    return {color.r, color.g, color.b};
+}
+
+// Pixel size of the canvas fonts: the window font is 11 px high; the fixed-pitch
+// report font at 11 px advances 6.6 px per character, so a 36-character value line
+// fits the 260 px from a column's text start to its cell edge and even 45 characters
+// stay clear of the next column.
+constexpr int canvas_font_pixels = 11;
+
+} // namespace
+
+QtCanvas::QtCanvas(int width, int height, qreal device_pixel_ratio)
+    : image_(QSize(qRound(width * device_pixel_ratio), qRound(height * device_pixel_ratio)),
+             QImage::Format_RGB32)
+{
+    image_.setDevicePixelRatio(device_pixel_ratio);
+    image_.fill(Qt::white);
+}
+
+QFont QtCanvas::font_for(const std::string &name)
+{
+    QFont font;
+    if (name == "courier_new" || name == "Courier New") {
+        font.setFamily(QStringLiteral("Liberation Mono"));
+        font.setStyleHint(QFont::Monospace);
+    } else if (name == "Arial") {
+        font.setFamily(QStringLiteral("Liberation Sans"));
+        font.setStyleHint(QFont::SansSerif);
+    } else {
+        font.setFamily(QString::fromStdString(name));
+    }
+    font.setPixelSize(canvas_font_pixels);
+    return font;
+}
+
+Color QtCanvas::pixel(int x, int y) const
+{
+    const qreal ratio = image_.devicePixelRatio();
+    const QColor c = image_.pixelColor(static_cast<int>(x * ratio + ratio / 2),
+                                       static_cast<int>(y * ratio + ratio / 2));
+    return {static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+            static_cast<std::uint8_t>(c.blue())};
+}
+
+// Pens are geometric and centred on the pixel centres of the outline, so a width of
+// 1 (or the thinnest, 0) covers exactly the outline pixels at any pixel ratio.
+void QtCanvas::set_up(QPainter &painter, bool with_brush) const
+{
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen(to_qcolor(pen_color()));
+    const int width = std::max(pen_width(), 1);
+    pen.setWidthF(width);
+    pen.setCapStyle(width > 1 ? Qt::RoundCap : Qt::SquareCap);
+    pen.setJoinStyle(width > 1 ? Qt::RoundJoin : Qt::MiterJoin);
+    painter.setPen(pen);
+    if (with_brush && brush_style() == BrushStyle::solid)
+        painter.setBrush(to_qcolor(brush_color()));
+    else
+        painter.setBrush(Qt::NoBrush);
+}
+
+void QtCanvas::changed(const QRect &area) const
+{
+    if (on_change)
+        on_change(area.adjusted(-pen_width() - 1, -pen_width() - 1, pen_width() + 1,
+                                pen_width() + 1));
+}
+
+void QtCanvas::rectangle(int left, int top, int right, int bottom)
+{
+    if (right <= left || bottom <= top)
+        return;
+    QPainter painter(&image_);
+    set_up(painter, true);
+    if (brush_style() == BrushStyle::solid)
+        painter.fillRect(QRect(left, top, right - left, bottom - top), to_qcolor(brush_color()));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1));
+    changed(QRect(left, top, right - left, bottom - top));
+}
+
+void QtCanvas::ellipse(int left, int top, int right, int bottom)
+{
+    if (right <= left || bottom <= top)
+        return;
+    QPainter painter(&image_);
+    set_up(painter, true);
+    painter.drawEllipse(QRectF(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1));
+    changed(QRect(left, top, right - left, bottom - top));
+}
+
+void QtCanvas::draw_line(int x1, int y1, int x2, int y2)
+{
+    QPainter painter(&image_);
+    set_up(painter, false);
+    painter.drawLine(QPointF(x1 + 0.5, y1 + 0.5), QPointF(x2 + 0.5, y2 + 0.5));
+    changed(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
+                  QPoint(std::max(x1, x2), std::max(y1, y2))));
+}
+
+void QtCanvas::text_out(int x, int y, std::string_view text)
+{
+    const QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const QFont font = font_for(font_name());
+    const QFontMetrics metrics(font);
+    const QRect box(x, y, metrics.horizontalAdvance(string), metrics.height());
+    QPainter painter(&image_);
+    if (brush_style() == BrushStyle::solid)
+        painter.fillRect(box, to_qcolor(brush_color()));
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(x, y + metrics.ascent()), string);
+    changed(box);
+}
+
+} // namespace kallistor
