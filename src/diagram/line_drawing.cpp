@@ -93,6 +93,7 @@ void draw_consumer_dots(CircuitState &state, Canvas &canvas, const ConsumerMembe
 
 void draw_generator_side(Canvas &canvas, bool three_wire, bool ideal_line)
 {
+    canvas.set_pen_color(colors::black);
     canvas.set_pen_width(2);
     canvas.set_brush_color(colors::line);
 
@@ -156,8 +157,8 @@ void draw_line_conductors(CircuitState &state, Canvas &canvas, const OpenedCondu
 {
     draw_generator_side(canvas, three_wire, ideal_line);
 
-    const ConsumerSideCase &side = consumer_side_case(three_wire, opened.N, state.consumer_a_star,
-                                                      state.consumer_b_star);
+    const ConsumerSideCase &side =
+        consumer_side_case(three_wire, opened.N, state.consumer_a_star, state.consumer_b_star);
     canvas.set_pen_color(colors::black);
     canvas.set_pen_width(2);
 

@@ -28,10 +28,22 @@ inline std::ostream &operator<<(std::ostream &out, const Shape &s)
                << ',' << s.y2 << ')';
 }
 
-inline Shape shape(const CanvasOp &op) { return {op.kind, op.x1, op.y1, op.x2, op.y2}; }
-inline Shape rect(int l, int t, int r, int b) { return {Kind::rectangle, l, t, r, b}; }
-inline Shape ellipse(int l, int t, int r, int b) { return {Kind::ellipse, l, t, r, b}; }
-inline Shape line(int x1, int y1, int x2, int y2) { return {Kind::line, x1, y1, x2, y2}; }
+inline Shape shape(const CanvasOp &op)
+{
+    return {op.kind, op.x1, op.y1, op.x2, op.y2};
+}
+inline Shape rect(int l, int t, int r, int b)
+{
+    return {Kind::rectangle, l, t, r, b};
+}
+inline Shape ellipse(int l, int t, int r, int b)
+{
+    return {Kind::ellipse, l, t, r, b};
+}
+inline Shape line(int x1, int y1, int x2, int y2)
+{
+    return {Kind::line, x1, y1, x2, y2};
+}
 
 // A text with its position, comparable and printable.
 struct Text {
@@ -123,7 +135,7 @@ inline std::vector<Dot> dots_of(const std::vector<CanvasOp> &ops)
 // of the drawing code.
 inline Dot consumer_dot(int x0, int k)
 {
-    static constexpr int offsets[12][2] = {{20, 20},  {120, 60},  {220, 100}, {20, 180},
+    static constexpr int offsets[12][2] = {{20, 20},   {120, 60},  {220, 100}, {20, 180},
                                            {120, 180}, {220, 180}, {20, 20},   {130, 60},
                                            {240, 100}, {20, 130},  {130, 130}, {240, 130}};
     return {x0 + offsets[k - 1][0], offsets[k - 1][1]};

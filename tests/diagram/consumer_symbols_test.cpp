@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ struct ConsumerCase {
     int x0;
     std::string letter;
     Color fill;
+    friend std::ostream &operator<<(std::ostream &out, const ConsumerCase &c)
+    {
+        return out << "consumer " << c.letter;
+    }
 };
 
 const ConsumerCase consumer_a{&consumer_a_members, 1, 650, "A", colors::consumer_a};
@@ -106,18 +111,17 @@ TEST_P(Symbol, DeltaWritesItsLabelsTransparentlyAndOnlyOutlinesItsBoxes)
     for (const CanvasOp &op : ops)
         EXPECT_EQ(op.brush_style, BrushStyle::clear) << shape(op);
 
-    EXPECT_EQ(shapes_of(ops, Kind::rectangle),
-              (std::vector<Shape>{rect(x0 + 73, 135, x0 + 98, 124),
-                                  rect(x0 + 183, 135, x0 + 208, 124),
-                                  rect(x0 + 118, 165, x0 + 143, 154)}));
-    for (const CanvasOp &box : select(ops, [](const CanvasOp &op) {
-             return op.kind == Kind::rectangle;
-         }))
+    EXPECT_EQ(
+        shapes_of(ops, Kind::rectangle),
+        (std::vector<Shape>{rect(x0 + 73, 135, x0 + 98, 124), rect(x0 + 183, 135, x0 + 208, 124),
+                            rect(x0 + 118, 165, x0 + 143, 154)}));
+    for (const CanvasOp &box :
+         select(ops, [](const CanvasOp &op) { return op.kind == Kind::rectangle; }))
         EXPECT_EQ(box.pen_width, 2);
 
-    EXPECT_EQ(dots_of(ops), (std::vector<Dot>{consumer_dot(x0, 7), consumer_dot(x0, 10),
-                                              consumer_dot(x0, 12), consumer_dot(x0, 11),
-                                              consumer_dot(x0, 9)}));
+    EXPECT_EQ(dots_of(ops),
+              (std::vector<Dot>{consumer_dot(x0, 7), consumer_dot(x0, 10), consumer_dot(x0, 12),
+                                consumer_dot(x0, 11), consumer_dot(x0, 9)}));
 
     // The delta: Z_12 and Z_23 on the row at y 130 between the L1 and L3 columns and
     // the L2 riser, Z_31 on the row at y 160 joining the foot of both columns.

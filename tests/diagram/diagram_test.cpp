@@ -13,8 +13,8 @@ namespace {
 
 std::ptrdiff_t index_of(const std::vector<CanvasOp> &ops, const Shape &wanted)
 {
-    const auto it =
-        std::find_if(ops.begin(), ops.end(), [&](const CanvasOp &op) { return shape(op) == wanted; });
+    const auto it = std::find_if(ops.begin(), ops.end(),
+                                 [&](const CanvasOp &op) { return shape(op) == wanted; });
     return it == ops.end() ? -1 : it - ops.begin();
 }
 
@@ -171,9 +171,9 @@ TEST(NodeTags, TwelveYellowTagsInTheirOrderThenAClearBrush)
     struct Tag {
         int node, x, y;
     };
-    const Tag expected[] = {{1, 293, 0},    {2, 293, 40},    {0, 293, 156},  {3, 293, 80},
-                            {7, 603, 160},  {4, 603, 0},     {5, 603, 40},   {6, 603, 80},
-                            {11, 1002, 160}, {8, 1002, 0},    {9, 1002, 40},  {10, 1002, 80}};
+    const Tag expected[] = {{1, 293, 0},     {2, 293, 40}, {0, 293, 156}, {3, 293, 80},
+                            {7, 603, 160},   {4, 603, 0},  {5, 603, 40},  {6, 603, 80},
+                            {11, 1002, 160}, {8, 1002, 0}, {9, 1002, 40}, {10, 1002, 80}};
     RecordingCanvas canvas;
     canvas.set_pen_color(colors::white);
     canvas.set_pen_width(3);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace kallistor::testing {
@@ -66,11 +68,10 @@ TEST(ConsumerSide, SixteenLineAndStructureCasesDrawTheirSegmentsConductorsAndDot
     };
 
     for (const ConsumerSideRow &row : rows) {
-        SCOPED_TRACE(::testing::Message()
-                     << (row.three_wire ? "3" : "4") << " conductors, N "
-                     << (row.neutral_opened ? "opened" : "closed") << ", A "
-                     << (row.a_star ? "star" : "delta") << ", B "
-                     << (row.b_star ? "star" : "delta"));
+        SCOPED_TRACE(::testing::Message() << (row.three_wire ? "3" : "4") << " conductors, N "
+                                          << (row.neutral_opened ? "opened" : "closed") << ", A "
+                                          << (row.a_star ? "star" : "delta") << ", B "
+                                          << (row.b_star ? "star" : "delta"));
         CircuitState state = state_with(row.three_wire, true, row.a_star, row.b_star);
         RecordingCanvas canvas;
         OpenedConductors opened;
@@ -91,8 +92,8 @@ TEST(ConsumerSide, SixteenLineAndStructureCasesDrawTheirSegmentsConductorsAndDot
         for (std::size_t k = 0; k < 3; ++k) {
             const int y = conductor_y[k];
             const std::vector<CanvasOp> conductor = consumer_side_lines(ops, y);
-            EXPECT_EQ(shapes_of(conductor),
-                      std::vector<Shape>{line(650, y, ends[k], y)}) << "conductor L" << k + 1;
+            EXPECT_EQ(shapes_of(conductor), std::vector<Shape>{line(650, y, ends[k], y)})
+                << "conductor L" << k + 1;
             const auto it = std::find_if(ops.begin(), ops.end(), [&](const CanvasOp &op) {
                 return shape(op) == line(650, y, ends[k], y);
             });
@@ -118,6 +119,10 @@ TEST(ConsumerSide, SixteenLineAndStructureCasesDrawTheirSegmentsConductorsAndDot
 struct GapCase {
     int k;
     bool b_star;
+    friend std::ostream &operator<<(std::ostream &out, const GapCase &c)
+    {
+        return out << "L" << c.k << (c.b_star ? " opened, B in star" : " opened, B in delta");
+    }
 };
 
 class OpenedConductor : public ::testing::TestWithParam<GapCase> {};
@@ -157,9 +162,8 @@ TEST_P(OpenedConductor, IsBlackUpToConsumerAFrameWhiteBetweenTheFramesAndBlackAg
     }
 
     // Only the gap is white: nothing after it is drawn with the white pen.
-    const auto white = std::find_if(ops.begin(), ops.end(), [](const CanvasOp &op) {
-        return op.pen_color == colors::white;
-    });
+    const auto white = std::find_if(
+        ops.begin(), ops.end(), [](const CanvasOp &op) { return op.pen_color == colors::white; });
     ASSERT_NE(white, ops.end());
     for (auto it = white + 1; it != ops.end(); ++it)
         EXPECT_EQ(it->pen_color, colors::black) << shape(*it);
@@ -167,8 +171,13 @@ TEST_P(OpenedConductor, IsBlackUpToConsumerAFrameWhiteBetweenTheFramesAndBlackAg
 
 INSTANTIATE_TEST_SUITE_P(EachConductorAndStructureOfB, OpenedConductor,
                          ::testing::Values(GapCase{1, true}, GapCase{2, true}, GapCase{3, true},
-                                           GapCase{1, false}, GapCase{2, false},
-                                           GapCase{3, false}));
+                                           GapCase{1, false}, GapCase{2, false}, GapCase{3, false}),
+                         [](const auto &info) {
+                             std::string name(1, 'L');
+                             name.append(std::to_string(info.param.k));
+                             name.append(info.param.b_star ? "_BStar" : "_BDelta");
+                             return name;
+                         });
 
 TEST(OpenedNeutral, HasNoWhiteGapOnlyTheMissingSegment)
 {
@@ -207,8 +216,8 @@ TEST(IdealLine, FourConductorsNothingOpenedBothStarsJoinsTheNeutralThroughToB)
     CircuitState state = state_with(false, true, true, true);
     RecordingCanvas canvas;
     draw_line_conductors(state, canvas, {}, false, true);
-    const std::vector<CanvasOp> neutral =
-        select(canvas.ops(), [](const CanvasOp &op) { return op.kind == Kind::line && op.y1 == 180; });
+    const std::vector<CanvasOp> neutral = select(
+        canvas.ops(), [](const CanvasOp &op) { return op.kind == Kind::line && op.y1 == 180; });
     EXPECT_EQ(shapes_of(neutral),
               (std::vector<Shape>{line(305, 180, 650, 180), line(650, 180, 1244, 180)}));
 }
@@ -241,8 +250,8 @@ TEST(RealLine, ThreeConductorsShowThreeBoxesArrowsAndLabelsButNoNeutral)
         EXPECT_TRUE(find_shape(ops, line(392, y, 650, y)));
     }
     for (const int v : {33, 73, 113})
-        for (const Shape &part : {line(392, v, 362, v), line(392, v, 386, v + 6),
-                                  line(392, v, 386, v - 6)}) {
+        for (const Shape &part :
+             {line(392, v, 362, v), line(392, v, 386, v + 6), line(392, v, 386, v - 6)}) {
             const auto op = find_shape(ops, part);
             ASSERT_TRUE(op) << part;
             EXPECT_EQ(op->pen_width, 1) << part;
