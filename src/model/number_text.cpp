@@ -14,16 +14,17 @@ namespace {
 // std::to_chars never consults the locale, unlike printf, so the point stays a point
 // under any LC_NUMERIC. The digits of the largest long double (about 1.2e4932) in
 // fixed notation do not fit a small buffer; those few cases retry on the heap.
-template <typename... Format>
-std::string to_chars_text(Real x, Format... format)
+template <typename... Format> std::string to_chars_text(Real x, Format... format)
 {
     std::array<char, 128> small;
-    if (const auto [end, ec] = std::to_chars(small.data(), small.data() + small.size(), x, format...);
+    if (const auto [end, ec] =
+            std::to_chars(small.data(), small.data() + small.size(), x, format...);
         ec == std::errc{})
         return std::string(small.data(), end);
     std::string large(8192, '\0');
     for (;;) {
-        const auto [end, ec] = std::to_chars(large.data(), large.data() + large.size(), x, format...);
+        const auto [end, ec] =
+            std::to_chars(large.data(), large.data() + large.size(), x, format...);
         if (ec == std::errc{}) {
             large.resize(static_cast<std::size_t>(end - large.data()));
             return large;
@@ -171,7 +172,8 @@ ParsedNumber parse_number(std::string_view text)
 
     Real value = 0;
     const char *const end = normalised.data() + normalised.size();
-    const auto [stop, ec] = std::from_chars(normalised.data(), end, value, std::chars_format::general);
+    const auto [stop, ec] =
+        std::from_chars(normalised.data(), end, value, std::chars_format::general);
     if (ec == std::errc{} && stop == end)
         return {ParseStatus::ok, value};
     if (ec != std::errc::result_out_of_range)

@@ -23,24 +23,24 @@ struct Branch {
 };
 
 constexpr std::array<Branch, 20> branches{{
-    {"N", &CircuitState::Y_N, 0, 7},       {"L1", &CircuitState::Y_L1, 1, 4},
-    {"L2", &CircuitState::Y_L2, 2, 5},     {"L3", &CircuitState::Y_L3, 3, 6},
-    {"12A", &CircuitState::Y_12A, 4, 5},   {"23A", &CircuitState::Y_23A, 5, 6},
-    {"31A", &CircuitState::Y_31A, 4, 6},   {"1A", &CircuitState::Y_1A, 4, 7},
-    {"2A", &CircuitState::Y_2A, 5, 7},     {"3A", &CircuitState::Y_3A, 6, 7},
-    {"AB1", &CircuitState::Y_AB1, 4, 8},   {"AB2", &CircuitState::Y_AB2, 5, 9},
-    {"AB3", &CircuitState::Y_AB3, 6, 10},  {"ABN", &CircuitState::Y_ABN, 7, 11},
-    {"1B", &CircuitState::Y_1B, 8, 11},    {"2B", &CircuitState::Y_2B, 9, 11},
-    {"3B", &CircuitState::Y_3B, 10, 11},   {"12B", &CircuitState::Y_12B, 8, 9},
-    {"23B", &CircuitState::Y_23B, 9, 10},  {"31B", &CircuitState::Y_31B, 8, 10},
+    {"N", &CircuitState::Y_N, 0, 7},      {"L1", &CircuitState::Y_L1, 1, 4},
+    {"L2", &CircuitState::Y_L2, 2, 5},    {"L3", &CircuitState::Y_L3, 3, 6},
+    {"12A", &CircuitState::Y_12A, 4, 5},  {"23A", &CircuitState::Y_23A, 5, 6},
+    {"31A", &CircuitState::Y_31A, 4, 6},  {"1A", &CircuitState::Y_1A, 4, 7},
+    {"2A", &CircuitState::Y_2A, 5, 7},    {"3A", &CircuitState::Y_3A, 6, 7},
+    {"AB1", &CircuitState::Y_AB1, 4, 8},  {"AB2", &CircuitState::Y_AB2, 5, 9},
+    {"AB3", &CircuitState::Y_AB3, 6, 10}, {"ABN", &CircuitState::Y_ABN, 7, 11},
+    {"1B", &CircuitState::Y_1B, 8, 11},   {"2B", &CircuitState::Y_2B, 9, 11},
+    {"3B", &CircuitState::Y_3B, 10, 11},  {"12B", &CircuitState::Y_12B, 8, 9},
+    {"23B", &CircuitState::Y_23B, 9, 10}, {"31B", &CircuitState::Y_31B, 8, 10},
 }};
 
 // Locale-free, and exact enough for ngspice, which reads doubles.
 std::string number(Real x)
 {
     std::array<char, 64> buffer;
-    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                         static_cast<double>(x));
+    const auto [end, ec] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), static_cast<double>(x));
     return ec == std::errc{} ? std::string(buffer.data(), end) : std::string("0");
 }
 
@@ -99,10 +99,11 @@ void append_branch(std::string &deck, const Branch &branch, Complex y, std::stri
         append_line(deck, {"R", suffix, " ", a, " ", reactance_from, " ", number(z.re)});
     }
     if (z.im > 0)
-        append_line(deck, {"L", suffix, " ", reactance_from, " ", b, " ", number(z.im / netlist_omega)});
-    else
         append_line(deck,
-                    {"C", suffix, " ", reactance_from, " ", b, " ", number(-1 / (netlist_omega * z.im))});
+                    {"L", suffix, " ", reactance_from, " ", b, " ", number(z.im / netlist_omega)});
+    else
+        append_line(deck, {"C", suffix, " ", reactance_from, " ", b, " ",
+                           number(-1 / (netlist_omega * z.im))});
 }
 
 std::string circuit_prefix(std::size_t i)
@@ -122,8 +123,8 @@ std::string netlist_elements(const CircuitState &state, std::string_view prefix)
     for (int k = 0; k < 3; ++k) {
         const Polar u = to_polar(sources[k]->rect());
         const std::string index = std::to_string(k + 1);
-        append_line(deck, {"Vq", index, "_", prefix, " ", node(prefix, k + 1), " 0 DC 0 AC ", number(u.abs),
-                           " ", number(u.deg)});
+        append_line(deck, {"Vq", index, "_", prefix, " ", node(prefix, k + 1), " 0 DC 0 AC ",
+                           number(u.abs), " ", number(u.deg)});
     }
     for (const Branch &branch : branches)
         append_branch(deck, branch, state.*branch.admittance, prefix);

@@ -1,5 +1,6 @@
 #include "solver/node_equations.h"
 
+#include <array>
 #include <utility>
 
 namespace kallistor {
@@ -15,14 +16,34 @@ struct Branch {
 // The network's twenty branches. No two join the same pair of nodes, so every
 // off-diagonal element holds at most one admittance.
 constexpr Branch branches[] = {
-    {&CircuitState::Y_N, 0, 7},     {&CircuitState::Y_L1, 1, 4},    {&CircuitState::Y_L2, 2, 5},
-    {&CircuitState::Y_L3, 3, 6},    {&CircuitState::Y_12A, 4, 5},   {&CircuitState::Y_23A, 5, 6},
-    {&CircuitState::Y_31A, 4, 6},   {&CircuitState::Y_1A, 4, 7},    {&CircuitState::Y_2A, 5, 7},
-    {&CircuitState::Y_3A, 6, 7},    {&CircuitState::Y_AB1, 4, 8},   {&CircuitState::Y_AB2, 5, 9},
-    {&CircuitState::Y_AB3, 6, 10},  {&CircuitState::Y_ABN, 7, 11},  {&CircuitState::Y_1B, 8, 11},
-    {&CircuitState::Y_2B, 9, 11},   {&CircuitState::Y_3B, 10, 11},  {&CircuitState::Y_12B, 8, 9},
-    {&CircuitState::Y_23B, 9, 10},  {&CircuitState::Y_31B, 8, 10},
+    {&CircuitState::Y_N, 0, 7},    {&CircuitState::Y_L1, 1, 4},   {&CircuitState::Y_L2, 2, 5},
+    {&CircuitState::Y_L3, 3, 6},   {&CircuitState::Y_12A, 4, 5},  {&CircuitState::Y_23A, 5, 6},
+    {&CircuitState::Y_31A, 4, 6},  {&CircuitState::Y_1A, 4, 7},   {&CircuitState::Y_2A, 5, 7},
+    {&CircuitState::Y_3A, 6, 7},   {&CircuitState::Y_AB1, 4, 8},  {&CircuitState::Y_AB2, 5, 9},
+    {&CircuitState::Y_AB3, 6, 10}, {&CircuitState::Y_ABN, 7, 11}, {&CircuitState::Y_1B, 8, 11},
+    {&CircuitState::Y_2B, 9, 11},  {&CircuitState::Y_3B, 10, 11}, {&CircuitState::Y_12B, 8, 9},
+    {&CircuitState::Y_23B, 9, 10}, {&CircuitState::Y_31B, 8, 10},
 };
+
+// For every node the nodes it shares a branch with, in increasing order.
+struct Neighbours {
+    static constexpr int max_degree = 5;
+    std::array<std::array<int, max_degree>, node_count> node{};
+    std::array<int, node_count> count{};
+};
+
+constexpr Neighbours find_neighbours()
+{
+    Neighbours result;
+    for (int i = 0; i < node_count; ++i)
+        for (int j = 0; j < node_count; ++j)
+            for (const Branch &branch : branches)
+                if ((branch.from == i && branch.to == j) || (branch.from == j && branch.to == i))
+                    result.node[i][result.count[i]++] = j;
+    return result;
+}
+
+constexpr Neighbours neighbours = find_neighbours();
 
 struct Source {
     Phasor CircuitState::*voltage;
@@ -53,9 +74,8 @@ Complex minus_product(Complex a, Complex q, Complex b)
 void build_node_equations(CircuitState &state)
 {
     auto &a = state.node_matrix;
-    for (auto &row : a)
-        row.fill(Complex{});
-    state.node_rhs.fill(Complex{});
+    a = {};
+    state.node_rhs = {};
 
     for (const Branch &branch : branches) {
         const Complex y = state.*branch.admittance;
@@ -65,12 +85,15 @@ void build_node_equations(CircuitState &state)
         a[branch.to][branch.from].im -= y.im;
     }
 
-    // The diagonal is still zero here, so the row sum is the sum of the branches.
+    // The diagonal := the negated row sum in increasing column order, that is the sum
+    // of the row's branches. Adding the zero elements would change no bit of it, so
+    // only the neighbours are visited (80-bit loads are slow).
     for (int i = 0; i < node_count; ++i) {
         Complex sum{};
-        for (int j = 0; j < node_count; ++j) {
-            sum.re += a[i][j].re;
-            sum.im += a[i][j].im;
+        for (int c = 0; c < neighbours.count[i]; ++c) {
+            const Complex element = a[i][neighbours.node[i][c]];
+            sum.re += element.re;
+            sum.im += element.im;
         }
         a[i][i] = {-sum.re, -sum.im};
     }
@@ -79,7 +102,7 @@ void build_node_equations(CircuitState &state)
     // this fixes V_k = U_qk.
     for (const Source &source : sources) {
         const int k = source.node;
-        a[k].fill(Complex{});
+        a[k] = {};
         a[k][k] = {1, 0};
         a[k][0] = {-1, 0};
         state.node_rhs[k] = (state.*source.voltage).rect();
@@ -109,6 +132,15 @@ void solve_node_equations(CircuitState &state)
             std::swap(b[p], b[k]);
         }
 
+        // Columns where the pivot row is exactly zero leave the other rows unchanged
+        // (up to the sign of a zero), so the updates skip them; the network's matrix
+        // is sparse.
+        std::array<int, node_count> columns;
+        int column_count = 0;
+        for (int j = k; j <= n; ++j)
+            if (a[k][j].re != 0 || a[k][j].im != 0)
+                columns[column_count++] = j;
+
         for (int i = k + 1; i <= n; ++i) {
             const Complex f = a[i][k];
             if (squared_magnitude(f) < pivot_epsilon)
@@ -120,8 +152,10 @@ void solve_node_equations(CircuitState &state)
             const Complex q{(f.re * pivot.re + f.im * pivot.im) / d,
                             (f.im * pivot.re - f.re * pivot.im) / d};
             b[i] = minus_product(b[i], q, b[k]);
-            for (int j = k; j <= n; ++j)
+            for (int c = 0; c < column_count; ++c) {
+                const int j = columns[c];
                 a[i][j] = minus_product(a[i][j], q, a[k][j]);
+            }
         }
     }
 

@@ -111,7 +111,12 @@ TEST(ConsumerAdmittances, MessageNamesTheBranchAndFieldOfEitherConsumerAndStruct
         {&consumer_a_members, false, 2, {0.0009L, 0}, "Z_31A", "E_a31", "   0.0009"},
         {&consumer_b_members, true, 0, {-0.00001L, 0}, "Z_1B", "E_b11", "   0.0000"},
         {&consumer_b_members, false, 1, {0, 0}, "Z_23B", "E_b21", "   0.0000"},
-        {&consumer_b_members, true, 2, {std::numeric_limits<Real>::quiet_NaN(), 0}, "Z_3B", "E_b31",
+        {&consumer_b_members,
+         true,
+         2,
+         {std::numeric_limits<Real>::quiet_NaN(), 0},
+         "Z_3B",
+         "E_b31",
          "   0.0000"},
     };
     for (const auto &c : cases) {
@@ -123,8 +128,10 @@ TEST(ConsumerAdmittances, MessageNamesTheBranchAndFieldOfEitherConsumerAndStruct
         ASSERT_TRUE(message) << c.branch;
         EXPECT_EQ(message->branch, c.branch);
         EXPECT_EQ(message->field, c.field);
-        const std::string middle = std::string("\rhat nur einen Betrag von ") + c.magnitude_text + " Ohm.\r\r";
-        EXPECT_NE(message->text.find(std::string(" bei ") + c.branch + " " + middle), std::string::npos)
+        const std::string middle =
+            std::string("\rhat nur einen Betrag von ") + c.magnitude_text + " Ohm.\r\r";
+        EXPECT_NE(message->text.find(std::string(" bei ") + c.branch + " " + middle),
+                  std::string::npos)
             << message->text;
     }
 }

@@ -70,9 +70,9 @@ TEST(Netlist, ReactiveBranchesBecomeResistorInSeriesWithInductorOrCapacitor)
 {
     CircuitState state = start_up_state();
     state.consumer_a_star = false;
-    state.Z_12A.set_rect({0, 100});     // pure inductance: no resistor at all
-    state.Z_23A.set_rect({30, -40});    // resistor and capacitor
-    state.Z_31A.set_rect({0, -100});    // pure capacitance
+    state.Z_12A.set_rect({0, 100});  // pure inductance: no resistor at all
+    state.Z_23A.set_rect({30, -40}); // resistor and capacitor
+    state.Z_31A.set_rect({0, -100}); // pure capacitance
     state.three_wire = true;
     prepare_network(state);
     const std::string text = netlist_elements(state, "p");
@@ -210,11 +210,13 @@ TEST_F(NgspiceOracle, SolverAgreesWithAcAnalysisOfRandomNetworks)
     int worst_node = -1;
     for (int i = 0; i < circuit_count; ++i) {
         const CircuitState &state = circuits[i];
-        const double largest = static_cast<double>(std::max({state.U_q1.abs, state.U_q2.abs, state.U_q3.abs}));
+        const double largest =
+            static_cast<double>(std::max({state.U_q1.abs, state.U_q2.abs, state.U_q3.abs}));
         for (int k = 1; k < node_count; ++k) {
             const double deviation =
-                std::max(std::fabs(static_cast<double>(state.node_potential[k].re - spice[i][k].re)),
-                         std::fabs(static_cast<double>(state.node_potential[k].im - spice[i][k].im))) /
+                std::max(
+                    std::fabs(static_cast<double>(state.node_potential[k].re - spice[i][k].re)),
+                    std::fabs(static_cast<double>(state.node_potential[k].im - spice[i][k].im))) /
                 largest;
             if (!(deviation <= worst)) {
                 worst = deviation;
@@ -227,7 +229,8 @@ TEST_F(NgspiceOracle, SolverAgreesWithAcAnalysisOfRandomNetworks)
     worst_text << worst;
     RecordProperty("worst_relative_deviation", worst_text.str());
     EXPECT_LE(worst, 1e-6) << "circuit " << worst_circuit << " node " << worst_node << ":\n"
-                           << (worst_circuit >= 0 ? netlist_elements(circuits[worst_circuit], "") : "");
+                           << (worst_circuit >= 0 ? netlist_elements(circuits[worst_circuit], "")
+                                                  : "");
 }
 
 } // namespace

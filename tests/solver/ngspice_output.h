@@ -37,8 +37,10 @@ inline bool node_of(const std::string &name, std::size_t &network, int &node)
         return false;
     const std::string_view number_text(name.data() + 3, underscore - 3);
     const std::string_view node_text(name.data() + underscore + 1, name.size() - underscore - 2);
-    const auto [a, ea] = std::from_chars(number_text.data(), number_text.data() + number_text.size(), network);
-    const auto [b, eb] = std::from_chars(node_text.data(), node_text.data() + node_text.size(), node);
+    const auto [a, ea] =
+        std::from_chars(number_text.data(), number_text.data() + number_text.size(), network);
+    const auto [b, eb] =
+        std::from_chars(node_text.data(), node_text.data() + node_text.size(), node);
     return ea == std::errc{} && eb == std::errc{} && a == number_text.data() + number_text.size() &&
            b == node_text.data() + node_text.size() && node >= 1 && node < node_count;
 }
@@ -47,7 +49,8 @@ inline bool node_of(const std::string &name, std::size_t &network, int &node)
 
 // The potentials of nodes 1 ... 11 of each of `networks` networks (node 0 is ground,
 // 0 V). Empty when the file is missing, malformed or lacks a node.
-inline std::vector<NodePotentials> read_ngspice_potentials(const std::string &path, std::size_t networks)
+inline std::vector<NodePotentials> read_ngspice_potentials(const std::string &path,
+                                                           std::size_t networks)
 {
     std::ifstream in(path);
     std::string line;

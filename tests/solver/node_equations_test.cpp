@@ -99,10 +99,12 @@ TEST(NodeEquations, StartUpStateGivesSourcePotentialsAndBalancedStarCurrents)
         expect_complex_near(state.node_potential[1 + k], sources[k], 1e-9, "generator terminal");
         expect_complex_near(state.node_potential[4 + k], sources[k], 1e-6, "terminal of A");
         expect_complex_near(state.node_potential[8 + k], sources[k], 1e-6, "terminal of B");
-        EXPECT_NEAR(d(magnitude(branch_current(state, 4 + k, 7, state.*consumer_a_members.star_Y[k]))),
-                    0.23, 1e-9);
-        EXPECT_NEAR(d(magnitude(branch_current(state, 8 + k, 11, state.*consumer_b_members.star_Y[k]))),
-                    0.23, 1e-9);
+        EXPECT_NEAR(
+            d(magnitude(branch_current(state, 4 + k, 7, state.*consumer_a_members.star_Y[k]))),
+            0.23, 1e-9);
+        EXPECT_NEAR(
+            d(magnitude(branch_current(state, 8 + k, 11, state.*consumer_b_members.star_Y[k]))),
+            0.23, 1e-9);
     }
     EXPECT_NEAR(d(magnitude(state.node_potential[7])), 0, 1e-9);
     EXPECT_NEAR(d(magnitude(state.node_potential[11])), 0, 1e-9);
@@ -188,7 +190,8 @@ TEST(NodeEquations, ThreeConductorLineShiftsTheStarPointOfUnbalancedLoads)
         Complex s{};
         for (int k = 0; k < 3; ++k) {
             const Complex ia = branch_current(state, 4 + k, 7, state.*consumer_a_members.star_Y[k]);
-            const Complex ib = branch_current(state, 8 + k, 11, state.*consumer_b_members.star_Y[k]);
+            const Complex ib =
+                branch_current(state, 8 + k, 11, state.*consumer_b_members.star_Y[k]);
             s = {s.re + ia.re + ib.re, s.im + ia.im + ib.im};
         }
         return s;
@@ -250,11 +253,13 @@ TEST(NodeEquations, DeltaConsumerBOnThreeConductorsKeepsItsStarPointAttached)
     // Node 11 hangs on four 1e-10 S branches: it takes the mean of nodes 7 ... 10.
     Complex mean{};
     for (int node : {7, 8, 9, 10})
-        mean = {mean.re + state.node_potential[node].re / 4, mean.im + state.node_potential[node].im / 4};
+        mean = {mean.re + state.node_potential[node].re / 4,
+                mean.im + state.node_potential[node].im / 4};
     expect_complex_near(state.node_potential[11], mean, 1e-6, "star point of B");
     for (const auto &[i, j, y] : {std::tuple{8, 9, state.Y_12B}, std::tuple{9, 10, state.Y_23B},
                                   std::tuple{8, 10, state.Y_31B}})
-        EXPECT_NEAR(d(magnitude(branch_current(state, i, j, y))), 230 * std::sqrt(3.0) / 1000, 1e-9);
+        EXPECT_NEAR(d(magnitude(branch_current(state, i, j, y))), 230 * std::sqrt(3.0) / 1000,
+                    1e-9);
     // Consumer A alone sets the star point: 800, 1000, 1000 ohm, no neutral.
     EXPECT_GT(d(magnitude(state.node_potential[7])), 5);
 }
