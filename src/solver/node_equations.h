@@ -13,7 +13,8 @@ void build_node_equations(CircuitState &state);
 
 // Solves the node equations by Gaussian elimination with partial pivoting (ties to
 // the topmost row) and writes node_potential[1 ... 11]; node_matrix is left upper
-// triangular.
+// triangular. A node without any connection of non-zero admittance, which the
+// network never produces, gets 0 V instead of a division by zero.
 void solve_node_equations(CircuitState &state);
 
 } // namespace kallistor
