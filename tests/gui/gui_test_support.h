@@ -1,0 +1,84 @@
+#pragma once
+
+#include "toolkit/message.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kallistor::test {
+
+struct RecordedMessage {
+    MessageKind kind;
+    std::string text;
+};
+
+// Records show_message calls instead of showing dialogs, for its lifetime.
+class MessageRecorder {
+public:
+    MessageRecorder()
+        : previous_(set_message_hook([this](MessageKind kind, std::string_view text) {
+              messages.push_back({kind, std::string(text)});
+              if (on_message)
+                  on_message();
+          }))
+    {
+    }
+    MessageRecorder(const MessageRecorder &) = delete;
+    MessageRecorder &operator=(const MessageRecorder &) = delete;
+    ~MessageRecorder() { set_message_hook(std::move(previous_)); }
+
+    std::vector<RecordedMessage> messages;
+    std::function<void()> on_message; // runs inside show_message
+
+private:
+    MessageHook previous_;
+};
+
+// Fails the running test when any modal dialog opens, and closes it, so that a
+// forgotten dialog never hangs the test run.
+class ModalDialogGuard {
+public:
+    ModalDialogGuard()
+    {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "unexpected modal dialog \"" << modal->windowTitle().toStdString()
+                              << "\"";
+                modal->close();
+            }
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
+
+// Waits (inside the nested loop of the dialog about to open) for the next modal
+// dialog, hands it to `inspect` and closes it.
+inline void close_next_dialog(std::function<void(QWidget &dialog)> inspect)
+{
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, inspect = std::move(inspect)] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        inspect(*modal);
+        modal->close();
+    });
+    timer->start();
+}
+
+} // namespace kallistor::test

@@ -1,0 +1,340 @@
+#include "gui_test_support.h"
+
+#include "toolkit/controls.h"
+#include "toolkit/form.h"
+#include "toolkit/qt_canvas.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kallistor {
+namespace {
+
+using test::close_next_dialog;
+
+// A small window with three fields in a row; every exit is logged by field name.
+class EditFocus : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form.resize(300, 60);
+        for (int k = 0; k < 3; ++k) {
+            auto *field = new Edit(&form);
+            field->setObjectName(QStringLiteral("field%1").arg(k + 1));
+            field->setGeometry(10 + 90 * k, 10, 80, 22);
+            field->set_text("12.5");
+            field->on_exit = [this](Edit &sender) {
+                exits.push_back(sender.objectName().toStdString());
+                if (on_exit)
+                    on_exit(sender);
+            };
+            fields.push_back(field);
+        }
+        form.set_tab_order({fields[0], fields[1], fields[2]});
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        fields[0]->setFocus(Qt::OtherFocusReason);
+        exits.clear();
+    }
+
+    Form form;
+    std::vector<Edit *> fields;
+    std::vector<std::string> exits;
+    std::function<void(Edit &)> on_exit;
+};
+
+TEST_F(EditFocus, TabRaisesTheExitOfTheFieldLeftAndSelectsTheNextText)
+{
+    QTest::keyClick(fields[0], Qt::Key_Tab);
+    EXPECT_EQ(exits, std::vector<std::string>{"field1"});
+    EXPECT_TRUE(fields[1]->hasFocus());
+    EXPECT_EQ(fields[1]->selectedText(), QStringLiteral("12.5"));
+
+    QTest::keyClick(fields[1], Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(exits, (std::vector<std::string>{"field1", "field2"}));
+    EXPECT_TRUE(fields[0]->hasFocus());
+}
+
+TEST_F(EditFocus, AModalDialogOpeningAndClosingRaisesNoExit)
+{
+    QWidget *focus_during_dialog = fields[0];
+    QString title;
+    QString text;
+    close_next_dialog([&](QWidget &dialog) {
+        focus_during_dialog = QApplication::focusWidget();
+        title = dialog.windowTitle();
+        if (auto *box = qobject_cast<QMessageBox *>(&dialog))
+            text = box->text();
+    });
+    show_message_box(MessageKind::error, "Ihre Eingabe   1,000.5\renthält unzulässige Zeichen!");
+    form.activateWindow(); // the offscreen platform does not reactivate it by itself
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+
+    EXPECT_NE(focus_during_dialog, fields[0]) << "the dialog never took the focus";
+    EXPECT_EQ(title, QStringLiteral("Fehler"));
+    EXPECT_EQ(text, QStringLiteral("Ihre Eingabe   1,000.5\nenthält unzulässige Zeichen!"));
+    EXPECT_TRUE(exits.empty());
+    EXPECT_TRUE(fields[0]->hasFocus());
+}
+
+TEST_F(EditFocus, AFieldTakingTheFocusBackInItsExitIsFocusedAfterTheHandlerAndNoOtherFieldExits)
+{
+    // A refused entry: the field wants the focus back while the focus is moving on.
+    QWidget *focus_in_handler = nullptr;
+    on_exit = [&](Edit &sender) {
+        form.focus_control(sender);
+        focus_in_handler = QApplication::focusWidget();
+    };
+    QTest::keyClick(fields[0], Qt::Key_Tab);
+    EXPECT_NE(focus_in_handler, fields[0]) << "focus moved re-entrantly inside the exit handler";
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(fields[0]->hasFocus());
+    EXPECT_EQ(exits, std::vector<std::string>{"field1"});
+    EXPECT_EQ(fields[0]->selectedText(), QStringLiteral("12.5"));
+}
+
+TEST_F(EditFocus, KeyPressHandlerSeesCharactersAndCanSwallowThem)
+{
+    std::u32string seen;
+    fields[0]->on_key_press = [&](Edit &, char32_t &key) {
+        seen.push_back(key);
+        if (key == U'\r' || key == U'x')
+            key = 0;
+    };
+    fields[0]->set_text("");
+    QTest::keyClicks(fields[0], "1x,5");
+    QTest::keyClick(fields[0], Qt::Key_Return);
+    EXPECT_EQ(seen, U"1x,5\r");
+    EXPECT_EQ(fields[0]->text(), "1,5");
+    EXPECT_TRUE(exits.empty());
+}
+
+TEST_F(EditFocus, ClickRaisesTheClickEvent)
+{
+    int clicks = 0;
+    fields[2]->on_click = [&](Edit &sender) {
+        EXPECT_EQ(&sender, fields[2]);
+        ++clicks;
+    };
+    QTest::mouseClick(fields[2], Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(exits, std::vector<std::string>{"field1"});
+}
+
+TEST(FormTabOrder, SkipsHiddenAndDisabledControlsAndStopsOnceInARadioGroup)
+{
+    Form form;
+    form.resize(400, 200);
+    auto *first = new Edit(&form);
+    auto *group = new RadioGroup(&form, "Gruppe", {"a", "b", "c"}, 3);
+    group->setGeometry(10, 40, 200, 40);
+    group->set_item_index(1);
+    auto *hidden = new Edit(&form);
+    hidden->hide();
+    auto *disabled = new Edit(&form);
+    disabled->setEnabled(false);
+    auto *last = new Button(&form, "OK");
+    last->setGeometry(10, 100, 80, 25);
+    form.set_tab_order(
+        {first, &group->button(0), &group->button(1), &group->button(2), hidden, disabled, last});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    first->setFocus();
+
+    const std::vector<QWidget *> forward{&group->button(1), last, first};
+    for (QWidget *expected : forward) {
+        form.select_next(true);
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+    }
+    QTest::keyClick(first, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), last);
+}
+
+TEST(RadioGroupClick, FiresOnEveryChangeOfTheSelectionAndOnlyThen)
+{
+    Form form;
+    auto *group = new RadioGroup(&form, "Struktur ", {"Stern", "Dreieck  "}, 2);
+    group->setGeometry(0, 0, 118, 35);
+    group->set_item_index(0);
+    std::vector<int> clicks; // item index seen by each click event
+    group->on_click = [&] { clicks.push_back(group->item_index()); };
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+    struct Step {
+        const char *what;
+        std::function<void()> action;
+        std::vector<int> expected;
+    };
+    const Step steps[] = {
+        {"program sets the selected item", [&] { group->set_item_index(0); }, {}},
+        {"user picks another item", [&] { QTest::mouseClick(&group->button(1), Qt::LeftButton); },
+         {1}},
+        {"user picks the selected item", [&] { QTest::mouseClick(&group->button(1), Qt::LeftButton); },
+         {1}},
+        {"program changes the selection", [&] { group->set_item_index(0); }, {1, 0}},
+        {"program sets it again", [&] { group->set_item_index(0); }, {1, 0}},
+    };
+    for (const Step &step : steps) {
+        step.action();
+        EXPECT_EQ(clicks, step.expected) << step.what;
+    }
+}
+
+TEST(CheckBoxClick, FiresWhenTheCheckedStateChanges)
+{
+    Form form;
+    auto *box = new CheckBox(&form, "L1 aufgetrennt");
+    box->setGeometry(0, 0, 91, 17);
+    int clicks = 0;
+    box->on_click = [&] { ++clicks; };
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_TRUE(box->checked());
+    box->set_checked(true);
+    EXPECT_EQ(clicks, 1);
+    box->set_checked(false);
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST(ShowMessage, InformationHasItsCaptionAndOneOkButton)
+{
+    QString title;
+    int buttons = 0;
+    close_next_dialog([&](QWidget &dialog) {
+        title = dialog.windowTitle();
+        buttons = static_cast<int>(dialog.findChildren<QPushButton *>().size());
+    });
+    show_message_box(MessageKind::information, "Vor der Berechnung muss Verbraucher A bearbeitet sein.");
+    EXPECT_EQ(title, QStringLiteral("Informationen"));
+    EXPECT_EQ(buttons, 1);
+}
+
+TEST(ButtonCaption, LongCaptionBreaksAtItsBlankRunIntoTwoCentredLinesThatFit)
+{
+    QWidget parent;
+    Button button(&parent, "       Eingabe Verbraucher  A  beenden und Werte                    "
+                           "äquivalent in  Z = RE + j IM  umrechnen");
+    button.setFont(QtCanvas::font_for("Arial"));
+    button.setGeometry(7, 93, 265, 45);
+    const QLabel &caption = button.caption_label();
+    const QImage shown = const_cast<QLabel &>(caption).grab().toImage();
+    // Count the bands of rows that carry ink: one per text line.
+    int bands = 0;
+    bool previous_ink = false;
+    for (int y = 0; y < shown.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < shown.width() && !ink; ++x)
+            ink = shown.pixelColor(x, y).red() < 128;
+        bands += ink && !previous_ink ? 1 : 0;
+        previous_ink = ink;
+    }
+    EXPECT_EQ(bands, 2);
+    EXPECT_FALSE(previous_ink) << "the second line is cut at the bottom";
+    EXPECT_TRUE(caption.alignment() & Qt::AlignHCenter);
+}
+
+TEST(ListBoxLines, AreFourteenPixelsApartInAFixedPitchFont)
+{
+    QWidget parent;
+    ListBox list(&parent);
+    list.setGeometry(48, 11, 640, 195);
+    parent.show();
+    list.add_line("Knoten  1");
+    list.add_line("Knoten  2");
+    EXPECT_EQ(list.visualItemRect(list.item(1)).top() - list.visualItemRect(list.item(0)).top(), 14);
+    EXPECT_TRUE(QFontInfo(list.font()).fixedPitch());
+    EXPECT_EQ(list.line(1), "Knoten  2");
+}
+
+// Rectangles on the window canvas, at normal and doubled pixel density.
+class CanvasRectangle : public ::testing::TestWithParam<qreal> {};
+
+TEST_P(CanvasRectangle, RightAndBottomEdgesAreExclusive)
+{
+    for (const int pen_width : {0, 1}) {
+        QtCanvas canvas(100, 60, GetParam());
+        canvas.set_pen_color(colors::black);
+        canvas.set_pen_width(pen_width);
+        canvas.set_brush_color(colors::red);
+        canvas.rectangle(10, 10, 20, 16);
+        EXPECT_EQ(canvas.pixel(10, 10), colors::black);
+        EXPECT_EQ(canvas.pixel(19, 15), colors::black);
+        EXPECT_EQ(canvas.pixel(15, 13), colors::red);
+        EXPECT_EQ(canvas.pixel(11, 11), colors::red);
+        EXPECT_EQ(canvas.pixel(20, 12), colors::white);
+        EXPECT_EQ(canvas.pixel(15, 16), colors::white);
+        EXPECT_EQ(canvas.pixel(9, 9), colors::white);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PixelRatios, CanvasRectangle, ::testing::Values(1.0, 2.0));
+
+TEST(CanvasBrush, ClearBrushLeavesTheInsideAndSettingAColourMakesItSolidAgain)
+{
+    QtCanvas canvas(100, 60, 1.0);
+    canvas.set_brush_color(colors::red);
+    canvas.rectangle(0, 0, 100, 60);
+    canvas.set_brush_style(BrushStyle::clear);
+    canvas.rectangle(10, 10, 30, 30);
+    EXPECT_EQ(canvas.pixel(20, 20), colors::red);
+    EXPECT_EQ(canvas.pixel(10, 10), colors::black);
+
+    const Color yellow{255, 255, 0};
+    canvas.set_brush_color(yellow);
+    EXPECT_EQ(canvas.brush_style(), BrushStyle::solid);
+    canvas.ellipse(40, 10, 60, 30);
+    EXPECT_EQ(canvas.pixel(50, 20), yellow);
+}
+
+TEST(CanvasText, SolidBrushFillsBehindTheTextAndClearBrushDoesNot)
+{
+    QtCanvas canvas(200, 60, 1.0);
+    canvas.set_brush_color(colors::red);
+    canvas.rectangle(0, 0, 200, 60);
+
+    const Color yellow{255, 255, 0};
+    canvas.set_brush_color(yellow);
+    canvas.text_out(10, 10, "U_q1");
+    EXPECT_EQ(canvas.pixel(10, 10), yellow);
+    canvas.set_brush_style(BrushStyle::clear);
+    canvas.text_out(100, 10, "U_q1");
+    EXPECT_EQ(canvas.pixel(100, 10), colors::red);
+    EXPECT_EQ(canvas.pixel(100, 9), colors::red);
+
+    // The text itself starts at the point: dark pixels inside its box, none above.
+    bool ink = false;
+    for (int y = 10; y < 24 && !ink; ++y)
+        for (int x = 100; x < 130 && !ink; ++x)
+            ink = canvas.pixel(x, y).r < 128;
+    EXPECT_TRUE(ink);
+}
+
+TEST(CanvasFonts, ReportFontIsLiberationMonoAndItsLinesFitTheColumns)
+{
+    const QFont report = QtCanvas::font_for("courier_new");
+    EXPECT_EQ(QFontInfo(report).family(), QStringLiteral("Liberation Mono"));
+    EXPECT_EQ(QFontInfo(QtCanvas::font_for("Arial")).family(), QStringLiteral("Liberation Sans"));
+    const QFontMetrics metrics(report);
+    // A value line with a conductor current in brackets, 37 characters, must fit the
+    // 260 px from the text start to the cell edge; 45 must stay clear of the next
+    // column, 301 px on.
+    EXPECT_LE(metrics.horizontalAdvance(QStringLiteral("I_1B = (  -0.1150  - j   0.1992 ) A  ")), 260);
+    EXPECT_LT(metrics.horizontalAdvance(QString(45, QLatin1Char('0'))), 301);
+}
+
+} // namespace
+} // namespace kallistor
