@@ -1,5 +1,7 @@
 #pragma once
 
+#include "consumer/entry_fields.h"
+#include "diagram/diagram.h"
 #include "model/circuit_state.h"
 #include "toolkit/form.h"
 #include "toolkit/qt_canvas.h"
@@ -29,6 +31,7 @@ public:
 
     [[nodiscard]] CircuitState &state() { return state_; }
     [[nodiscard]] const CircuitState &state() const { return state_; }
+    [[nodiscard]] EntrySessions &sessions() { return sessions_; }
     [[nodiscard]] Canvas &canvas() { return canvas_; }
     [[nodiscard]] const QtCanvas &qt_canvas() const { return canvas_; }
 
@@ -80,6 +83,9 @@ public:
     void set_up_line_fields();
     void update_neutral_box();
 
+    // The opened conductors as the four check boxes say.
+    [[nodiscard]] OpenedConductors opened_conductors() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -87,10 +93,12 @@ private:
     // Creates every control from the layout tables, binds its handlers and sets the
     // tab order.
     void build_layout();
+    void apply_diagram_controls(const DiagramCaptions &captions);
     template <class Control>
     [[nodiscard]] Control &typed_control(std::string_view name, const char *kind) const;
 
     CircuitState state_;
+    EntrySessions sessions_;
     QtCanvas canvas_;
     std::map<std::string, QWidget *, std::less<>> controls_;
 };

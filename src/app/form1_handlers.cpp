@@ -1,146 +1,114 @@
 #include "app/form1.h"
 
+#include "diagram/diagram.h"
+#include "solver/recalculate.h"
 #include "toolkit/controls.h"
+#include "toolkit/message.h"
+
+#include <array>
 
 namespace kallistor {
 
-// A click into a field leaves it and enters it again: its exit event commits what
-// it shows, and entering selects the whole text so that typing replaces it.
-void TForm1::E_Click_focus(Edit & /*sender*/)
+namespace {
+
+constexpr std::array<const char *, 4> opened_check_boxes{"CB_l1auf", "CB_l2auf", "CB_l3auf",
+                                                         "CB_nauf"};
+
+// Row labels of the equivalence panels, in the order of EquivalenceCaptions.
+constexpr std::array<const char *, 6> equivalence_labels_a{
+    "L_aaequi_11", "L_aaequi_21", "L_aaequi_31", "L_aaequi_12", "L_aaequi_22", "L_aaequi_32"};
+constexpr std::array<const char *, 6> equivalence_labels_b{
+    "L_baequi_11", "L_baequi_21", "L_baequi_31", "L_baequi_12", "L_baequi_22", "L_baequi_32"};
+
+} // namespace
+
+OpenedConductors TForm1::opened_conductors() const
 {
-    select_next(true);
-    select_next(false);
+    return {check_box("CB_l1auf").isChecked(), check_box("CB_l2auf").isChecked(),
+            check_box("CB_l3auf").isChecked(), check_box("CB_nauf").isChecked()};
 }
 
-void TForm1::E_b3_11Exit(Edit & /*sender*/)
+// The control parts of a diagram redraw: the equivalence panels name the
+// impedances of the structures on show, the source fields follow the preset, and
+// the line-impedance panel is there only for a real line.
+void TForm1::apply_diagram_controls(const DiagramCaptions &captions)
 {
-    // The commit of the field is wired in with the entry fields.
-}
-
-void TForm1::E_b3_11KeyPress(Edit & /*sender*/, char32_t & /*key*/)
-{
-    // Enter commits the field and moves on; wired in with the entry fields.
-}
-
-void TForm1::RG_betr_winkClick()
-{
-    // The switch of the display mode is wired in with the report.
-}
-
-void TForm1::Button6Click()
-{
-    // The node-potential table is wired in with the solver.
-}
-
-void TForm1::B_potwegClick()
-{
-    // The node-potential table is wired in with the solver.
-}
-
-void TForm1::RG_uamplClick()
-{
-    // The source presets are wired in with the supply settings.
-}
-
-void TForm1::RG_34()
-{
-    // The line configuration is wired in with the line settings.
-}
-
-void TForm1::RG_ltg_impClick()
-{
-    // The line configuration is wired in with the line settings.
-}
-
-void TForm1::ltg_auf()
-{
-    // The opened conductors are wired in with the line settings.
-}
-
-void TForm1::RG_struktur_aClick()
-{
-    // The structure switch is wired in with the consumer panels.
-}
-
-void TForm1::RG_struktur_bClick()
-{
-    // The structure switch is wired in with the consumer panels.
-}
-
-void TForm1::RG_Wahl_AClick()
-{
-    // The choice of input kind is wired in with the consumer panels.
-}
-
-void TForm1::RG_Wahl_BClick()
-{
-    // The choice of input kind is wired in with the consumer panels.
-}
-
-void TForm1::B_eing_aClick()
-{
-    // The start of an entry is wired in with the consumer panels.
-}
-
-void TForm1::B_eing_bClick()
-{
-    // The start of an entry is wired in with the consumer panels.
-}
-
-void TForm1::B_umr_aClick()
-{
-    // The conversion is wired in with the consumer panels.
-}
-
-void TForm1::B_umr_bClick()
-{
-    // The conversion is wired in with the consumer panels.
-}
-
-void TForm1::B_a_neuClick()
-{
-    // The change button is wired in with the consumer panels.
-}
-
-void TForm1::B_b_neuClick()
-{
-    // The change button is wired in with the consumer panels.
+    for (std::size_t i = 0; i < captions.a.size(); ++i) {
+        label(equivalence_labels_a[i]).set_text(captions.a[i]);
+        label(equivalence_labels_b[i]).set_text(captions.b[i]);
+    }
+    set_up_source_fields();
+    panel("P_zltg").setVisible(!state_.ideal_line);
 }
 
 void TForm1::recalculate()
 {
-    // The recalculation is wired in with the report.
+    const RecalculationResult result =
+        kallistor::recalculate(state_, canvas_, opened_conductors());
+
+    for (std::size_t i = 0; i < opened_check_boxes.size(); ++i)
+        set_color(check_box(opened_check_boxes[i]), result.check_box_red[i] ? colors::red
+                                                                             : colors::white);
+    apply_diagram_controls(result.captions);
+    for (const PlausibilityMessage &message : result.messages) {
+        Edit &field = edit(message.field);
+        if (field.isVisible() && field.isEnabled())
+            focus_control(field);
+        show_message(MessageKind::error, message.text);
+    }
+    if (result.table_lines) {
+        panel("P_pot").show();
+        ListBox &table = list_box("LB_pot");
+        table.clear_lines();
+        for (const std::string &line : *result.table_lines)
+            table.add_line(line);
+    }
 }
 
 void TForm1::draw_circuit()
 {
-    // The diagram, the source fields and the line-impedance panel are wired in with
-    // the diagram.
+    apply_diagram_controls(kallistor::draw_circuit(state_, canvas_, opened_conductors()));
 }
 
 void TForm1::clear_results()
 {
-    // The wipe of the results area is wired in with the diagram.
+    kallistor::clear_results(canvas_);
+    if (panel("P_pot").isVisible())
+        panel("P_pot").hide();
 }
 
 void TForm1::draw_node_tags()
 {
-    // The node numbers are wired in with the diagram.
+    kallistor::draw_node_tags(canvas_);
 }
 
-void TForm1::set_up_source_fields()
+void TForm1::RG_betr_winkClick()
 {
-    // The source fields are wired in with the supply settings.
+    state_.display_polar = radio_group("RG_betr_wink").item_index() == 0;
+    if (state_.consumer_a_entered && state_.consumer_b_entered)
+        recalculate();
+    if (!state_.consumer_a_entered && !state_.consumer_b_entered)
+        show_message(MessageKind::information,
+                     "Vor der Berechnung müssen beide Verbraucher bearbeitet sein.");
+    if (!state_.consumer_a_entered)
+        show_message(MessageKind::information,
+                     "Vor der Berechnung muss Verbraucher A bearbeitet sein.");
+    if (!state_.consumer_b_entered)
+        show_message(MessageKind::information,
+                     "Vor der Berechnung muss Verbraucher B bearbeitet sein.");
 }
 
-void TForm1::set_up_line_fields()
+void TForm1::Button6Click()
 {
-    // The line fields are wired in with the line settings.
+    state_.show_potentials = true;
+    recalculate();
 }
 
-void TForm1::update_neutral_box()
+void TForm1::B_potwegClick()
 {
-    // The visibility of "N aufgetrennt" is wired in with the consumer panels.
+    panel("P_pot").hide();
+    state_.show_potentials = false;
+    recalculate();
 }
 
 } // namespace kallistor

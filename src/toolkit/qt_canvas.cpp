@@ -21,6 +21,14 @@ QColor to_qcolor(Color color)
 // stay clear of the next column.
 constexpr int canvas_font_pixels = 11;
 
+void order_corners(int &left, int &top, int &right, int &bottom)
+{
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
+}
+
 } // namespace
 
 QtCanvas::QtCanvas(int width, int height, qreal device_pixel_ratio)
@@ -80,8 +88,11 @@ void QtCanvas::changed(const QRect &area) const
                                 pen_width() + 1));
 }
 
+// Corners may come in any order, as the window canvas the drawing code was written
+// for puts them in order itself.
 void QtCanvas::rectangle(int left, int top, int right, int bottom)
 {
+    order_corners(left, top, right, bottom);
     if (right <= left || bottom <= top)
         return;
     QPainter painter(&image_);
@@ -95,6 +106,7 @@ void QtCanvas::rectangle(int left, int top, int right, int bottom)
 
 void QtCanvas::ellipse(int left, int top, int right, int bottom)
 {
+    order_corners(left, top, right, bottom);
     if (right <= left || bottom <= top)
         return;
     QPainter painter(&image_);
