@@ -1,0 +1,298 @@
+// kallistor-calc: the calculator's core without a window, for scripts and batch
+// studies. It starts from the window's start-up circuit, applies the circuit it is
+// given through the window's own entry paths and recalculates once.
+
+#include "cli/calc_input.h"
+#include "cli/calc_output.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace kallistor::calc;
+
+constexpr int exit_ok = 0;
+constexpr int exit_failure = 1; // output could not be written, or an internal fault
+constexpr int exit_bad_input = 2;
+
+constexpr std::string_view usage =
+    R"(Usage:
+  kallistor-calc [--json | --table | --netlist] [FILE]   one circuit (FILE, or standard input)
+  kallistor-calc --batch [FILE]                          JSON Lines in, JSON Lines out
+  kallistor-calc --help
+
+Reads one JSON object describing the circuit; every key is optional and a missing
+one keeps the value the window starts with (230 V sources, ideal four-conductor
+line, both consumers three 1 kOhm resistors in star, magnitude-and-angle display):
+  {
+    "sources":    {"preset": "230,00 V" | "230,94 V" | "Speziell",
+                   "U_q": [[abs, deg], [abs, deg], [abs, deg]]},      (U_q with "Speziell" only)
+    "line":       {"conductors": 3 | 4, "ideal": true | false,
+                   "Z_L1": [re, im], "Z_L2": [re, im], "Z_L3": [re, im], "Z_N": [re, im],
+                   "opened": ["L1", "L2", "L3", "N"]},                   (Z_* with "ideal": false only)
+    "consumer_a": CONSUMER, "consumer_b": CONSUMER,
+    "display":    "polar" | "rect"
+  }
+  CONSUMER = {"structure": "star" | "delta", and exactly one of
+    "impedances":   [[re, im], [re, im], [re, im]]            ohm
+    "polar":        [[abs, deg], [abs, deg], [abs, deg]]      ohm, degrees
+    "series_rl":    [[Rs, Ls], [Rs, Ls], [Rs, Ls]]            ohm, henry
+    "capacitances": [C1, C2, C3]                              farad
+    "motor":        {"P_el": kW, "cos_phi": c}
+    "motor":        {"P_mech": kW, "cos_phi": c, "eta": e}}
+  Branches are listed 1, 2, 3 in star and 12, 23, 31 in delta.
+
+Output:
+  (default)  the report as the window paints it, then the plausibility messages
+  --table    the 13 lines of the node-potential table
+  --json     node_potentials, impedances, results, messages, report and table
+  --netlist  an ngspice deck of the network (run it with: ngspice -b FILE)
+  --batch    one JSON object per input line, as with --json, or {"error": "..."}
+
+Exit status: 0 done (in --batch: every line answered); 2 bad input or arguments,
+with the reason on standard error and nothing on standard output; 1 output failed.
+)";
+
+enum class Mode { report, table, json, netlist, batch };
+
+struct Arguments {
+    Mode mode = Mode::report;
+    std::optional<std::string> file;
+    bool help = false;
+};
+
+std::optional<Arguments> parse_arguments(int argc, char **argv)
+{
+    Arguments arguments;
+    bool mode_given = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        std::optional<Mode> mode;
+        if (argument == "--help" || argument == "-h")
+            arguments.help = true;
+        else if (argument == "--json")
+            mode = Mode::json;
+        else if (argument == "--table")
+            mode = Mode::table;
+        else if (argument == "--netlist")
+            mode = Mode::netlist;
+        else if (argument == "--batch")
+            mode = Mode::batch;
+        else if (argument.size() > 1 && argument.front() == '-') {
+            std::cerr << "kallistor-calc: unknown option " << argument << '\n';
+            return std::nullopt;
+        } else if (arguments.file) {
+            std::cerr << "kallistor-calc: more than one input file\n";
+            return std::nullopt;
+        } else {
+            arguments.file = std::string(argument);
+        }
+        if (mode) {
+            if (mode_given) {
+                std::cerr << "kallistor-calc: choose one of --json, --table, --netlist, --batch\n";
+                return std::nullopt;
+            }
+            mode_given = true;
+            arguments.mode = *mode;
+        }
+    }
+    return arguments;
+}
+
+bool write_out(std::string_view text)
+{
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+}
+
+bool finish_output()
+{
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+}
+
+std::string dump_line(const nlohmann::json &value)
+{
+    // Invalid UTF-8 (only possible inside a quoted parser message) is replaced rather
+    // than thrown on.
+    std::string line = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    line += '\n';
+    return line;
+}
+
+int run_single(std::istream &in, Mode mode, const Circuit &start_up)
+{
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        std::cerr << "kallistor-calc: cannot read the input\n";
+        return exit_bad_input;
+    }
+
+    Calculation calculation{};
+    try {
+        circuit_from_text(text.str(), start_up, calculation.circuit);
+    } catch (const InputError &error) {
+        std::cerr << "kallistor-calc: " << error.what() << '\n';
+        return exit_bad_input;
+    }
+    calculate(calculation);
+
+    std::string out;
+    switch (mode) {
+    case Mode::json:
+        append_result_json(out, calculation);
+        out += '\n';
+        break;
+    case Mode::table:
+        out = table_text(calculation);
+        break;
+    case Mode::netlist:
+        out = netlist_text(calculation);
+        break;
+    default:
+        out = report_text(calculation);
+        break;
+    }
+    // Only the report shows the plausibility messages; elsewhere they go to
+    // standard error, so that no refused impedance passes unnoticed.
+    if (mode == Mode::table || mode == Mode::netlist) {
+        for (const auto &message : calculation.result.messages) {
+            std::string shown = message.text;
+            std::ranges::replace(shown, '\r', '\n');
+            std::cerr << "kallistor-calc: " << shown << '\n';
+        }
+    }
+    return write_out(out) && finish_output() ? exit_ok : exit_failure;
+}
+
+// The answer to one line of a batch, with its line end. A bad line is answered with
+// {"error": "..."}; whatever happens, the answer is one whole line.
+void answer_line(std::string_view line, const Circuit &start_up, Calculation &calculation,
+                 std::string &out)
+{
+    const std::size_t start = out.size();
+    try {
+        circuit_from_text(line, start_up, calculation.circuit);
+        calculate(calculation);
+        append_result_json(out, calculation);
+        out += '\n';
+        return;
+    } catch (const InputError &error) {
+        out.resize(start);
+        out += dump_line({{"error", error.what()}});
+        return;
+    } catch (const std::exception &error) {
+        out.resize(start);
+        out += dump_line({{"error", std::string("internal error: ") + error.what()}});
+        return;
+    } catch (...) {
+    }
+    out.resize(start);
+    out += "{\"error\":\"internal error\"}\n";
+}
+
+// Lines are read in chunks and shared out among one thread per processor; every
+// thread keeps its own state, and the answers are written in input order.
+int run_batch(std::istream &in, const Circuit &start_up)
+{
+    constexpr std::size_t lines_per_worker = 512;
+    const std::size_t workers = std::clamp(std::thread::hardware_concurrency(), 1U, 16U);
+    std::vector<std::unique_ptr<Calculation>> calculations;
+    for (std::size_t w = 0; w < workers; ++w)
+        calculations.push_back(std::make_unique<Calculation>());
+    std::vector<std::string> outputs(workers);
+    std::vector<std::string> lines(workers * lines_per_worker);
+
+    bool more = true;
+    while (more) {
+        std::size_t count = 0;
+        while (count < lines.size() && std::getline(in, lines[count]))
+            ++count;
+        more = count == lines.size();
+
+        const std::size_t per_worker = (count + workers - 1) / workers;
+        const auto work = [&](std::size_t w) {
+            outputs[w].clear();
+            const std::size_t end = std::min(count, (w + 1) * per_worker);
+            for (std::size_t i = w * per_worker; i < end; ++i)
+                answer_line(lines[i], start_up, *calculations[w], outputs[w]);
+        };
+        if (count <= lines_per_worker || workers == 1) {
+            outputs.front().clear();
+            for (std::size_t i = 0; i < count; ++i)
+                answer_line(lines[i], start_up, *calculations.front(), outputs.front());
+            if (!write_out(outputs.front()))
+                return exit_failure;
+            continue;
+        }
+        {
+            std::vector<std::jthread> threads;
+            for (std::size_t w = 1; w < workers; ++w)
+                threads.emplace_back(work, w);
+            work(0);
+        }
+        for (const std::string &out : outputs) {
+            if (!write_out(out))
+                return exit_failure;
+        }
+    }
+    if (in.bad()) {
+        std::cerr << "kallistor-calc: cannot read the input\n";
+        finish_output();
+        return exit_bad_input;
+    }
+    return finish_output() ? exit_ok : exit_failure;
+}
+
+int run(int argc, char **argv)
+{
+    const std::optional<Arguments> arguments = parse_arguments(argc, argv);
+    if (!arguments) {
+        std::cerr << "Try kallistor-calc --help\n";
+        return exit_bad_input;
+    }
+    if (arguments->help)
+        return write_out(usage) && finish_output() ? exit_ok : exit_failure;
+
+    std::ifstream file;
+    if (arguments->file && *arguments->file != "-") {
+        file.open(*arguments->file, std::ios::binary);
+        if (!file) {
+            std::cerr << "kallistor-calc: cannot open " << *arguments->file << '\n';
+            return exit_bad_input;
+        }
+    }
+    std::istream &in = file.is_open() ? static_cast<std::istream &>(file) : std::cin;
+
+    const Circuit start_up = start_up_circuit();
+    if (arguments->mode == Mode::batch)
+        return run_batch(in, start_up);
+    return run_single(in, arguments->mode, start_up);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::ios::sync_with_stdio(false);
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &error) {
+        std::cerr << "kallistor-calc: internal error: " << error.what() << '\n';
+    } catch (...) {
+        std::cerr << "kallistor-calc: internal error\n";
+    }
+    return exit_failure;
+}
