@@ -282,6 +282,7 @@ std::string netlist_text(const Calculation &calculation)
     for (int k = 1; k < node_count; ++k)
         deck += " v(" + std::to_string(k) + ')';
     deck += '\n';
+    deck += "quit\n";
     deck += ".endc\n";
     deck += ".end\n";
     return deck;

@@ -1,0 +1,232 @@
+// The input side of kallistor-calc: every input kind reaches the window's
+// conversion, and every bad input is refused with a reason, status 2 and no output.
+
+#include "calc_run.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace kallistor::test {
+namespace {
+
+using json = nlohmann::json;
+
+json run_json(const std::string &input)
+{
+    const CalcRun run = run_calc("--json", input);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    return json::parse(run.out);
+}
+
+struct KindCase {
+    const char *name;
+    const char *consumer; // the consumer object, for A and for B alike
+    bool star;
+    double re; // every branch, ohm
+    double im;
+};
+
+void PrintTo(const KindCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// Values as the window's equivalence panel shows them.
+const KindCase kind_cases[] = {
+    {"impedances", R"({"structure": "delta", "impedances": [[12.5, -3], [12.5, -3], [12.5, -3]]})",
+     false, 12.5, -3},
+    {"polar", R"({"polar": [[1000, 30], [1000, 30], [1000, 30]]})", true, 866.0254, 500},
+    {"series_rl", R"({"series_rl": [[1000, 0.1], [1000, 0.1], [1000, 0.1]]})", true, 1000, 31.4159},
+    {"capacitances", R"({"capacitances": [1e-6, 1e-6, 1e-6]})", true, 0, -3183.0989},
+    {"capacitance_below_floor", R"({"capacitances": [1e-9, 1e-9, 1e-9]})", true, 0, -3183.0989},
+    {"motor_el_star", R"({"motor": {"P_el": 10, "cos_phi": 0.9}})", true, 12.8547, 6.2258},
+    {"motor_el_delta", R"({"structure": "delta", "motor": {"P_el": 10, "cos_phi": 0.9}})", false,
+     38.5641, 18.6774},
+    {"motor_el_start_cos_phi", R"({"motor": {"P_el": 10}})", true, 12.8547, 6.2258},
+    {"motor_mech_star", R"({"motor": {"P_mech": 10, "cos_phi": 0.9, "eta": 0.8}})", true, 10.2838,
+     4.9807},
+    {"motor_mech_delta", R"({"structure": "delta", "motor": {"P_mech": 10, "cos_phi": 0.9, "eta": 0.8}})",
+     false, 30.8513, 14.9420},
+    {"bounds_inclusive", R"({"motor": {"P_mech": 1000, "cos_phi": 0.1, "eta": 1}})", true, 0.0015870,
+     0.0157905},
+};
+
+class InputKind : public testing::TestWithParam<KindCase> {};
+
+TEST_P(InputKind, ConvertsLikeTheFinishButtonForBothConsumers)
+{
+    const KindCase &c = GetParam();
+    const json out = run_json(std::string(R"({"consumer_a": )") + c.consumer +
+                              R"(, "consumer_b": )" + c.consumer + "}");
+    const char *star_names[] = {"1", "2", "3"};
+    const char *delta_names[] = {"12", "23", "31"};
+    for (const char letter : {'A', 'B'}) {
+        for (int k = 0; k < 3; ++k) {
+            const std::string name =
+                std::string("Z_") + (c.star ? star_names[k] : delta_names[k]) + letter;
+            ASSERT_TRUE(out["impedances"].contains(name)) << out["impedances"].dump();
+            EXPECT_NEAR(out["impedances"][name][0].get<double>(), c.re, 5e-5) << name;
+            EXPECT_NEAR(out["impedances"][name][1].get<double>(), c.im, 5e-5) << name;
+        }
+    }
+    EXPECT_EQ(out["impedances"].size(), 6U);
+    EXPECT_TRUE(out["messages"].empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, InputKind, testing::ValuesIn(kind_cases),
+                         [](const testing::TestParamInfo<KindCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(CalcInput, SourcesLineAndDisplayReachTheCircuit)
+{
+    const json out = run_json(R"({
+        "sources": {"preset": "Speziell", "U_q": [[100, 0], [200, -90], [300, -240]]},
+        "line": {"conductors": 3, "ideal": false, "Z_L1": [1, 0.5], "Z_L2": [0, 0],
+                 "Z_L3": [2, -1], "opened": ["L2"]},
+        "display": "rect"})");
+    const json &v = out["node_potentials"];
+    EXPECT_NEAR(v[1][0].get<double>(), 100, 1e-9);
+    EXPECT_NEAR(v[2][1].get<double>(), -200, 1e-9);
+    // -240 degrees is stored normalised as 120.
+    EXPECT_NEAR(v[3][0].get<double>(), -150, 1e-9);
+    EXPECT_NEAR(v[3][1].get<double>(), 150 * std::sqrt(3.0), 1e-9);
+    // Three conductors: the star point of A is shown, the neutral quantities are not.
+    EXPECT_TRUE(out["results"].contains("U_SPA"));
+    EXPECT_FALSE(out["results"].contains("I_N"));
+    // L2 opened between A and B: no current into B's terminal 2.
+    EXPECT_NEAR(out["results"]["I_2B"]["abs"].get<double>(), 0, 1e-6);
+    // The line drop of L1 is Z_L1 times I_1.
+    const json &i1 = out["results"]["I_1"];
+    const json &u1 = out["results"]["U_ZL1"];
+    const double re = i1["re"].get<double>() * 1 - i1["im"].get<double>() * 0.5;
+    const double im = i1["re"].get<double>() * 0.5 + i1["im"].get<double>() * 1;
+    EXPECT_NEAR(u1["re"].get<double>(), re, 1e-6);
+    EXPECT_NEAR(u1["im"].get<double>(), im, 1e-6);
+}
+
+TEST(CalcInput, PresetsWriteTheirOwnSourceValues)
+{
+    const json out = run_json(R"({"sources": {"preset": "230,94 V"}})");
+    EXPECT_NEAR(out["node_potentials"][1][0].get<double>(), 230.9401, 1e-12);
+    EXPECT_NEAR(out["results"]["I_1A"]["abs"].get<double>(), 0.2309401, 1e-9);
+}
+
+TEST(CalcInput, RefusedImpedanceKeepsTheAdmittancesOfTheStartUpCircuit)
+{
+    // A's first branch is implausibly small: the window tells so and solves with A's
+    // admittances of the last accepted state, the start-up 1 kOhm resistors. On three
+    // conductors with B = 100, 1000, 1000 ohm the joined star points then lie at
+    // (230 * 0.011 - 230 * 0.002) / 0.015 = 138 V.
+    const json out = run_json(R"({"line": {"conductors": 3},
+        "consumer_a": {"impedances": [[0.0005, 0], [100, 0], [100, 0]]},
+        "consumer_b": {"impedances": [[100, 0], [1000, 0], [1000, 0]]}})");
+    ASSERT_EQ(out["messages"].size(), 1U);
+    EXPECT_EQ(out["messages"][0].get<std::string>(),
+              "Die eingegebene oder aus Ihren Eingaben berechnete äquivalente Impedanz bei Z_1A "
+              "\nhat nur einen Betrag von    0.0005 Ohm.\n\nDieser Wert ist zu niederohmig und "
+              "deutet auf einen Eingabe - Fehler hin.");
+    // The 1e10 S substitutes of the closed connections shift it by a few microvolts.
+    EXPECT_NEAR(out["node_potentials"][7][0].get<double>(), 138, 1e-4);
+    EXPECT_NEAR(out["node_potentials"][7][1].get<double>(), 0, 1e-4);
+}
+
+TEST(CalcInput, AllOuterConductorsOpenedCutsConsumerBOff)
+{
+    const json out = run_json(R"({"line": {"opened": ["L1", "L2", "L3"]}})");
+    for (const char *name : {"I_1B", "I_2B", "I_3B"})
+        EXPECT_NEAR(out["results"][name]["abs"].get<double>(), 0, 1e-6) << name;
+    EXPECT_NEAR(out["results"]["I_1"]["abs"].get<double>(), 0.23, 1e-6);
+}
+
+struct BadInput {
+    const char *name;
+    const char *arguments;
+    std::string input;
+    std::string reason; // expected within standard error
+};
+
+void PrintTo(const BadInput &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const std::string blanks_23(23, ' ');
+
+const BadInput bad_inputs[] = {
+    {"empty", "", "", "unreadable JSON"},
+    {"truncated", "--json", "{\"line\": {", "unreadable JSON"},
+    {"trailing_text", "", "{} x", "unreadable JSON"},
+    {"not_an_object", "", "[1, 2]", "input: expected an object, not array"},
+    {"unknown_key", "", R"({"lines": {}})", "unknown key \"lines\""},
+    {"unknown_nested_key", "", R"({"line": {"Z_L4": [1, 0]}})", "line: unknown key \"Z_L4\""},
+    {"wrong_type", "", R"({"line": {"ideal": "no"}})", "line.ideal: expected true or false"},
+    {"conductors", "", R"({"line": {"conductors": 5}})", "line.conductors: expected 3 or 4"},
+    {"conductors_overflowing_int", "", R"({"line": {"conductors": 4294967299}})",
+     "line.conductors: expected 3 or 4"},
+    {"opened_name", "", R"({"line": {"opened": ["L4"]}})", "line.opened[0]: expected"},
+    {"impedance_on_ideal_line", "", R"({"line": {"Z_L1": [1, 0]}})",
+     "line.Z_L1: line impedances need \"ideal\": false"},
+    {"sources_without_free_preset", "", R"({"sources": {"U_q": [[230, 0], [230, -120], [230, 120]]}})",
+     "sources.U_q: source values need \"preset\": \"Speziell\""},
+    {"preset_name", "", R"({"sources": {"preset": "400 V"}})", "sources.preset: expected"},
+    {"no_kind", "", R"({"consumer_a": {"structure": "delta"}})", "consumer_a: needs one input kind"},
+    {"two_kinds", "",
+     R"({"consumer_b": {"impedances": [[1, 0], [1, 0], [1, 0]], "capacitances": [1e-6, 1e-6, 1e-6]}})",
+     "consumer_b: has two input kinds, \"impedances\" and \"capacitances\""},
+    {"two_branches", "", R"({"consumer_a": {"impedances": [[1, 0], [1, 0]]}})",
+     "consumer_a.impedances: expected 3 elements, not 2"},
+    {"string_number", "", R"({"consumer_a": {"polar": [[1, 0], [1, "0"], [1, 0]]}})",
+     "consumer_a.polar[1][1]: expected a number, not string"},
+    {"motor_both_powers", "", R"({"consumer_a": {"motor": {"P_el": 1, "P_mech": 1}}})",
+     "consumer_a.motor: needs exactly one of \"P_el\" and \"P_mech\""},
+    {"eta_of_electrical_motor", "", R"({"consumer_a": {"motor": {"P_el": 1, "eta": 0.9}}})",
+     "consumer_a.motor: unknown key \"eta\""},
+    {"display", "", R"({"display": "both"})", "display: expected \"polar\" or \"rect\""},
+    {"source_range", "", R"({"sources": {"preset": "Speziell", "U_q": [[600, 0], [230, -120], [230, 120]]}})",
+     "sources.U_q[0][0] (E_u1): Ihre Eingabe   600   liegt ausserhalb des zulässigen "
+     "Wertebereiches!\n" + blanks_23 + "0.00E+000 <= Zahl <= 5.00E+002"},
+    {"rs_of_b_above_1e7", "", R"({"consumer_b": {"series_rl": [[1000, 0], [2e7, 0], [1000, 0]]}})",
+     "consumer_b.series_rl[1][0] (E_b3_21): Ihre Eingabe   2e+07   liegt ausserhalb des "
+     "zulässigen Wertebereiches!\n" + blanks_23 + "0.00E+000 <= Zahl <= 1.00E+007"},
+    {"capacitance_range", "--json", R"({"consumer_a": {"capacitances": [1e-6, 1e-13, 1e-6]}})",
+     "consumer_a.capacitances[1] (E_a4_2): Ihre Eingabe   1e-13   liegt ausserhalb des zulässigen "
+     "Wertebereiches!\n" + blanks_23 + "1.00E-012 <= Zahl <= 1.00E+002"},
+    {"cos_phi_range", "--table", R"({"consumer_a": {"motor": {"P_el": 1, "cos_phi": 0.05}}})",
+     "consumer_a.motor.cos_phi (E_a5_2): Ihre Eingabe   0.05   liegt ausserhalb des zulässigen "
+     "Wertebereiches!\n" + blanks_23 + "1.00E-001 <= Zahl <= 1.00E+000"},
+    {"line_range", "--netlist", R"({"line": {"ideal": false, "Z_N": [-1, 0]}})",
+     "line.Z_N[0] (E_znre): Ihre Eingabe   -1   liegt ausserhalb"},
+    {"number_beyond_double", "", R"({"line": {"ideal": false, "Z_N": [1e400, 0]}})",
+     "unreadable JSON"},
+    {"invalid_utf8", "", "{\"display\": \"p\xff\xfe\"}", "unreadable JSON"},
+    {"deep_nesting", "", std::string(100000, '[') + std::string(100000, ']'),
+     "input: expected an object"},
+    {"unknown_option", "--frobnicate", "{}", "unknown option --frobnicate"},
+    {"two_modes", "--json --table", "{}", "choose one of"},
+    {"missing_file", "/nonexistent/circuit.json", "{}", "cannot open /nonexistent/circuit.json"},
+};
+
+class BadInputs : public testing::TestWithParam<BadInput> {};
+
+TEST_P(BadInputs, AreRefusedWithAReasonAndNoOutput)
+{
+    const BadInput &c = GetParam();
+    const CalcRun run = run_calc(c.arguments, c.input);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadInputs, testing::ValuesIn(bad_inputs),
+                         [](const testing::TestParamInfo<BadInput> &info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
+} // namespace kallistor::test

@@ -1,0 +1,64 @@
+#pragma once
+
+// Runs the built kallistor-calc as a separate process, as a script would.
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kallistor::test {
+
+struct CalcRun {
+    int status = -1; // exit status; -1 when the process did not exit normally
+    std::string out;
+    std::string err;
+};
+
+inline std::string read_whole_file(const std::filesystem::path &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// A directory of its own for each call: ctest runs tests in parallel processes.
+inline std::filesystem::path fresh_directory()
+{
+    static std::atomic<int> counter{0};
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("kallistor-calc-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// `arguments` is pasted into a shell command line; the tests pass fixed words only.
+// `environment` is an optional prefix such as "LC_ALL=de_DE.UTF-8".
+inline CalcRun run_calc(std::string_view arguments, std::string_view input,
+                        std::string_view environment = {})
+{
+    const std::filesystem::path dir = fresh_directory();
+    std::ofstream(dir / "in", std::ios::binary) << input;
+    std::string command(environment);
+    command += " '" KALLISTOR_CALC_PATH "' ";
+    command += arguments;
+    command += " < '" + (dir / "in").string() + "' > '" + (dir / "out").string() + "' 2> '" +
+               (dir / "err").string() + "'";
+    const int raw = std::system(command.c_str());
+    CalcRun run;
+    if (raw != -1 && WIFEXITED(raw))
+        run.status = WEXITSTATUS(raw);
+    run.out = read_whole_file(dir / "out");
+    run.err = read_whole_file(dir / "err");
+    std::filesystem::remove_all(dir);
+    return run;
+}
+
+} // namespace kallistor::test
