@@ -174,7 +174,7 @@ EquivalenceCaptions draw_consumer_frame(CircuitState &state, Canvas &canvas,
 
     canvas.text_out(look.title_x, look.title_y, look.title);
 
-    const EquivalenceCaptions captions =
+    EquivalenceCaptions captions =
         state.*consumer.star ? draw_star_symbol(state, canvas) : draw_delta_symbol(state, canvas);
 
     canvas.set_brush_color(colors::white);
