@@ -99,11 +99,11 @@ std::string number_text(const json &value, const std::string &where)
     std::array<char, 64> buffer{};
     std::to_chars_result written{};
     if (value.is_number_unsigned())
-        written = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                value.get<std::uint64_t>());
+        written =
+            std::to_chars(buffer.data(), buffer.data() + buffer.size(), value.get<std::uint64_t>());
     else if (value.is_number_integer())
-        written = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                value.get<std::int64_t>());
+        written =
+            std::to_chars(buffer.data(), buffer.data() + buffer.size(), value.get<std::int64_t>());
     else if (value.is_number_float())
         written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value.get<double>());
     else
@@ -151,7 +151,8 @@ private:
     // window's message.
     void commit(std::string_view field, const json &value, const std::string &where)
     {
-        const CommitResult result = commit_edit(state_, sessions_, field, number_text(value, where));
+        const CommitResult result =
+            commit_edit(state_, sessions_, field, number_text(value, where));
         if (result.refused()) {
             std::string message = result.message;
             std::ranges::replace(message, '\r', '\n');
@@ -195,8 +196,8 @@ private:
         else if (preset == "230,94 V")
             magnitude = preset_230_94_volts;
         else if (preset != "Speziell")
-            refuse(where, "expected \"230,00 V\", \"230,94 V\" or \"Speziell\", not " +
-                              in_quotes(preset));
+            refuse(where,
+                   "expected \"230,00 V\", \"230,94 V\" or \"Speziell\", not " + in_quotes(preset));
         state_.sources_230 = preset == "230,00 V";
         state_.sources_230_94 = preset == "230,94 V";
         state_.sources_free = preset == "Speziell";
@@ -315,7 +316,8 @@ private:
             if (!consumer.contains(key))
                 continue;
             if (!kind_key.empty())
-                refuse(where, "has two input kinds, " + in_quotes(kind_key) + " and " + in_quotes(key));
+                refuse(where,
+                       "has two input kinds, " + in_quotes(kind_key) + " and " + in_quotes(key));
             kind_key = key;
         }
         if (kind_key.empty())
@@ -421,7 +423,7 @@ Circuit start_up_circuit()
     CircuitState &state = circuit.state;
     assign_start_values(state);
     // The 230 V preset as the source fields' set-up stores it.
-    for (std::size_t k = 0; Phasor *source : {&state.U_q1, &state.U_q2, &state.U_q3}) {
+    for (std::size_t k = 0; Phasor * source : {&state.U_q1, &state.U_q2, &state.U_q3}) {
         source->abs = preset_230_volts;
         source->deg = preset_angles[k++];
     }

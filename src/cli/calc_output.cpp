@@ -65,8 +65,8 @@ void add_consumer_results(const CircuitState &state, const ConsumerMembers &m,
         for (int k = 0; k < 3; ++k)
             out.push_back({name("I_", star_names[k], L), state.*m.I_conductor[k]});
         for (int k = 0; k < 3; ++k)
-            out.push_back(
-                {name("U_Z", star_names[k], L), voltage_phasor(difference(terminal(k), star_point))});
+            out.push_back({name("U_Z", star_names[k], L),
+                           voltage_phasor(difference(terminal(k), star_point))});
         for (int k = 0; k < 3; ++k)
             add_power(name("S_Z", star_names[k], L), state.*m.S_star[k]);
     } else {
@@ -270,7 +270,8 @@ std::string table_text(const Calculation &calculation)
 
 std::string netlist_text(const Calculation &calculation)
 {
-    std::string deck = "* Kallistor network, AC analysis at 50 Hz: node potentials v(1) ... v(11)\n";
+    std::string deck =
+        "* Kallistor network, AC analysis at 50 Hz: node potentials v(1) ... v(11)\n";
     // Every element is linear; a node joined only by capacitors would make the
     // operating point singular.
     deck += ".options noopac\n";

@@ -50,10 +50,11 @@ const KindCase kind_cases[] = {
     {"motor_el_start_cos_phi", R"({"motor": {"P_el": 10}})", true, 12.8547, 6.2258},
     {"motor_mech_star", R"({"motor": {"P_mech": 10, "cos_phi": 0.9, "eta": 0.8}})", true, 10.2838,
      4.9807},
-    {"motor_mech_delta", R"({"structure": "delta", "motor": {"P_mech": 10, "cos_phi": 0.9, "eta": 0.8}})",
-     false, 30.8513, 14.9420},
-    {"bounds_inclusive", R"({"motor": {"P_mech": 1000, "cos_phi": 0.1, "eta": 1}})", true, 0.0015870,
-     0.0157905},
+    {"motor_mech_delta",
+     R"({"structure": "delta", "motor": {"P_mech": 10, "cos_phi": 0.9, "eta": 0.8}})", false,
+     30.8513, 14.9420},
+    {"bounds_inclusive", R"({"motor": {"P_mech": 1000, "cos_phi": 0.1, "eta": 1}})", true,
+     0.0015870, 0.0157905},
 };
 
 class InputKind : public testing::TestWithParam<KindCase> {};
@@ -172,10 +173,12 @@ const BadInput bad_inputs[] = {
     {"opened_name", "", R"({"line": {"opened": ["L4"]}})", "line.opened[0]: expected"},
     {"impedance_on_ideal_line", "", R"({"line": {"Z_L1": [1, 0]}})",
      "line.Z_L1: line impedances need \"ideal\": false"},
-    {"sources_without_free_preset", "", R"({"sources": {"U_q": [[230, 0], [230, -120], [230, 120]]}})",
+    {"sources_without_free_preset", "",
+     R"({"sources": {"U_q": [[230, 0], [230, -120], [230, 120]]}})",
      "sources.U_q: source values need \"preset\": \"Speziell\""},
     {"preset_name", "", R"({"sources": {"preset": "400 V"}})", "sources.preset: expected"},
-    {"no_kind", "", R"({"consumer_a": {"structure": "delta"}})", "consumer_a: needs one input kind"},
+    {"no_kind", "", R"({"consumer_a": {"structure": "delta"}})",
+     "consumer_a: needs one input kind"},
     {"two_kinds", "",
      R"({"consumer_b": {"impedances": [[1, 0], [1, 0], [1, 0]], "capacitances": [1e-6, 1e-6, 1e-6]}})",
      "consumer_b: has two input kinds, \"impedances\" and \"capacitances\""},
@@ -188,18 +191,23 @@ const BadInput bad_inputs[] = {
     {"eta_of_electrical_motor", "", R"({"consumer_a": {"motor": {"P_el": 1, "eta": 0.9}}})",
      "consumer_a.motor: unknown key \"eta\""},
     {"display", "", R"({"display": "both"})", "display: expected \"polar\" or \"rect\""},
-    {"source_range", "", R"({"sources": {"preset": "Speziell", "U_q": [[600, 0], [230, -120], [230, 120]]}})",
+    {"source_range", "",
+     R"({"sources": {"preset": "Speziell", "U_q": [[600, 0], [230, -120], [230, 120]]}})",
      "sources.U_q[0][0] (E_u1): Ihre Eingabe   600   liegt ausserhalb des zulässigen "
-     "Wertebereiches!\n" + blanks_23 + "0.00E+000 <= Zahl <= 5.00E+002"},
+     "Wertebereiches!\n" +
+         blanks_23 + "0.00E+000 <= Zahl <= 5.00E+002"},
     {"rs_of_b_above_1e7", "", R"({"consumer_b": {"series_rl": [[1000, 0], [2e7, 0], [1000, 0]]}})",
      "consumer_b.series_rl[1][0] (E_b3_21): Ihre Eingabe   2e+07   liegt ausserhalb des "
-     "zulässigen Wertebereiches!\n" + blanks_23 + "0.00E+000 <= Zahl <= 1.00E+007"},
+     "zulässigen Wertebereiches!\n" +
+         blanks_23 + "0.00E+000 <= Zahl <= 1.00E+007"},
     {"capacitance_range", "--json", R"({"consumer_a": {"capacitances": [1e-6, 1e-13, 1e-6]}})",
      "consumer_a.capacitances[1] (E_a4_2): Ihre Eingabe   1e-13   liegt ausserhalb des zulässigen "
-     "Wertebereiches!\n" + blanks_23 + "1.00E-012 <= Zahl <= 1.00E+002"},
+     "Wertebereiches!\n" +
+         blanks_23 + "1.00E-012 <= Zahl <= 1.00E+002"},
     {"cos_phi_range", "--table", R"({"consumer_a": {"motor": {"P_el": 1, "cos_phi": 0.05}}})",
      "consumer_a.motor.cos_phi (E_a5_2): Ihre Eingabe   0.05   liegt ausserhalb des zulässigen "
-     "Wertebereiches!\n" + blanks_23 + "1.00E-001 <= Zahl <= 1.00E+000"},
+     "Wertebereiches!\n" +
+         blanks_23 + "1.00E-001 <= Zahl <= 1.00E+000"},
     {"line_range", "--netlist", R"({"line": {"ideal": false, "Z_N": [-1, 0]}})",
      "line.Z_N[0] (E_znre): Ihre Eingabe   -1   liegt ausserhalb"},
     {"number_beyond_double", "", R"({"line": {"ideal": false, "Z_N": [1e400, 0]}})",

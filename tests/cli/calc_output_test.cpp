@@ -129,25 +129,25 @@ const ShownCase shown_cases[] = {
      R"({"display": "rect", "line": {"ideal": false, "Z_L1": [0.5, 0.2], "Z_L2": [0.4, 0],
         "Z_L3": [0.3, -0.1], "Z_N": [0.2, 0.1]},
         "consumer_a": {"impedances": [[100, 50], [220, -80], [470, 0]]}})",
-     {"I_1A", "I_2A", "I_3A", "U_Z1A", "U_Z2A", "U_Z3A", "S_Z1A", "S_Z2A", "S_Z3A", "S_Ages",
-      "I_1B", "I_2B", "I_3B", "U_Z1B", "U_Z2B", "U_Z3B", "S_Z1B", "S_Z2B", "S_Z3B", "S_Bges",
-      "I_1", "I_2", "I_3", "I_N", "S_ges", "S_q1", "S_q2", "S_q3", "U_ZL1", "U_ZL2", "U_ZL3",
-      "U_ZN", "S_L1", "S_L2", "S_L3", "S_LN"}},
+     {"I_1A",   "I_2A",   "I_3A",  "U_Z1A", "U_Z2A", "U_Z3A", "S_Z1A", "S_Z2A", "S_Z3A",
+      "S_Ages", "I_1B",   "I_2B",  "I_3B",  "U_Z1B", "U_Z2B", "U_Z3B", "S_Z1B", "S_Z2B",
+      "S_Z3B",  "S_Bges", "I_1",   "I_2",   "I_3",   "I_N",   "S_ges", "S_q1",  "S_q2",
+      "S_q3",   "U_ZL1",  "U_ZL2", "U_ZL3", "U_ZN",  "S_L1",  "S_L2",  "S_L3",  "S_LN"}},
     {"delta_a_three_wire_star_b",
      R"({"display": "rect", "line": {"conductors": 3, "opened": ["N"]},
         "consumer_a": {"structure": "delta", "polar": [[330, 20], [150, -20], [680, 1]]},
         "consumer_b": {"series_rl": [[100, 0.3], [50, 0], [270, 0.01]]}})",
-     {"I_12A", "I_23A", "I_31A", "I_1A", "I_2A", "I_3A", "U_12A", "U_23A", "U_31A", "S_Z12A",
-      "S_Z23A", "S_Z31A", "S_Ages", "I_1B", "I_2B", "I_3B", "U_Z1B", "U_Z2B", "U_Z3B", "S_Z1B",
-      "S_Z2B", "S_Z3B", "S_Bges", "U_SPB", "I_1", "I_2", "I_3", "S_ges", "S_q1", "S_q2", "S_q3",
-      "U_ZL1", "U_ZL2", "U_ZL3", "S_L1", "S_L2", "S_L3"}},
+     {"I_12A",  "I_23A",  "I_31A",  "I_1A",  "I_2A", "I_3A", "U_12A", "U_23A", "U_31A", "S_Z12A",
+      "S_Z23A", "S_Z31A", "S_Ages", "I_1B",  "I_2B", "I_3B", "U_Z1B", "U_Z2B", "U_Z3B", "S_Z1B",
+      "S_Z2B",  "S_Z3B",  "S_Bges", "U_SPB", "I_1",  "I_2",  "I_3",   "S_ges", "S_q1",  "S_q2",
+      "S_q3",   "U_ZL1",  "U_ZL2",  "U_ZL3", "S_L1", "S_L2", "S_L3"}},
     {"delta_b_star_a_three_wire",
      R"({"display": "rect", "line": {"conductors": 3},
         "consumer_b": {"structure": "delta", "capacitances": [2e-6, 5e-6, 1e-5]}})",
-     {"I_1A", "I_2A", "I_3A", "U_Z1A", "U_Z2A", "U_Z3A", "S_Z1A", "S_Z2A", "S_Z3A", "S_Ages",
-      "I_12B", "I_23B", "I_31B", "I_1B", "I_2B", "I_3B", "U_12B", "U_23B", "U_31B", "S_Z12B",
-      "S_Z23B", "S_Z31B", "S_Bges", "U_SPA", "I_1", "I_2", "I_3", "S_ges", "S_q1", "S_q2",
-      "S_q3", "U_ZL1", "U_ZL2", "U_ZL3", "S_L1", "S_L2", "S_L3"}},
+     {"I_1A",   "I_2A",   "I_3A",   "U_Z1A", "U_Z2A", "U_Z3A", "S_Z1A", "S_Z2A", "S_Z3A", "S_Ages",
+      "I_12B",  "I_23B",  "I_31B",  "I_1B",  "I_2B",  "I_3B",  "U_12B", "U_23B", "U_31B", "S_Z12B",
+      "S_Z23B", "S_Z31B", "S_Bges", "U_SPA", "I_1",   "I_2",   "I_3",   "S_ges", "S_q1",  "S_q2",
+      "S_q3",   "U_ZL1",  "U_ZL2",  "U_ZL3", "S_L1",  "S_L2",  "S_L3"}},
 };
 
 bool in_kva(const std::string &name)
@@ -174,8 +174,9 @@ TEST_P(ShownResults, AreTheReportsValueLines)
         bool found = false;
         for (const json &text : out["report"]) {
             const std::string line = text["text"].get<std::string>();
-            const bool labelled = line.rfind(item.key(), 0) == 0 &&
-                                  (line[item.key().size()] == ' ' || line[item.key().size()] == '=');
+            const bool labelled =
+                line.rfind(item.key(), 0) == 0 &&
+                (line[item.key().size()] == ' ' || line[item.key().size()] == '=');
             const std::size_t at_re = line.find(re);
             found = found || (labelled && at_re != std::string::npos &&
                               line.find(im, at_re + re.size()) != std::string::npos);
@@ -260,21 +261,18 @@ void PrintTo(const GoldenCircuit &c, std::ostream *os)
 const GoldenCircuit golden_circuits[] = {
     {"start_up_polar", "{}"},
     {"start_up_rect", R"({"display": "rect"})"},
-    {"three_wire_real_stars_rect", "{" UNBALANCED_A_STAR ", " UNBALANCED_B_STAR
-                                   R"(, "line": {"conductors": 3, )" REAL_LINE
-                                   R"(}, "display": "rect"})"},
-    {"delta_a_star_b_n_opened_polar",
-     "{" UNBALANCED_A_DELTA ", " UNBALANCED_B_STAR R"(, "line": {)" REAL_LINE
-     R"(, "opened": ["N"]}})"},
+    {"three_wire_real_stars_rect",
+     "{" UNBALANCED_A_STAR ", " UNBALANCED_B_STAR R"(, "line": {"conductors": 3, )" REAL_LINE
+     R"(}, "display": "rect"})"},
+    {"delta_a_star_b_n_opened_polar", "{" UNBALANCED_A_DELTA ", " UNBALANCED_B_STAR
+                                      R"(, "line": {)" REAL_LINE R"(, "opened": ["N"]}})"},
     {"star_a_delta_b_three_wire_l2_opened_rect",
      "{" UNBALANCED_A_STAR ", " UNBALANCED_B_DELTA
      R"(, "line": {"conductors": 3, "opened": ["L2"]}, "display": "rect"})"},
-    {"deltas_real_four_wire_l1_opened_polar",
-     "{" UNBALANCED_A_DELTA ", " UNBALANCED_B_DELTA R"(, "line": {)" REAL_LINE
-     R"(, "opened": ["L1"]}})"},
-    {"deltas_real_four_wire_rect",
-     "{" UNBALANCED_A_DELTA ", " UNBALANCED_B_DELTA R"(, "line": {)" REAL_LINE
-     R"(}, "display": "rect"})"},
+    {"deltas_real_four_wire_l1_opened_polar", "{" UNBALANCED_A_DELTA ", " UNBALANCED_B_DELTA
+                                              R"(, "line": {)" REAL_LINE R"(, "opened": ["L1"]}})"},
+    {"deltas_real_four_wire_rect", "{" UNBALANCED_A_DELTA ", " UNBALANCED_B_DELTA
+                                   R"(, "line": {)" REAL_LINE R"(}, "display": "rect"})"},
 };
 
 class GoldenReports : public testing::TestWithParam<GoldenCircuit> {};
@@ -349,7 +347,8 @@ TEST(CalcOutput, NetlistRunThroughNgspiceGivesTheSamePotentials)
         for (int node = 1; node < 12; ++node) {
             // Within 1e-6 of the 230 V scale; ngspice computes in double.
             EXPECT_NEAR(spice[node].first, ours["node_potentials"][node][0].get<double>(), 2e-4)
-                << "node " << node << "\n" << deck.out;
+                << "node " << node << "\n"
+                << deck.out;
             EXPECT_NEAR(spice[node].second, ours["node_potentials"][node][1].get<double>(), 2e-4)
                 << "node " << node;
         }
@@ -360,7 +359,8 @@ TEST(CalcOutput, HelpDescribesTheUsage)
 {
     const CalcRun run = run_calc("--help", "");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out.rfind("Usage:\n  kallistor-calc [--json | --table | --netlist] [FILE]", 0), 0U)
+    EXPECT_EQ(run.out.rfind("Usage:\n  kallistor-calc [--json | --table | --netlist] [FILE]", 0),
+              0U)
         << run.out;
 }
 
