@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -268,6 +269,11 @@ int run(int argc, char **argv)
 
     std::ifstream file;
     if (arguments->file && *arguments->file != "-") {
+        std::error_code error;
+        if (std::filesystem::is_directory(*arguments->file, error)) {
+            std::cerr << "kallistor-calc: " << *arguments->file << " is a directory\n";
+            return exit_bad_input;
+        }
         file.open(*arguments->file, std::ios::binary);
         if (!file) {
             std::cerr << "kallistor-calc: cannot open " << *arguments->file << '\n';

@@ -218,6 +218,7 @@ const BadInput bad_inputs[] = {
     {"unknown_option", "--frobnicate", "{}", "unknown option --frobnicate"},
     {"two_modes", "--json --table", "{}", "choose one of"},
     {"missing_file", "/nonexistent/circuit.json", "{}", "cannot open /nonexistent/circuit.json"},
+    {"directory", "--batch /", "{}", "/ is a directory"},
 };
 
 class BadInputs : public testing::TestWithParam<BadInput> {};
