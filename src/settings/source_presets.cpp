@@ -4,7 +4,7 @@ namespace kallistor {
 
 namespace {
 
-constexpr Real closed_connection = 1e10L; // S
+constexpr Real closed_connection = 1e10L;  // S
 constexpr Real opened_connection = 1e-10L; // S
 
 void store_preset(CircuitState &state, Real volts, Real angle_3)
