@@ -365,6 +365,23 @@ TEST_F(SettingsWindow, NeutralImpedanceSurvivesTheIdealLineWhileThereAreThreeCon
     EXPECT_EQ(field("E_znre"), "     0.0000");
 }
 
+// With the node-potential table on show, every settings change leaves the table and
+// the diagram's node numbers (yellow tags) in place after its recalculation.
+TEST_F(SettingsWindow, NodeTableAndNodeNumbersStayThroughSettingsChanges)
+{
+    QTest::mouseClick(&form->button("Button6"), Qt::LeftButton);
+    ASSERT_TRUE(form->panel("P_pot").isVisible());
+    const std::pair<const char *, int> clicks[] = {
+        {"RG_uampl", 1}, {"RG_ltg34", 0}, {"RG_ltg_imp", 1}, {"RG_uampl", 2}, {"RG_ltg34", 1}};
+    for (const auto &[group, item] : clicks) {
+        click_item(group, item);
+        EXPECT_TRUE(form->panel("P_pot").isVisible()) << group << " " << item;
+        EXPECT_EQ(form->list_box("LB_pot").line_count(), 13) << group << " " << item;
+        // Inside the tag of node 0 at (293, 156), right of its digit.
+        EXPECT_EQ(form->qt_canvas().pixel(310, 170), colors::tag_yellow) << group << " " << item;
+    }
+}
+
 // --- Opened conductors ------------------------------------------------------
 
 struct OpenedCase {
