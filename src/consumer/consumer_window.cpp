@@ -5,6 +5,10 @@
 #include "toolkit/controls.h"
 #include "toolkit/message.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QVariant>
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -17,6 +21,9 @@ namespace {
 // Top of the equivalence panel once a consumer has been converted, px: the place of
 // the choice panel, which it replaces.
 constexpr int converted_panel_top = 188;
+
+// Set on an edit field while Enter moves the focus on from it after its commit.
+constexpr char moving_on_after_enter[] = "kallistor_moving_on_after_enter";
 
 // One entry panel: its heading labels, up to three rows of a left label and a right
 // label (the right one is "Imag =", "Ls A =", a unit hint ... or none), and its
@@ -60,18 +67,36 @@ const ConsumerWindow consumer_a_window{
     {"L_aaequi_11", "L_aaequi_21", "L_aaequi_31"},
     {"L_aaequi_12", "L_aaequi_22", "L_aaequi_32"},
     {{
-        {"P_a1", {"L_aue1_1", "L_aue1_2"}, {"L_a1_11", "L_a1_21", "L_a1_31"},
-         {"L_a1_12", "L_a1_22", "L_a1_32"}, "B_a_ende"},
-        {"P_a2", {"L_aue2_1", "l_aue2_2"}, {"l_a2_11", "L_a2_21", "L_a2_31"},
-         {"l_a2_12", "l_a2_22", "l_a2_32"}, "Button11"},
-        {"P_a3", {"L_aue3_1", "L_aue3_2"}, {"L_a3_11", "L_a3_21", "L_a3_31"},
-         {"L_a3_12", "L_a3_22", "L_a3_32"}, "Button2"},
-        {"P_a4", {"L_aue4_1", "L_aue4_2"}, {"L_a4_1", "L_a4_2", "L_a4_3"},
-         {nullptr, nullptr, nullptr}, "Button3"},
-        {"P_a5", {"L_aue5_1", "L_aue5_2"}, {"L_a5_1", "L_a5_2", nullptr},
-         {"L_a5_12", "L_a5_22", nullptr}, "Button5"},
-        {"P_a6", {"L_aue6_1", "L_aue6_2"}, {"L_a6_1", "L_a6_2", "L_a6_3"},
-         {"L_a6_12", "L_a6_22", "L_a6_32"}, "Button4"},
+        {"P_a1",
+         {"L_aue1_1", "L_aue1_2"},
+         {"L_a1_11", "L_a1_21", "L_a1_31"},
+         {"L_a1_12", "L_a1_22", "L_a1_32"},
+         "B_a_ende"},
+        {"P_a2",
+         {"L_aue2_1", "l_aue2_2"},
+         {"l_a2_11", "L_a2_21", "L_a2_31"},
+         {"l_a2_12", "l_a2_22", "l_a2_32"},
+         "Button11"},
+        {"P_a3",
+         {"L_aue3_1", "L_aue3_2"},
+         {"L_a3_11", "L_a3_21", "L_a3_31"},
+         {"L_a3_12", "L_a3_22", "L_a3_32"},
+         "Button2"},
+        {"P_a4",
+         {"L_aue4_1", "L_aue4_2"},
+         {"L_a4_1", "L_a4_2", "L_a4_3"},
+         {nullptr, nullptr, nullptr},
+         "Button3"},
+        {"P_a5",
+         {"L_aue5_1", "L_aue5_2"},
+         {"L_a5_1", "L_a5_2", nullptr},
+         {"L_a5_12", "L_a5_22", nullptr},
+         "Button5"},
+        {"P_a6",
+         {"L_aue6_1", "L_aue6_2"},
+         {"L_a6_1", "L_a6_2", "L_a6_3"},
+         {"L_a6_12", "L_a6_22", "L_a6_32"},
+         "Button4"},
     }},
     "        Realteile und Imaginärteile der Impedanzen",
     "                      in OHM eingeben",
@@ -90,18 +115,36 @@ const ConsumerWindow consumer_b_window{
     {"L_baequi_11", "L_baequi_21", "L_baequi_31"},
     {"L_baequi_12", "L_baequi_22", "L_baequi_32"},
     {{
-        {"P_b1", {"L_bue1_1", "L_bue1_2"}, {"L_b1_11", "L_b1_21", "L_b1_31"},
-         {"L_b1_12", "L_b1_22", "L_b1_32"}, "B_umr_b"},
-        {"P_b2", {"l_bue2_1", "l_bue2_2"}, {"L_b2_11", "L_b2_21", "L_b2_31"},
-         {"L_b2_12", "L_b2_22", "L_b2_32"}, "Button1"},
-        {"P_b3", {"L_bue3_1", "L_bue3_2"}, {"L_b3_11", "L_b3_21", "L_b3_31"},
-         {"L_b3_12", "L_b3_22", "L_b3_32"}, "Button7"},
-        {"P_b4", {"L_bue4_1", "L_bue4_2"}, {"L_b4_1", "L_b4_2", "L_b4_3"},
-         {nullptr, nullptr, nullptr}, "Button8"},
-        {"P_b5", {"L_bue5_1", "L_bue5_2"}, {"L_b5_1", "L_b5_2", nullptr},
-         {"L_b5_12", "L_b5_22", nullptr}, "Button9"},
-        {"P_b6", {"L_bue6_1", "L_bue6_2"}, {"L_b6_1", "L_b6_2", "L_b6_3"},
-         {"L_b6_12", "L_b6_22", "L_b6_32"}, "Button10"},
+        {"P_b1",
+         {"L_bue1_1", "L_bue1_2"},
+         {"L_b1_11", "L_b1_21", "L_b1_31"},
+         {"L_b1_12", "L_b1_22", "L_b1_32"},
+         "B_umr_b"},
+        {"P_b2",
+         {"l_bue2_1", "l_bue2_2"},
+         {"L_b2_11", "L_b2_21", "L_b2_31"},
+         {"L_b2_12", "L_b2_22", "L_b2_32"},
+         "Button1"},
+        {"P_b3",
+         {"L_bue3_1", "L_bue3_2"},
+         {"L_b3_11", "L_b3_21", "L_b3_31"},
+         {"L_b3_12", "L_b3_22", "L_b3_32"},
+         "Button7"},
+        {"P_b4",
+         {"L_bue4_1", "L_bue4_2"},
+         {"L_b4_1", "L_b4_2", "L_b4_3"},
+         {nullptr, nullptr, nullptr},
+         "Button8"},
+        {"P_b5",
+         {"L_bue5_1", "L_bue5_2"},
+         {"L_b5_1", "L_b5_2", nullptr},
+         {"L_b5_12", "L_b5_22", nullptr},
+         "Button9"},
+        {"P_b6",
+         {"L_bue6_1", "L_bue6_2"},
+         {"L_b6_1", "L_b6_2", "L_b6_3"},
+         {"L_b6_12", "L_b6_22", "L_b6_32"},
+         "Button10"},
     }},
     "       Realteile und Imaginärteile der Impedanzen",
     "                     in OHM eingeben",
@@ -123,9 +166,8 @@ EntryLabelTexts entry_label_texts(const ConsumerWindow &consumer, int kind, bool
     static constexpr std::array<const char *, 3> delta_branches{"12", "23", "31"};
     const std::string letter(1, consumer.members().letter);
     const auto &branches = star ? star_branches : delta_branches;
-    const char *motor_heading =
-        star ? "Kennwerte für symmetrischen Stern-Motor eingeben"
-             : "Kennwerte für symmetrischen Dreieck-Motor eingeben";
+    const char *motor_heading = star ? "Kennwerte für symmetrischen Stern-Motor eingeben"
+                                     : "Kennwerte für symmetrischen Dreieck-Motor eingeben";
     const char *motor_note = "(Motor-Nennleistung: Nennspannung, ideale Leitung)";
 
     EntryLabelTexts t;
@@ -173,6 +215,22 @@ EntryLabelTexts entry_label_texts(const ConsumerWindow &consumer, int kind, bool
     return t;
 }
 
+// A field refusing its text takes the focus back after the event that moved it away
+// (the request is queued); when that event hid the field's panel, the focus would
+// end in an invisible field. Runs after that request and moves the focus on to a
+// control on show.
+void keep_focus_on_show(TForm1 &form)
+{
+    QMetaObject::invokeMethod(
+        &form,
+        [window = QPointer<TForm1>(&form)] {
+            QWidget *focus = QApplication::focusWidget();
+            if (window && focus && window->isAncestorOf(focus) && !focus->isVisible())
+                window->select_next(true);
+        },
+        Qt::QueuedConnection);
+}
+
 void hide_entry_panels(TForm1 &form, const ConsumerWindow &consumer)
 {
     for (const EntryPanel &entry : consumer.entry_panels)
@@ -193,6 +251,7 @@ void setup_entry(TForm1 &form, const ConsumerWindow &consumer)
     form.panel(consumer.equivalence_panel).hide();
     for (int k = 1; k <= 6; ++k)
         form.panel(consumer.entry_panels[k - 1].panel).setVisible(k == kind);
+    keep_focus_on_show(form);
 
     const EntryPanel &entry = consumer.entry_panels[kind - 1];
     const EntryLabelTexts labels =
@@ -217,6 +276,7 @@ void show_equivalents(TForm1 &form, const ConsumerWindow &consumer)
     form.panel(consumer.choice_panel).hide();
     hide_entry_panels(form, consumer);
     form.panel(consumer.equivalence_panel).show();
+    keep_focus_on_show(form);
 
     const EquivalentsView view = equivalents_view(form.state(), consumer.id);
     form.label(consumer.equivalence_headings[0]).set_text(view.heading_1);
@@ -261,6 +321,7 @@ void change_consumer(TForm1 &form, const ConsumerWindow &consumer)
 {
     form.panel(consumer.choice_panel).show();
     form.panel(consumer.equivalence_panel).hide();
+    keep_focus_on_show(form);
     form.clear_results();
 }
 
@@ -301,8 +362,8 @@ void switch_structure(TForm1 &form, const ConsumerWindow &consumer)
 // back, still showing the refused text.
 bool commit_field(TForm1 &form, Edit &field)
 {
-    const CommitResult result = commit_edit(form.state(), form.sessions(),
-                                            field.objectName().toStdString(), field.text());
+    const CommitResult result =
+        commit_edit(form.state(), form.sessions(), field.objectName().toStdString(), field.text());
     if (result.refused()) {
         show_message(MessageKind::error, result.message);
         form.focus_control(field);
@@ -328,20 +389,30 @@ void TForm1::E_Click_focus(Edit & /*sender*/)
     select_next(false);
 }
 
+// A field whose panel is hidden has no meaning any more (its entry was ended or
+// converted): leaving it commits nothing, so a refused text left in it cannot pull
+// the focus back into an invisible field.
 void TForm1::E_b3_11Exit(Edit &sender)
 {
+    if (sender.property(moving_on_after_enter).toBool() || !sender.isVisible())
+        return;
     commit_field(*this, sender);
 }
 
 // Enter commits the field and moves on. A refused text keeps the focus: moving on
-// would let the exit event refuse the same text a second time.
+// would let the exit event refuse the same text a second time. A stored value is
+// not committed again on the way out: that would store the written-back text, four
+// significant digits (1234.5 ohm would become 1235 ohm), and recalculate twice.
 void TForm1::E_b3_11KeyPress(Edit &sender, char32_t &key)
 {
     if (key != U'\r')
         return;
     key = 0;
-    if (!commit_field(*this, sender))
-        select_next(true);
+    if (commit_field(*this, sender))
+        return;
+    sender.setProperty(moving_on_after_enter, true);
+    select_next(true);
+    sender.setProperty(moving_on_after_enter, false);
 }
 
 void TForm1::RG_struktur_aClick()
