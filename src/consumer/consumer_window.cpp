@@ -402,7 +402,7 @@ void TForm1::E_b3_11Exit(Edit &sender)
 // Enter commits the field and moves on. A refused text keeps the focus: moving on
 // would let the exit event refuse the same text a second time. A stored value is
 // not committed again on the way out: that would store the written-back text, four
-// significant digits (1234.5 ohm would become 1235 ohm), and recalculate twice.
+// significant digits (1234.56 ohm would become 1235 ohm), and recalculate twice.
 void TForm1::E_b3_11KeyPress(Edit &sender, char32_t &key)
 {
     if (key != U'\r')

@@ -499,7 +499,7 @@ TEST_F(ConsumerColumn, ChangeButtonWipesTheResults)
     EXPECT_TRUE(state().consumer_a_entered);
 }
 
-// Mend c: Enter in a field with a refused text shows the message once and keeps
+// Enter in a field with a refused text shows the message once and keeps
 // the focus in the field; the state keeps its value.
 TEST_F(ConsumerColumn, RefusedEnterShowsItsMessageOnceAndKeepsTheFocus)
 {
@@ -640,7 +640,7 @@ TEST_F(ConsumerColumn, AnyTextInAnyFieldIsRefusedOnceOrStoredOrIgnored)
     }
 }
 
-// Mend a: the kind of the last start governs the panel on show, even after another
+// The kind of the last start governs the panel on show, even after another
 // kind has been chosen in the radio group.
 TEST_F(ConsumerColumn, TheKindOfTheLastStartGovernsTheEntryOnShow)
 {
@@ -663,7 +663,7 @@ TEST_F(ConsumerColumn, TheKindOfTheLastStartGovernsTheEntryOnShow)
     EXPECT_TRUE(form->panel("P_a1").isVisible());
 }
 
-// Mend b: a calculation during a kind-2 entry (consumer B counts as entered once
+// A calculation during a kind-2 entry (consumer B counts as entered once
 // L1 ... L3 are opened) overwrites Z.abs / Z.deg with the current impedances'
 // polar form; the typed magnitude and angle survive it.
 TEST_F(ConsumerColumn, TypedMagnitudesSurviveACalculationDuringTheEntry)
