@@ -428,13 +428,13 @@ QWidget *create_control(const Row &row, QWidget &parent)
     return nullptr;
 }
 
-void append_tab_stops(QWidget *control, std::vector<QWidget *> &stops)
+void append_tab_stops(QWidget &control, std::vector<QWidget *> &stops)
 {
-    if (auto *group = dynamic_cast<RadioGroup *>(control)) {
+    if (auto *group = dynamic_cast<RadioGroup *>(&control)) {
         for (int k = 0; k < group->count(); ++k)
             stops.push_back(&group->button(k));
-    } else if (control->focusPolicy() & Qt::TabFocus) {
-        stops.push_back(control);
+    } else if (control.focusPolicy() & Qt::TabFocus) {
+        stops.push_back(&control);
     }
 }
 
@@ -484,7 +484,7 @@ void TForm1::build_layout()
                                       : row.parent == nullptr;
             if (!child)
                 continue;
-            append_tab_stops(created[k], stops);
+            append_tab_stops(*created[k], stops);
             if (row.kind == Kind::panel)
                 visit(row.name);
         }
