@@ -35,6 +35,8 @@ public:
 
 } // namespace
 
+// QApplication takes ownership of the style, which the analyzer cannot see.
+// NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
 void set_up_toolkit()
 {
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
@@ -42,5 +44,6 @@ void set_up_toolkit()
     QFont::insertSubstitution(QStringLiteral("courier_new"), QStringLiteral("Liberation Mono"));
     QApplication::setStyle(new CompactStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
 }
+// NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 
 } // namespace kallistor
