@@ -1,7 +1,5 @@
 #include "toolkit/qt_canvas.h"
 
-#include <QFontMetrics>
-#include <QPainter>
 #include <QPen>
 
 #include <algorithm>
@@ -55,10 +53,33 @@ QFont QtCanvas::font_for(const std::string &name)
     return font;
 }
 
+QPainter &QtCanvas::painter()
+{
+    if (!painter_)
+        painter_ = std::make_unique<QPainter>(&image_);
+    return *painter_;
+}
+
+const QImage &QtCanvas::image() const
+{
+    painter_.reset();
+    return image_;
+}
+
+const QtCanvas::FontCache &QtCanvas::current_font()
+{
+    if (!font_cache_ || font_cache_->name != font_name()) {
+        const QFont font = font_for(font_name());
+        font_cache_.emplace(FontCache{font_name(), font, QFontMetrics(font)});
+    }
+    return *font_cache_;
+}
+
 Color QtCanvas::pixel(int x, int y) const
 {
-    const qreal ratio = image_.devicePixelRatio();
-    const QColor c = image_.pixelColor(static_cast<int>(x * ratio + ratio / 2),
+    const QImage &picture = image();
+    const qreal ratio = picture.devicePixelRatio();
+    const QColor c = picture.pixelColor(static_cast<int>(x * ratio + ratio / 2),
                                        static_cast<int>(y * ratio + ratio / 2));
     return {static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
             static_cast<std::uint8_t>(c.blue())};
@@ -95,7 +116,7 @@ void QtCanvas::rectangle(int left, int top, int right, int bottom)
     order_corners(left, top, right, bottom);
     if (right <= left || bottom <= top)
         return;
-    QPainter painter(&image_);
+    QPainter &painter = this->painter();
     set_up(painter, true);
     if (brush_style() == BrushStyle::solid)
         painter.fillRect(QRect(left, top, right - left, bottom - top), to_qcolor(brush_color()));
@@ -109,7 +130,7 @@ void QtCanvas::ellipse(int left, int top, int right, int bottom)
     order_corners(left, top, right, bottom);
     if (right <= left || bottom <= top)
         return;
-    QPainter painter(&image_);
+    QPainter &painter = this->painter();
     set_up(painter, true);
     painter.drawEllipse(QRectF(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1));
     changed(QRect(left, top, right - left, bottom - top));
@@ -117,7 +138,7 @@ void QtCanvas::ellipse(int left, int top, int right, int bottom)
 
 void QtCanvas::draw_line(int x1, int y1, int x2, int y2)
 {
-    QPainter painter(&image_);
+    QPainter &painter = this->painter();
     set_up(painter, false);
     painter.drawLine(QPointF(x1 + 0.5, y1 + 0.5), QPointF(x2 + 0.5, y2 + 0.5));
     changed(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
@@ -127,13 +148,18 @@ void QtCanvas::draw_line(int x1, int y1, int x2, int y2)
 void QtCanvas::text_out(int x, int y, std::string_view text)
 {
     const QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    const QFont font = font_for(font_name());
-    const QFontMetrics metrics(font);
-    const QRect box(x, y, metrics.horizontalAdvance(string), metrics.height());
-    QPainter painter(&image_);
-    if (brush_style() == BrushStyle::solid)
+    const FontCache &font = current_font();
+    const QFontMetrics &metrics = font.metrics;
+    QPainter &painter = this->painter();
+    // Measuring shapes the text a second time; without a background to fill, a
+    // bound on its width is enough to say which area changed.
+    const bool solid = brush_style() == BrushStyle::solid;
+    const int width = solid ? metrics.horizontalAdvance(string)
+                            : static_cast<int>(string.size()) * metrics.maxWidth();
+    const QRect box(x, y, width, metrics.height());
+    if (solid)
         painter.fillRect(box, to_qcolor(brush_color()));
-    painter.setFont(font);
+    painter.setFont(font.font);
     painter.setPen(Qt::black);
     painter.drawText(QPoint(x, y + metrics.ascent()), string);
     changed(box);

@@ -5,9 +5,13 @@
 #include <QFont>
 #include <QImage>
 
-#include <functional>
+#include <QFontMetrics>
+#include <QPainter>
 
-class QPainter;
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace kallistor {
 
@@ -23,7 +27,8 @@ public:
     void ellipse(int left, int top, int right, int bottom) override;
     void text_out(int x, int y, std::string_view text) override;
 
-    [[nodiscard]] const QImage &image() const { return image_; }
+    // The picture so far; ends the painting pass that is open, if any.
+    [[nodiscard]] const QImage &image() const;
     // The colour at client pixel (x, y).
     [[nodiscard]] Color pixel(int x, int y) const;
     // The Qt font a canvas font name stands for ("Arial", "courier_new", ...).
@@ -36,10 +41,24 @@ protected:
     void draw_line(int x1, int y1, int x2, int y2) override;
 
 private:
+    // The painter of the current pass over the image: opening a painter per
+    // operation costs more than the operation itself, so one stays open until the
+    // picture is looked at.
+    QPainter &painter();
     void set_up(QPainter &painter, bool with_brush) const;
     void changed(const QRect &area) const;
 
-    QImage image_;
+    // The font of the current font name with its metrics, looked up once per name.
+    struct FontCache {
+        std::string name;
+        QFont font;
+        QFontMetrics metrics;
+    };
+    const FontCache &current_font();
+
+    mutable QImage image_;
+    mutable std::unique_ptr<QPainter> painter_;
+    std::optional<FontCache> font_cache_;
 };
 
 } // namespace kallistor

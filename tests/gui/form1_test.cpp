@@ -183,7 +183,8 @@ TEST_F(MainWindow, ClickIntoAFieldEntersItAgainWithTheWholeTextSelected)
 
 TEST_F(MainWindow, PaintingShowsTheCanvasAndChangesNothingElse)
 {
-    form->edit("E_u2").setFocus(Qt::OtherFocusReason);
+    // At start-up every edit field is hidden or disabled; a button holds the focus.
+    form->button("Button6").setFocus(Qt::OtherFocusReason);
     form->canvas().set_brush_color(colors::consumer_a);
     form->canvas().rectangle(1, 303, 281, 389);
     form->repaint();
@@ -193,7 +194,7 @@ TEST_F(MainWindow, PaintingShowsTheCanvasAndChangesNothingElse)
     EXPECT_EQ(shown.pixelColor(100, 350), QColor(160, 226, 100));
     EXPECT_EQ(shown.pixelColor(290, 350), QColor(Qt::white));
     EXPECT_EQ(form->qt_canvas().pixel(100, 350), colors::consumer_a);
-    EXPECT_TRUE(form->edit("E_u2").hasFocus());
+    EXPECT_TRUE(form->button("Button6").hasFocus());
     EXPECT_EQ(recorder.messages.size(), 1U);
 }
 
