@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace kallistor {
@@ -224,6 +225,29 @@ TEST(NumberText, FormatFixed)
 TEST(NumberText, FormatExponent)
 {
     expect_format_exponent_table();
+}
+
+// The C library's rounding of the exact binary value is the reference for every
+// fixed-point text, also for numbers a hair from a rounding boundary.
+TEST(NumberText, FormatFixedRoundsLikeTheCLibrary)
+{
+    std::mt19937_64 random(20261215);
+    std::uniform_real_distribution<double> exponent(-8, 13);
+    std::uniform_int_distribution<int> decimals_of(0, 6);
+    const auto check = [](Real x, int decimals) {
+        char expected[256];
+        std::snprintf(expected, sizeof expected, "%9.*Lf", decimals, x);
+        ASSERT_EQ(format_fixed(x, 9, decimals), expected) << static_cast<double>(x);
+    };
+    for (int i = 0; i < 200'000; ++i) {
+        const Real magnitude = std::pow(10.0L, static_cast<Real>(exponent(random)));
+        check(i % 2 ? -magnitude : magnitude, decimals_of(random));
+    }
+    // Exact halves and their neighbours.
+    for (const Real x : {0.125L, 0.375L, 2.5L, 1.00005L, 0.00005L, 123.45675L, 1e-5L, -0.0L})
+        for (const Real near : {std::nextafter(x, -1.0L), x, std::nextafter(x, 2.0L)})
+            for (int decimals = 0; decimals <= 6; ++decimals)
+                check(near, decimals);
 }
 
 TEST(NumberText, ParseNumber)
