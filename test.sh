@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . tools/prerequisites.sh
 
-ensure_packages "${build_packages[@]}" ngspice
+ensure_packages "${build_packages[@]}" "${robustness_packages[@]}" ngspice
 # The text tests also run under a German locale, to prove the point stays a point.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
     sudo=()
@@ -21,3 +21,5 @@ ctest --test-dir build-test --output-on-failure -j2 --timeout 600 >build-test/ct
     die "some tests failed (log: build-test/ctest.log)"
 }
 tail -n 3 build-test/ctest.log
+# Sanitizer build with the whole suite, fuzzing, clang-tidy.
+tools/robustness.sh

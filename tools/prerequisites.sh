@@ -36,6 +36,9 @@ ensure_packages() {
 
 build_packages=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
     libbenchmark-dev nlohmann-json3-dev fonts-liberation2 fontconfig locales)
+# The robustness gates of tools/robustness.sh: libFuzzer and the sanitizer runtimes
+# for clang, and clang-tidy.
+robustness_packages=(clang libclang-rt-14-dev clang-tidy)
 
 # configure_and_build BUILD_DIR [CMAKE_ARGS...]
 configure_and_build() {

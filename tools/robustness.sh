@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The robustness gates, run by ./test.sh after the ordinary tests:
+#   sanitize  every target built with ASan + UBSan (build-asan), whole test suite
+#   fuzz      the libFuzzer targets of fuzz/ (build-fuzz, clang), FUZZ_SECONDS each
+#   tidy      clang-tidy with .clang-tidy on every source file of src/
+# Usage: tools/robustness.sh [sanitize] [fuzz] [tidy]   (none given: all three)
+# Quiet when all is well: one line per gate. On failure it prints what was found and
+# where the whole log is, and exits non-zero.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. tools/prerequisites.sh
+
+fuzz_seconds=${FUZZ_SECONDS:-25}
+# compile_commands.json of a configured build with the window (test.sh's own build).
+tidy_build=${TIDY_BUILD_DIR:-build-test}
+
+elapsed() { printf '%d s' $((SECONDS - $1)); }
+
+gate_sanitize() {
+    local start=$SECONDS dir=build-asan
+    configure_and_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALLISTOR_SANITIZE=ON \
+        -DKALLISTOR_WERROR=ON -DKALLISTOR_BUILD_BENCH=OFF
+    # Every report goes to a file as well, so that one from a child process (the
+    # CLI tests run kallistor-calc) cannot pass unseen behind an exit status.
+    local reports=$PWD/$dir/sanitizer-reports
+    rm -rf "$reports"
+    mkdir -p "$reports"
+    local status=0
+    ASAN_OPTIONS="log_path=$reports/asan:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:detect_leaks=1" \
+        LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0" \
+        UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1" \
+        ctest --test-dir "$dir" --output-on-failure -j2 --timeout 900 >"$dir/ctest.log" 2>&1 || status=$?
+    if [ -n "$(ls -A "$reports")" ]; then
+        head -n 60 "$reports"/* >&2
+        die "sanitizer reports (all of them: $reports)"
+    fi
+    if [ $status -ne 0 ]; then
+        grep -E -B2 -A30 'Failed|FAILED|\*\*\*' "$dir/ctest.log" | head -n 200 >&2
+        die "tests failed in the sanitizer build (log: $dir/ctest.log)"
+    fi
+    printf 'sanitizers: %s, no reports (%s)\n' "$(grep -E 'tests passed' "$dir/ctest.log")" "$(elapsed $start)"
+}
+
+gate_fuzz() {
+    local start=$SECONDS dir=build-fuzz
+    configure_and_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+        -DKALLISTOR_FUZZ=ON -DKALLISTOR_WERROR=ON -DKALLISTOR_BUILD_GUI=OFF \
+        -DKALLISTOR_BUILD_TESTS=OFF -DKALLISTOR_BUILD_BENCH=OFF
+    local source target
+    for source in fuzz/*_fuzz.cpp; do
+        target=$(basename "$source" _fuzz.cpp)
+        # New inputs go to a scratch corpus; the checked-in one is only read.
+        local work=$dir/corpus/$target findings=$dir/findings log=$dir/fuzz_$target.log
+        mkdir -p "$work" "$findings"
+        local options=(-max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048
+            -print_final_stats=1 -artifact_prefix="$findings/$target-")
+        [ -f "fuzz/$target.dict" ] && options+=(-dict="fuzz/$target.dict")
+        if ! "$dir/fuzz_$target" "${options[@]}" "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
+            grep -E -A40 '^==[0-9]+==|invariant broken|runtime error' "$log" | head -n 80 >&2
+            die "fuzz_$target found a fault; input in $findings/ (log: $log). Fix it, then add the input to fuzz/corpus/$target/"
+        fi
+        printf 'fuzz %s: %s runs in %s s, no finding\n' "$target" \
+            "$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")" "$fuzz_seconds"
+    done
+    printf 'fuzzing done (%s)\n' "$(elapsed $start)"
+}
+
+gate_tidy() {
+    local start=$SECONDS
+    [ -f "$tidy_build/compile_commands.json" ] ||
+        configure_and_build "$tidy_build" -DKALLISTOR_WERROR=ON
+    local log=$tidy_build/clang-tidy.log
+    # -Wno-unknown-warning-option: the compile commands are GCC's.
+    find src -name '*.cpp' -print0 | sort -z |
+        xargs -0 -n 4 -P 2 clang-tidy -p "$tidy_build" --quiet \
+            --extra-arg=-Wno-unknown-warning-option >"$log" 2>&1 || true
+    if grep -qE '(warning|error):' "$log"; then
+        grep -E -A6 '(warning|error):' "$log" | head -n 150 >&2
+        die "clang-tidy findings: $(grep -cE '(warning|error):' "$log") (log: $log)"
+    fi
+    printf 'clang-tidy: src/ clean (%s)\n' "$(elapsed $start)"
+}
+
+gates=("$@")
+[ ${#gates[@]} -eq 0 ] && gates=(sanitize fuzz tidy)
+for gate in "${gates[@]}"; do
+    case $gate in
+    sanitize | fuzz | tidy) "gate_$gate" ;;
+    *) die "unknown gate: $gate (sanitize, fuzz or tidy)" ;;
+    esac
+done
