@@ -69,6 +69,7 @@ gate_tidy() {
     local start=$SECONDS
     [ -f "$tidy_build/compile_commands.json" ] ||
         configure_and_build "$tidy_build" -DKALLISTOR_WERROR=ON
+    command -v clang-tidy >/dev/null || die "clang-tidy is not installed"
     local log=$tidy_build/clang-tidy.log
     # -Wno-unknown-warning-option: the compile commands are GCC's.
     find src -name '*.cpp' -print0 | sort -z |
