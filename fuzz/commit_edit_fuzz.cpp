@@ -1,5 +1,5 @@
-// Any sequence of entry starts and ends, structure and readiness changes and field
-// commits with any text, on one state. After every commit the state must be exactly
+// Any sequence of entry starts and ends, structure and readiness changes, field
+// commits with any text, conversions and recalculations, on one state. After every commit the state must be exactly
 // what the commit promises: a refused or ignored text changes not one byte of the
 // state or the sessions; a stored text changes exactly the field's value, to the
 // parsed number (the source angles normalised), inside the field's bounds; the
@@ -8,14 +8,22 @@
 // Input: a sequence of actions, each one byte of action code and its operands:
 //   start entry: consumer and kind (0 ... 7, so that refused kinds are tried too)
 //   end entry: consumer
-//   switch structure, toggle entered: consumer
+//   switch structure, toggle entered, convert (the finish button): consumer
+//   recalculate: one byte of line and display flags (opened conductors, three
+//     conductors, ideal line, polar display, potential table)
 //   commit: field (one of the 78, or a name that is no field), text length, text
+// A conversion leaves finite impedances; a recalculation leaves finite node
+// potentials with node 0 at 0 V, whatever was committed before.
 
 #include "fuzz_check.h"
 
+#include "consumer/conversion.h"
 #include "consumer/entry_fields.h"
+#include "diagram/diagram.h"
 #include "model/circuit_state.h"
 #include "model/number_text.h"
+#include "solver/recalculate.h"
+#include "toolkit/recording_canvas.h"
 
 #include <algorithm>
 #include <array>
@@ -172,6 +180,44 @@ void check_start(CircuitState &state, EntrySessions &sessions, ConsumerId consum
     }
 }
 
+bool finite(const Complex &z) { return std::isfinite(z.re) && std::isfinite(z.im); }
+
+void check_convert(CircuitState &state, EntrySessions &sessions, ConsumerId consumer)
+{
+    const ConsumerMembers &m = members(consumer);
+    const bool running = sessions[consumer].kind != 0;
+    const ConversionResult result = convert_consumer(state, sessions, consumer);
+    FUZZ_CHECK(sessions[consumer].kind == 0);
+    if (!running)
+        return;
+    FUZZ_CHECK(state.*m.entered && state.*m.converted);
+    const auto &impedances = state.*m.star ? m.star_Z : m.delta_Z;
+    for (std::size_t k = 0; k < 3; ++k) {
+        FUZZ_CHECK(finite(result.Z[k]));
+        FUZZ_CHECK(std::isfinite((state.*impedances[k]).re) &&
+                   std::isfinite((state.*impedances[k]).im));
+    }
+}
+
+void check_recalculate(CircuitState &state, std::uint8_t flags)
+{
+    OpenedConductors opened;
+    opened.L1 = (flags & 1) != 0;
+    opened.L2 = (flags & 2) != 0;
+    opened.L3 = (flags & 4) != 0;
+    opened.N = (flags & 8) != 0;
+    state.three_wire = (flags & 16) != 0;
+    state.ideal_line = (flags & 32) != 0;
+    state.display_polar = (flags & 64) != 0;
+    state.show_potentials = (flags & 128) != 0;
+    RecordingCanvas canvas;
+    const RecalculationResult result = recalculate(state, canvas, opened);
+    FUZZ_CHECK(state.node_potential[0].re == 0 && state.node_potential[0].im == 0);
+    for (const Complex &potential : state.node_potential)
+        FUZZ_CHECK(finite(potential));
+    FUZZ_CHECK(result.table_lines.has_value() == state.show_potentials);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -200,6 +246,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             break;
         case 3:
             state.*members(consumer).entered = !(state.*members(consumer).entered);
+            break;
+        case 4:
+            check_convert(state, sessions, consumer);
+            break;
+        case 5:
+            check_recalculate(state, input.byte());
             break;
         default: {
             const std::size_t choice = input.byte() % (fields.size() + no_fields.size());
