@@ -52,7 +52,9 @@ gate_fuzz() {
         # New inputs go to a scratch corpus; the checked-in one is only read.
         local work=$dir/corpus/$target findings=$dir/findings log=$dir/fuzz_$target.log
         mkdir -p "$work" "$findings"
-        local options=(-max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048
+        # -max_len: the long corpus entries (deep nesting) are replayed whole by the
+        # fuzz_replay tests; mutating them at full length would only slow the fuzzer.
+        local options=(-max_total_time="$fuzz_seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048
             -print_final_stats=1 -artifact_prefix="$findings/$target-")
         [ -f "fuzz/$target.dict" ] && options+=(-dict="fuzz/$target.dict")
         if ! "$dir/fuzz_$target" "${options[@]}" "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
