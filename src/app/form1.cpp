@@ -4,6 +4,7 @@
 #include "toolkit/controls.h"
 #include "toolkit/message.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPaintEvent>
@@ -183,6 +184,18 @@ void TForm1::FormCreate()
 
     state_.display_polar = true;
     recalculate();
+}
+
+void TForm1::keep_focus_on_show()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QWidget *focus = QApplication::focusWidget();
+            if (focus && isAncestorOf(focus) && !focus->isVisible())
+                select_next(true);
+        },
+        Qt::QueuedConnection);
 }
 
 void TForm1::neu_zeichnen()

@@ -82,6 +82,12 @@ public:
     void set_up_source_fields();
     void set_up_line_fields();
     void update_neutral_box();
+    // A field refusing its text takes the focus back after the event that moved it
+    // away (the request is queued); when that event hid the field, the focus would end
+    // in a control not on show, where every key goes unseen. Queued behind that
+    // request, this moves the focus on to a control on show. Every handler that hides
+    // edit fields calls it.
+    void keep_focus_on_show();
 
     // The opened conductors as the four check boxes say.
     [[nodiscard]] OpenedConductors opened_conductors() const;

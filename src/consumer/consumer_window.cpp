@@ -5,8 +5,6 @@
 #include "toolkit/controls.h"
 #include "toolkit/message.h"
 
-#include <QApplication>
-#include <QPointer>
 #include <QVariant>
 
 #include <array>
@@ -215,22 +213,6 @@ EntryLabelTexts entry_label_texts(const ConsumerWindow &consumer, int kind, bool
     return t;
 }
 
-// A field refusing its text takes the focus back after the event that moved it away
-// (the request is queued); when that event hid the field's panel, the focus would
-// end in an invisible field. Runs after that request and moves the focus on to a
-// control on show.
-void keep_focus_on_show(TForm1 &form)
-{
-    QMetaObject::invokeMethod(
-        &form,
-        [window = QPointer<TForm1>(&form)] {
-            QWidget *focus = QApplication::focusWidget();
-            if (window && focus && window->isAncestorOf(focus) && !focus->isVisible())
-                window->select_next(true);
-        },
-        Qt::QueuedConnection);
-}
-
 void hide_entry_panels(TForm1 &form, const ConsumerWindow &consumer)
 {
     for (const EntryPanel &entry : consumer.entry_panels)
@@ -251,7 +233,7 @@ void setup_entry(TForm1 &form, const ConsumerWindow &consumer)
     form.panel(consumer.equivalence_panel).hide();
     for (int k = 1; k <= 6; ++k)
         form.panel(consumer.entry_panels[k - 1].panel).setVisible(k == kind);
-    keep_focus_on_show(form);
+    form.keep_focus_on_show();
 
     const EntryPanel &entry = consumer.entry_panels[kind - 1];
     const EntryLabelTexts labels =
@@ -276,7 +258,7 @@ void show_equivalents(TForm1 &form, const ConsumerWindow &consumer)
     form.panel(consumer.choice_panel).hide();
     hide_entry_panels(form, consumer);
     form.panel(consumer.equivalence_panel).show();
-    keep_focus_on_show(form);
+    form.keep_focus_on_show();
 
     const EquivalentsView view = equivalents_view(form.state(), consumer.id);
     form.label(consumer.equivalence_headings[0]).set_text(view.heading_1);
@@ -321,7 +303,7 @@ void change_consumer(TForm1 &form, const ConsumerWindow &consumer)
 {
     form.panel(consumer.choice_panel).show();
     form.panel(consumer.equivalence_panel).hide();
-    keep_focus_on_show(form);
+    form.keep_focus_on_show();
     form.clear_results();
 }
 

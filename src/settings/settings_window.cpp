@@ -79,6 +79,7 @@ void TForm1::RG_34()
     state_.three_wire = radio_group("RG_ltg34").item_index() == 0;
     for (const char *name : neutral_impedance_controls)
         control(name).setVisible(!state_.three_wire);
+    keep_focus_on_show();
     update_neutral_box();
     draw_circuit();
     set_up_line_fields();
@@ -94,6 +95,7 @@ void TForm1::RG_ltg_impClick()
     const bool real = radio_group("RG_ltg_imp").item_index() == 1;
     state_.ideal_line = !real;
     panel("P_zltg").setVisible(real);
+    keep_focus_on_show();
     clear_results();
     draw_circuit();
     set_up_line_fields();
