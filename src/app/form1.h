@@ -3,6 +3,7 @@
 #include "consumer/entry_fields.h"
 #include "diagram/diagram.h"
 #include "model/circuit_state.h"
+#include "solver/recalculate.h"
 #include "toolkit/form.h"
 #include "toolkit/qt_canvas.h"
 
@@ -91,6 +92,18 @@ public:
 
     // The opened conductors as the four check boxes say.
     [[nodiscard]] OpenedConductors opened_conductors() const;
+
+    // Observation point for the randomized-use test: how many recalculations and
+    // wipes of the results area have run, and an optional stand-in for the pipeline
+    // call inside recalculate(). A stand-in must run kallistor::recalculate on the
+    // state and paint everything on the canvas it is handed (the window canvas).
+    struct Observation {
+        std::function<RecalculationResult(CircuitState &, Canvas &, const OpenedConductors &)>
+            run_pipeline;
+        int recalculations = 0;
+        int results_wipes = 0;
+    };
+    Observation observation;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

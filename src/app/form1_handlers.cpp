@@ -43,8 +43,10 @@ void TForm1::apply_diagram_controls(const DiagramCaptions &captions)
 
 void TForm1::recalculate()
 {
+    ++observation.recalculations;
     const RecalculationResult result =
-        kallistor::recalculate(state_, canvas_, opened_conductors());
+        observation.run_pipeline ? observation.run_pipeline(state_, canvas_, opened_conductors())
+                                 : kallistor::recalculate(state_, canvas_, opened_conductors());
 
     for (std::size_t i = 0; i < opened_check_boxes.size(); ++i)
         set_color(check_box(opened_check_boxes[i]), result.check_box_red[i] ? colors::red
@@ -72,6 +74,7 @@ void TForm1::draw_circuit()
 
 void TForm1::clear_results()
 {
+    ++observation.results_wipes;
     kallistor::clear_results(canvas_);
     if (panel("P_pot").isVisible())
         panel("P_pot").hide();
