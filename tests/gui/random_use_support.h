@@ -54,8 +54,7 @@ public:
     double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
     double between(double lo, double hi) { return lo + (hi - lo) * unit(); }
 
-    template <class T>
-    const T &pick(const std::vector<T> &items)
+    template <class T> const T &pick(const std::vector<T> &items)
     {
         return items[below(items.size())];
     }
@@ -248,8 +247,7 @@ struct TypedText {
 };
 
 // The shortest decimal text of `x`, as std::to_chars writes it (locale-free).
-template <class T>
-std::string shortest(T x)
+template <class T> std::string shortest(T x)
 {
     std::array<char, 128> buffer{};
     const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x);
@@ -315,8 +313,8 @@ inline TypedText typed_text(Random &random, const FieldSpec &spec)
             }
         }
         long double value = 0;
-        t.surely_number = read_number(text, value) && (any_number || (spec.lower <= value &&
-                                                                      value <= spec.upper));
+        t.surely_number = read_number(text, value) &&
+                          (any_number || (spec.lower <= value && value <= spec.upper));
         if (random.percent(35))
             for (char &c : text)
                 if (c == '.')
@@ -337,33 +335,101 @@ inline TypedText typed_text(Random &random, const FieldSpec &spec)
         const double span = std::max(1.0, std::abs(upper));
         const double x = random.percent(50) ? upper + span * random.between(1e-6, 10)
                                             : lower - span * random.between(1e-6, 10);
-        t.text = QString::fromStdString(random.percent(50) ? shortest(x)
-                                                           : with_format(x, std::chars_format::scientific, 3));
+        t.text = QString::fromStdString(
+            random.percent(50) ? shortest(x) : with_format(x, std::chars_format::scientific, 3));
         return t;
     }
     if (category < 65) {
-        static const std::vector<std::string> extremes{
-            "1e5000", "-1e5000", "1e-5000", "-1e-5000", "1e4932", "1.2e4932", "1.18e4932",
-            "3.6e-4951", "1e-4950", "-0", "+0", "0e0", "0e-0", "0.", ".5", "5.", ".",
-            "00000000000000000000001", "0.0000000000000000000000000000000000000001",
-            std::string(400, '9'), "1" + std::string(300, '0'), "0," + std::string(300, '0') + "1",
-            "1e+000000000000000000000000000010", "1e-99999999999999999999999",
-            "1e99999999999999999999999", "-1e-300", "1e-300", "1e300", "-1e300",
-            "1.7976931348623157e308", "4.9e-324", "0.1", "-360", "360", "500", "1e10", "1e-12",
-            "1e-6", "1000", "10000", "100"};
+        static const std::vector<std::string> extremes{"1e5000",
+                                                       "-1e5000",
+                                                       "1e-5000",
+                                                       "-1e-5000",
+                                                       "1e4932",
+                                                       "1.2e4932",
+                                                       "1.18e4932",
+                                                       "3.6e-4951",
+                                                       "1e-4950",
+                                                       "-0",
+                                                       "+0",
+                                                       "0e0",
+                                                       "0e-0",
+                                                       "0.",
+                                                       ".5",
+                                                       "5.",
+                                                       ".",
+                                                       "00000000000000000000001",
+                                                       "0.0000000000000000000000000000000000000001",
+                                                       std::string(400, '9'),
+                                                       "1" + std::string(300, '0'),
+                                                       "0," + std::string(300, '0') + "1",
+                                                       "1e+000000000000000000000000000010",
+                                                       "1e-99999999999999999999999",
+                                                       "1e99999999999999999999999",
+                                                       "-1e-300",
+                                                       "1e-300",
+                                                       "1e300",
+                                                       "-1e300",
+                                                       "1.7976931348623157e308",
+                                                       "4.9e-324",
+                                                       "0.1",
+                                                       "-360",
+                                                       "360",
+                                                       "500",
+                                                       "1e10",
+                                                       "1e-12",
+                                                       "1e-6",
+                                                       "1000",
+                                                       "10000",
+                                                       "100"};
         t.category = "extreme";
         t.text = QString::fromStdString(random.pick(extremes));
         t.paste = t.text.size() > 60;
         return t;
     }
     if (category < 80) {
-        static const std::vector<QString> invalid{
-            "", " ", "   ", "abc", "1,2,3", "1..2", "1e", "1e+", "+", "-", "--1", "+-1",
-            "0x1p3", "0x10", "inf", "-inf", "nan", "NaN", "infinity", "12 ", " 12 ", "1 2",
-            "1e 5", "e5", "E", "1d5", "1f", "1.5.", "1e5.5", ",", ",,", "-,", "1e--5",
-            QString::fromUtf8("½"), QString::fromUtf8("١٢٣"), QString::fromUtf8("１２"),
-            QString::fromUtf8("12€"), QString::fromUtf8("Ωμ"), QString::fromUtf8("Zähler"),
-            "'", "\"", "%n%s%x", "\\"};
+        static const std::vector<QString> invalid{"",
+                                                  " ",
+                                                  "   ",
+                                                  "abc",
+                                                  "1,2,3",
+                                                  "1..2",
+                                                  "1e",
+                                                  "1e+",
+                                                  "+",
+                                                  "-",
+                                                  "--1",
+                                                  "+-1",
+                                                  "0x1p3",
+                                                  "0x10",
+                                                  "inf",
+                                                  "-inf",
+                                                  "nan",
+                                                  "NaN",
+                                                  "infinity",
+                                                  "12 ",
+                                                  " 12 ",
+                                                  "1 2",
+                                                  "1e 5",
+                                                  "e5",
+                                                  "E",
+                                                  "1d5",
+                                                  "1f",
+                                                  "1.5.",
+                                                  "1e5.5",
+                                                  ",",
+                                                  ",,",
+                                                  "-,",
+                                                  "1e--5",
+                                                  QString::fromUtf8("½"),
+                                                  QString::fromUtf8("١٢٣"),
+                                                  QString::fromUtf8("１２"),
+                                                  QString::fromUtf8("12€"),
+                                                  QString::fromUtf8("Ωμ"),
+                                                  QString::fromUtf8("Zähler"),
+                                                  "'",
+                                                  "\"",
+                                                  "%n%s%x",
+                                                  "\\"};
         t.category = "invalid";
         t.text = random.pick(invalid);
         return t;
@@ -374,14 +440,15 @@ inline TypedText typed_text(Random &random, const FieldSpec &spec)
     if (random.percent(85)) {
         const std::size_t n = random.below(30);
         for (std::size_t i = 0; i < n; ++i)
-            t.text += typed_pool[static_cast<qsizetype>(random.below(
-                static_cast<std::size_t>(typed_pool.size())))];
+            t.text += typed_pool[static_cast<qsizetype>(
+                random.below(static_cast<std::size_t>(typed_pool.size())))];
         return t;
     }
     t.paste = true;
     static const std::vector<char32_t> pasted_pool{
-        U'0', U'1', U'9', U'.', U',', U'e', U'-', U'+', U' ', U'\t', U'\r', U'\n', U'\x7f',
-        U'\x01', U'\xa0', U'\xfeff', U'\x202e', U'\x1f600', U'\xfffd', U'\xe4', U'\x3a9'};
+        U'0',    U'1',      U'9',      U'.',       U',',      U'e',    U'-',
+        U'+',    U' ',      U'\t',     U'\r',      U'\n',     U'\x7f', U'\x01',
+        U'\xa0', U'\xfeff', U'\x202e', U'\x1f600', U'\xfffd', U'\xe4', U'\x3a9'};
     const std::size_t n = 1 + random.below(random.percent(20) ? 5000 : 200);
     std::u32string text;
     for (std::size_t i = 0; i < n; ++i)

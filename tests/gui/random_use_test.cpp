@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bitset>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -45,7 +46,7 @@ namespace kallistor {
 namespace {
 
 constexpr std::uint64_t fixed_seed = 20190417;
-constexpr int default_actions = 1500;
+constexpr int default_actions = 2000;
 
 std::optional<std::uint64_t> environment_number(const char *name)
 {
@@ -70,8 +71,7 @@ int action_count()
 
 // The byte image of a trivially copyable object, padding included: a refused commit
 // writes nothing, so not even a padding byte may change.
-template <class T>
-std::vector<unsigned char> bytes_of(const T &object)
+template <class T> std::vector<unsigned char> bytes_of(const T &object)
 {
     static_assert(std::is_trivially_copyable_v<T>);
     std::vector<unsigned char> bytes(sizeof(T));
@@ -123,12 +123,14 @@ protected:
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::cout << "[ random use ] seed " << seed << ": " << action_ << " actions in " << seconds
-                  << " s (" << (seconds > 0 ? action_ / seconds : 0) << " per second), "
-                  << windows_ << " windows, " << recalculations_ << " recalculations, "
-                  << comparisons_ << " report comparisons, " << commits_seen_ << " commits, "
-                  << refusals_ << " refusals, " << messages_ << " messages, " << angle_aliases_
-                  << " reports with source 3 at -240 degrees, " << display_switches_
-                  << " reports in the other display form\n";
+                  << " s (" << (seconds > 0 ? action_ / seconds : 0) << " per second), " << windows_
+                  << " windows, " << recalculations_ << " recalculations ("
+                  << checked_recalculations_ << " with both consumers entered, in "
+                  << shapes_.count() << " of 256 circuit shapes), " << plausibility_messages_
+                  << " plausibility messages, " << comparisons_ << " report comparisons, "
+                  << commits_seen_ << " commits, " << refusals_ << " refusals, " << messages_
+                  << " messages, " << skipped_comparisons_
+                  << " reports left on show during an entry\n";
         form_.reset();
     }
 
@@ -228,6 +230,10 @@ private:
                                      const OpenedConductors &opened)
     {
         ++recalculations_;
+        const int shape = (state.three_wire ? 1 : 0) | (state.ideal_line ? 2 : 0) |
+                          (state.consumer_a_star ? 4 : 0) | (state.consumer_b_star ? 8 : 0) |
+                          (state.display_polar ? 16 : 0) | (state.show_potentials ? 32 : 0) |
+                          (opened.L1 || opened.L2 || opened.L3 ? 64 : 0) | (opened.N ? 128 : 0);
         const bool must_be_finite = state.consumer_a_entered && state.consumer_b_entered &&
                                     test::inputs_inside_ranges(state, form_->sessions());
         RecordingCanvas painted;
@@ -236,11 +242,12 @@ private:
         tee.finish();
 
         if (must_be_finite) {
+            ++checked_recalculations_;
+            shapes_.set(static_cast<std::size_t>(shape));
             const std::vector<std::string> bad = test::non_finite_shown_results(state, opened.N);
             if (!bad.empty())
                 fail("a recalculation with both consumers entered inside the ranges left " +
-                     bad.front() + " (and " + std::to_string(bad.size() - 1) +
-                     " more) not finite");
+                     bad.front() + " (and " + std::to_string(bad.size() - 1) + " more) not finite");
             for (const CanvasOp &op : painted.ops())
                 if (op.kind == CanvasOp::Kind::text && test::spells_non_number(op.text))
                     fail("the report shows \"" + op.text + "\"");
@@ -255,10 +262,12 @@ private:
         const test::RecordedMessage message = recorder_.messages.back();
         if (recorder_.messages.size() > 1000)
             recorder_.messages.clear();
-        const bool refusal = message.kind == MessageKind::error &&
-                             message.text.starts_with("Ihre Eingabe");
-        if (!refusal)
+        const bool refusal =
+            message.kind == MessageKind::error && message.text.starts_with("Ihre Eingabe");
+        if (!refusal) {
+            plausibility_messages_ += message.kind == MessageKind::error ? 1 : 0;
             return;
+        }
         ++refusals_;
         if (commits_.empty()) {
             fail("a refusal outside any commit: " + message.text);
@@ -276,8 +285,7 @@ private:
             fail("the refused text of " + commit.field + " was not kept");
         if (surely_number_ && commit.field == *surely_number_field_ &&
             QString::fromStdString(commit.text) == *surely_number_)
-            fail("a number inside the bounds of " + commit.field + " was refused: " +
-                 message.text);
+            fail("a number inside the bounds of " + commit.field + " was refused: " + message.text);
     }
 
     [[nodiscard]] bool reachable(QWidget &widget, QPoint at) const
@@ -351,7 +359,8 @@ private:
             return true;
         }
         default: {
-            Edit *edit = reachable_one(random, edits_, [](const QWidget &) { return edit_point(); });
+            Edit *edit =
+                reachable_one(random, edits_, [](const QWidget &) { return edit_point(); });
             if (!edit)
                 return false;
             what = "click into " + name_of(edit);
@@ -377,8 +386,7 @@ private:
 
     void type_into_a_field(test::Random &random)
     {
-        Edit *target =
-            reachable_one(random, edits_, [](const QWidget &) { return edit_point(); });
+        Edit *target = reachable_one(random, edits_, [](const QWidget &) { return edit_point(); });
         if (!target)
             return;
         log("click into " + name_of(target));
@@ -399,6 +407,17 @@ private:
         if (text.surely_number) {
             surely_number_ = text.text;
             surely_number_field_ = typing->objectName().toStdString();
+        }
+        if (random.percent(25)) {
+            // Editing the text on show instead of replacing it.
+            const bool at_end = random.percent(70);
+            const int erase = static_cast<int>(random.below(5));
+            log(std::string("  ") + (at_end ? "End" : "Home") + " and " + std::to_string(erase) +
+                (at_end ? " x Backspace" : " x Delete"));
+            QTest::keyClick(typing, at_end ? Qt::Key_End : Qt::Key_Home);
+            for (int k = 0; k < erase; ++k)
+                QTest::keyClick(typing, at_end ? Qt::Key_Backspace : Qt::Key_Delete);
+            surely_number_.reset();
         }
         if (text.paste) {
             typing->selectAll();
@@ -448,11 +467,16 @@ private:
         QWidget *focus = QApplication::focusWidget();
         if (!focus)
             focus = form_.get();
-        static constexpr std::array<std::pair<Qt::Key, const char *>, 4> keys{
+        static constexpr std::array<std::pair<Qt::Key, const char *>, 9> keys{
             {{Qt::Key_Tab, "Tab"},
              {Qt::Key_Backtab, "Shift+Tab"},
              {Qt::Key_Return, "Enter"},
-             {Qt::Key_Space, "Space"}}};
+             {Qt::Key_Space, "Space"},
+             {Qt::Key_Up, "Up"},
+             {Qt::Key_Down, "Down"},
+             {Qt::Key_Left, "Left"},
+             {Qt::Key_Right, "Right"},
+             {Qt::Key_Escape, "Escape"}}};
         const auto &[key, name] = keys[random.below(keys.size())];
         log(std::string(name) + " on " + name_of(focus));
         QTest::keyClick(focus, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
@@ -488,45 +512,24 @@ private:
         const bool recalculated = form_->observation.recalculations > recalculations_before_;
         if (!recalculated || last_recalculation_.wipes_before != form_->observation.results_wipes)
             return;
-        ++comparisons_;
-        // Spellings of the same results that the window may leave on show:
-        // - a preset stores source 3 at -240 degrees, and every set-up of the source
-        //   fields after a recalculation rewrites it as +120, the same phasor;
-        // - the supply presets recalculate even while a consumer's entry is open and
-        //   then switch the display back to magnitude and angle without a second
-        //   recalculation (the user is told that a consumer still has to be entered).
-        struct Spelling {
-            bool source_3_aliased;
-            bool display_switched;
-        };
-        const CircuitState &now = form_->state();
-        const bool both_entered = now.consumer_a_entered && now.consumer_b_entered;
-        RecalculationResult result;
-        std::string difference;
-        for (const Spelling spelling : {Spelling{false, false}, Spelling{true, false},
-                                        Spelling{false, true}, Spelling{true, true}}) {
-            if (spelling.display_switched && both_entered)
-                continue;
-            CircuitState copy = now;
-            if (spelling.source_3_aliased)
-                copy.U_q3.deg += copy.U_q3.deg > 0 ? -360 : 360;
-            if (spelling.display_switched)
-                copy.display_polar = !copy.display_polar;
-            RecordingCanvas fresh;
-            RecalculationResult spelled =
-                kallistor::recalculate(copy, fresh, form_->opened_conductors());
-            const std::string spelled_difference =
-                test::drawing_difference(last_recalculation_.ops, fresh.ops());
-            if (difference.empty() && !spelling.source_3_aliased && !spelling.display_switched)
-                difference = spelled_difference;
-            if (spelled_difference.empty()) {
-                difference.clear();
-                result = std::move(spelled);
-                angle_aliases_ += spelling.source_3_aliased ? 1 : 0;
-                display_switches_ += spelling.display_switched ? 1 : 0;
-                break;
-            }
+        // While a consumer is being entered the state holds its entry in progress
+        // (input kind 1 types straight into the impedances), and a report on show
+        // still describes the circuit of the last calculation: a new start of an
+        // entry leaves the report as it is, and the supply presets recalculate during
+        // an entry, then set the sources up again (source 3 from -240 to +120
+        // degrees) and switch the display back to magnitude and angle without a
+        // second recalculation.
+        if (!(state.consumer_a_entered && state.consumer_b_entered)) {
+            ++skipped_comparisons_;
+            return;
         }
+        ++comparisons_;
+        CircuitState copy = form_->state();
+        RecordingCanvas fresh;
+        const RecalculationResult result =
+            kallistor::recalculate(copy, fresh, form_->opened_conductors());
+        const std::string difference =
+            test::drawing_difference(last_recalculation_.ops, fresh.ops());
         if (!difference.empty())
             fail("the window's last recalculation painted another picture than a fresh "
                  "recalculation of the state it left:\n    " +
@@ -566,8 +569,10 @@ private:
     long commits_seen_ = 0;
     long refusals_ = 0;
     long messages_ = 0;
-    long angle_aliases_ = 0;
-    long display_switches_ = 0;
+    long skipped_comparisons_ = 0;
+    long checked_recalculations_ = 0;
+    long plausibility_messages_ = 0;
+    std::bitset<256> shapes_; // circuit shapes recalculated with both consumers entered
 };
 
 TEST_F(RandomUse, FixedSeed)
@@ -582,7 +587,6 @@ TEST_F(RandomUse, SeedFromTheEnvironment)
         GTEST_SKIP() << "KALLISTOR_RANDOM_SEED is not set";
     run(*seed, action_count());
 }
-
 
 // Findings of the random runs, each as the short sequence that shows it.
 class RandomUseFinding : public ::testing::Test {
