@@ -1,6 +1,9 @@
 #include "toolkit/qt_canvas.h"
 
+#include <QGlyphRun>
 #include <QPen>
+
+#include <QtMath>
 
 #include <algorithm>
 
@@ -55,8 +58,11 @@ QFont QtCanvas::font_for(const std::string &name)
 
 QPainter &QtCanvas::painter()
 {
-    if (!painter_)
+    if (!painter_) {
         painter_ = std::make_unique<QPainter>(&image_);
+        painter_->setRenderHint(QPainter::Antialiasing, false);
+        applied_ = {};
+    }
     return *painter_;
 }
 
@@ -70,7 +76,8 @@ const QtCanvas::FontCache &QtCanvas::current_font()
 {
     if (!font_cache_ || font_cache_->name != font_name()) {
         const QFont font = font_for(font_name());
-        font_cache_.emplace(FontCache{font_name(), font, QFontMetrics(font)});
+        font_cache_.emplace(
+            FontCache{font_name(), font, QFontMetrics(font), QRawFont::fromFont(font), {}});
     }
     return *font_cache_;
 }
@@ -87,19 +94,38 @@ Color QtCanvas::pixel(int x, int y) const
 
 // Pens are geometric and centred on the pixel centres of the outline, so a width of
 // 1 (or the thinnest, 0) covers exactly the outline pixels at any pixel ratio.
-void QtCanvas::set_up(QPainter &painter, bool with_brush) const
+void QtCanvas::apply_pen(QPainter &painter, Color color, int width)
 {
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    QPen pen(to_qcolor(pen_color()));
-    const int width = std::max(pen_width(), 1);
+    width = std::max(width, 1);
+    if (applied_.pen_width == width && applied_.pen_color == color)
+        return;
+    QPen pen(to_qcolor(color));
     pen.setWidthF(width);
     pen.setCapStyle(width > 1 ? Qt::RoundCap : Qt::SquareCap);
     pen.setJoinStyle(width > 1 ? Qt::RoundJoin : Qt::MiterJoin);
     painter.setPen(pen);
-    if (with_brush && brush_style() == BrushStyle::solid)
-        painter.setBrush(to_qcolor(brush_color()));
+    applied_.pen_color = color;
+    applied_.pen_width = width;
+}
+
+void QtCanvas::apply_brush(QPainter &painter, bool solid, Color color)
+{
+    if (applied_.brush_known && applied_.brush_solid == solid &&
+        (!solid || applied_.brush_color == color))
+        return;
+    if (solid)
+        painter.setBrush(to_qcolor(color));
     else
         painter.setBrush(Qt::NoBrush);
+    applied_.brush_known = true;
+    applied_.brush_solid = solid;
+    applied_.brush_color = color;
+}
+
+void QtCanvas::set_up(QPainter &painter, bool with_brush)
+{
+    apply_pen(painter, pen_color(), pen_width());
+    apply_brush(painter, with_brush && brush_style() == BrushStyle::solid, brush_color());
 }
 
 void QtCanvas::changed(const QRect &area) const
@@ -117,10 +143,9 @@ void QtCanvas::rectangle(int left, int top, int right, int bottom)
     if (right <= left || bottom <= top)
         return;
     QPainter &painter = this->painter();
-    set_up(painter, true);
+    set_up(painter, false);
     if (brush_style() == BrushStyle::solid)
         painter.fillRect(QRect(left, top, right - left, bottom - top), to_qcolor(brush_color()));
-    painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1));
     changed(QRect(left, top, right - left, bottom - top));
 }
@@ -145,23 +170,60 @@ void QtCanvas::draw_line(int x1, int y1, int x2, int y2)
                   QPoint(std::max(x1, x2), std::max(y1, y2))));
 }
 
+bool QtCanvas::lay_out(FontCache &font, const QString &text, qreal x, qreal baseline,
+                       QList<quint32> &glyphs, QList<QPointF> &positions, qreal &width)
+{
+    glyphs.reserve(text.size());
+    positions.reserve(text.size());
+    qreal pen_x = x;
+    for (const QChar c : text) {
+        auto found = font.glyphs.find(c.unicode());
+        if (found == font.glyphs.end()) {
+            if (c.isSurrogate())
+                return false;
+            const QList<quint32> index = font.raw.glyphIndexesForString(QString(c));
+            if (index.size() != 1 || index.front() == 0)
+                return false;
+            const QList<QPointF> advance = font.raw.advancesForGlyphIndexes(index);
+            found = font.glyphs.emplace(c.unicode(), std::pair{index.front(), advance.front().x()})
+                        .first;
+        }
+        glyphs.append(found->second.first);
+        positions.append(QPointF(pen_x, baseline));
+        pen_x += found->second.second;
+    }
+    width = pen_x - x;
+    return true;
+}
+
 void QtCanvas::text_out(int x, int y, std::string_view text)
 {
     const QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    const FontCache &font = current_font();
-    const QFontMetrics &metrics = font.metrics;
+    current_font();
+    FontCache &font = *font_cache_;
     QPainter &painter = this->painter();
-    // Measuring shapes the text a second time; without a background to fill, a
-    // bound on its width is enough to say which area changed.
-    const bool solid = brush_style() == BrushStyle::solid;
-    const int width = solid ? metrics.horizontalAdvance(string)
-                            : static_cast<int>(string.size()) * metrics.maxWidth();
-    const QRect box(x, y, width, metrics.height());
-    if (solid)
+    const int baseline = y + font.metrics.ascent();
+
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    qreal advance = 0;
+    const bool laid_out = font.raw.isValid() &&
+                          lay_out(font, string, x, baseline, glyphs, positions, advance);
+    const int width = laid_out ? qCeil(advance) : font.metrics.horizontalAdvance(string);
+    const QRect box(x, y, width, font.metrics.height());
+    if (brush_style() == BrushStyle::solid)
         painter.fillRect(box, to_qcolor(brush_color()));
-    painter.setFont(font.font);
-    painter.setPen(Qt::black);
-    painter.drawText(QPoint(x, y + metrics.ascent()), string);
+    apply_pen(painter, colors::black, 1);
+    if (laid_out) {
+        QGlyphRun run;
+        run.setRawFont(font.raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    } else {
+        painter.setFont(font.font);
+        painter.drawText(QPoint(x, baseline), string);
+    }
     changed(box);
 }
 
