@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,9 +70,13 @@ inline void close_next_dialog(std::function<void(QWidget &dialog)> inspect)
 {
     auto *timer = new QTimer(qApp);
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, inspect = std::move(inspect)] {
+    // The dialog is looked at once it has become the active window (and so holds the
+    // focus); on a busy machine that takes a few ticks after it appears. A dialog
+    // that never becomes active is looked at after about two seconds.
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, ticks, inspect = std::move(inspect)] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
+        if (!modal || (!modal->isActiveWindow() && ++*ticks < 200))
             return;
         timer->stop();
         timer->deleteLater();
