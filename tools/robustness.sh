@@ -30,9 +30,13 @@ gate_sanitize() {
         LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0" \
         UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1" \
         ctest --test-dir "$dir" --output-on-failure -j2 --timeout 900 >"$dir/ctest.log" 2>&1 || status=$?
-    if [ -n "$(ls -A "$reports")" ]; then
-        head -n 60 "$reports"/* >&2
-        die "sanitizer reports (all of them: $reports)"
+    local files=("$reports"/*)
+    if [ -e "${files[0]}" ]; then
+        # The first report in full (up to the allocation stack), then every distinct
+        # summary line.
+        sed -n '1,/^SUMMARY/p' "${files[0]}" | grep -v '^ *#[0-9]* .* /usr/include/' | head -n 60 >&2
+        grep -h '^SUMMARY' "${files[@]}" | sort | uniq -c >&2
+        die "${#files[@]} sanitizer reports (in $reports; ctest log: $dir/ctest.log)"
     fi
     if [ $status -ne 0 ]; then
         grep -E -B2 -A30 'Failed|FAILED|\*\*\*' "$dir/ctest.log" | head -n 200 >&2
