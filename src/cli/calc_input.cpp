@@ -2,6 +2,7 @@
 
 #include "consumer/conversion.h"
 #include "consumer/entry_fields.h"
+#include "settings/source_presets.h"
 #include "solver/recalculate.h"
 #include "toolkit/recording_canvas.h"
 
@@ -17,13 +18,6 @@ namespace kallistor::calc {
 namespace {
 
 using json = nlohmann::json;
-
-// Magnitudes of the two source presets, V. The second is the decimal number the
-// window writes, not 400 V divided by the square root of 3.
-constexpr Real preset_230_volts = 230.0L;
-constexpr Real preset_230_94_volts = 230.9401L;
-// Angles the presets store, degrees.
-constexpr std::array<Real, 3> preset_angles{0, -120, 120};
 
 [[noreturn]] void refuse(const std::string &where, std::string_view what)
 {
@@ -190,25 +184,17 @@ private:
 
     void apply_preset(const std::string &preset, const std::string &where)
     {
-        Real magnitude = 0;
         if (preset == "230,00 V")
-            magnitude = preset_230_volts;
+            select_source_preset(state_, SourcePreset::volts_230);
         else if (preset == "230,94 V")
-            magnitude = preset_230_94_volts;
-        else if (preset != "Speziell")
+            select_source_preset(state_, SourcePreset::volts_230_94);
+        else if (preset == "Speziell")
+            select_source_preset(state_, SourcePreset::free);
+        else
             refuse(where,
                    "expected \"230,00 V\", \"230,94 V\" or \"Speziell\", not " + in_quotes(preset));
-        state_.sources_230 = preset == "230,00 V";
-        state_.sources_230_94 = preset == "230,94 V";
-        state_.sources_free = preset == "Speziell";
-        // The free mode starts from the values last in force.
-        if (!state_.sources_free) {
-            Phasor *sources[] = {&state_.U_q1, &state_.U_q2, &state_.U_q3};
-            for (std::size_t k = 0; k < 3; ++k) {
-                sources[k]->abs = magnitude;
-                sources[k]->deg = preset_angles[k];
-            }
-        }
+        // The window sets up the source fields right after the choice.
+        apply_source_preset(state_);
         // Choosing a preset switches the display back to magnitude and angle.
         state_.display_polar = true;
     }
@@ -288,10 +274,9 @@ private:
                        "expected \"L1\", \"L2\", \"L3\" or \"N\", not " + in_quotes(name));
         }
         circuit_.opened = boxes;
-        // Consumer B, cut off from every outer conductor, no longer holds the
-        // calculation back.
-        if (boxes.L1 && boxes.L2 && boxes.L3)
-            state_.consumer_b_entered = true;
+        // As the check boxes' handler: consumer B, cut off from every outer
+        // conductor, no longer holds the calculation back.
+        apply_opened_conductors(state_, boxes);
     }
 
     void apply_consumer(const json &consumer, const ConsumerMembers &m, const std::string &where)
@@ -423,10 +408,7 @@ Circuit start_up_circuit()
     CircuitState &state = circuit.state;
     assign_start_values(state);
     // The 230 V preset as the source fields' set-up stores it.
-    for (std::size_t k = 0; Phasor * source : {&state.U_q1, &state.U_q2, &state.U_q3}) {
-        source->abs = preset_230_volts;
-        source->deg = preset_angles[k++];
-    }
+    apply_source_preset(state);
     // The window's first recalculation: it leaves the branch admittances that a
     // consumer refused by the plausibility check keeps.
     RecordingCanvas canvas;

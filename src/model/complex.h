@@ -13,6 +13,12 @@ struct Complex {
     Real im = 0;
 };
 
+// Polar form of a complex value: magnitude and angle in degrees.
+struct Polar {
+    Real abs = 0;
+    Real deg = 0;
+};
+
 // A complex quantity that also keeps its polar form: magnitude `abs` and angle `deg`
 // in degrees (normally within -180 ... +180). Which form is authoritative depends on
 // the member; its owner keeps the two consistent.
@@ -28,12 +34,11 @@ struct Phasor {
         re = z.re;
         im = z.im;
     }
-};
-
-// Polar form of a complex value: magnitude and angle in degrees.
-struct Polar {
-    Real abs = 0;
-    Real deg = 0;
+    void set_polar(Polar z)
+    {
+        abs = z.abs;
+        deg = z.deg;
+    }
 };
 
 } // namespace kallistor

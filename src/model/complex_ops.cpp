@@ -74,4 +74,11 @@ Complex to_rect(Real magnitude, Real degrees)
     return {magnitude * std::cos(radians), magnitude * std::sin(radians)};
 }
 
+Polar normalized_polar(Complex z)
+{
+    Polar polar = to_polar(z);
+    polar.deg = normalize_angle(polar.deg);
+    return polar;
+}
+
 } // namespace kallistor

@@ -21,5 +21,8 @@ Polar to_polar(Complex z);
 // As to_polar, with the magnitude floored at 1e-10 (also for NaN).
 Polar impedance_polar(Complex z);
 Complex to_rect(Real magnitude, Real degrees);
+// to_polar with the angle passed once more through normalize_angle, as branch
+// voltages and powers are shown and stored.
+Polar normalized_polar(Complex z);
 
 } // namespace kallistor

@@ -94,20 +94,6 @@ std::string label(std::string_view prefix, std::string_view branch, char letter,
     return text;
 }
 
-void set_polar(Phasor &value, Polar polar)
-{
-    value.abs = polar.abs;
-    value.deg = polar.deg;
-}
-
-// Magnitude and normalised angle, as branch voltages and powers are shown and stored.
-Polar normalized_polar(Complex z)
-{
-    Polar polar = to_polar(z);
-    polar.deg = normalize_angle(polar.deg);
-    return polar;
-}
-
 class ConsumerReport {
 public:
     ConsumerReport(CircuitState &state, Canvas &canvas, const ConsumerMembers &consumer,
@@ -155,7 +141,7 @@ private:
     static void store(Phasor &target, Complex value, Polar polar)
     {
         target.set_rect(value);
-        set_polar(target, polar);
+        target.set_polar(polar);
     }
 
     void run_star()

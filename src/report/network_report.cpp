@@ -35,19 +35,6 @@ constexpr int star_point_row_offset = 10;  // below row line 2, px
 constexpr int star_point_title_pitch = 13; // px
 constexpr int star_point_value_gap = 20;   // px below the last title line
 
-void set_polar(Phasor &value, Polar polar)
-{
-    value.abs = polar.abs;
-    value.deg = polar.deg;
-}
-
-Polar normalized_polar(Complex z)
-{
-    Polar polar = to_polar(z);
-    polar.deg = normalize_angle(polar.deg);
-    return polar;
-}
-
 void draw_star_point(CircuitState &state, Canvas &canvas, const ConsumerMembers &consumer,
                      const StarPointTexts &texts)
 {
@@ -127,13 +114,13 @@ void show_generator_currents(CircuitState &state, Canvas &canvas)
         state.U_ZN.set_rect(state.node_potential[consumer_a_members.star_point]);
 
     for (Phasor *drop : drops)
-        set_polar(*drop, normalized_polar(drop->rect()));
+        drop->set_polar(normalized_polar(drop->rect()));
     if (neutral)
-        set_polar(state.U_ZN, normalized_polar(state.U_ZN.rect()));
+        state.U_ZN.set_polar(normalized_polar(state.U_ZN.rect()));
     for (Phasor *current : currents)
-        set_polar(*current, normalized_polar(current->rect()));
+        current->set_polar(normalized_polar(current->rect()));
     if (neutral)
-        set_polar(state.I_N, normalized_polar(state.I_N.rect()));
+        state.I_N.set_polar(normalized_polar(state.I_N.rect()));
     if (state.I_N.abs < neutral_angle_floor)
         state.I_N.deg = 0;
 
@@ -166,7 +153,7 @@ void show_source_powers(CircuitState &state, Canvas &canvas)
         total.im += power.im;
     }
     state.S_ges.set_rect(total);
-    set_polar(state.S_ges, to_polar(total));
+    state.S_ges.set_polar(to_polar(total));
 
     {
         ReportBlock block(state, canvas, state.report_rows[2], 5,

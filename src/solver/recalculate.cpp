@@ -18,25 +18,19 @@ constexpr Complex open_connection{1e-10L, 0};
 constexpr Real absent_conductor_ohm = 1e10L;
 constexpr Real ideal_conductor_ohm = 1e-10L;
 
-void set_polar(Phasor &value, Polar polar)
-{
-    value.abs = polar.abs;
-    value.deg = polar.deg;
-}
-
 void derive_line(CircuitState &state)
 {
     for (Phasor *source : {&state.U_q1, &state.U_q2, &state.U_q3})
         source->set_rect(to_rect(source->abs, source->deg));
 
     for (Phasor *conductor : {&state.Z_L1, &state.Z_L2, &state.Z_L3})
-        set_polar(*conductor, to_polar(conductor->rect()));
+        conductor->set_polar(to_polar(conductor->rect()));
     if (state.three_wire)
-        set_polar(state.Z_N, {absent_conductor_ohm, 0});
+        state.Z_N.set_polar({absent_conductor_ohm, 0});
     else if (state.ideal_line)
-        set_polar(state.Z_N, {ideal_conductor_ohm, 0});
+        state.Z_N.set_polar({ideal_conductor_ohm, 0});
     else
-        set_polar(state.Z_N, to_polar(state.Z_N.rect()));
+        state.Z_N.set_polar(to_polar(state.Z_N.rect()));
 
     if (state.three_wire)
         state.Y_N = open_connection;
