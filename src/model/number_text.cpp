@@ -50,10 +50,9 @@ constexpr int max_decimals = 200;
 // formed in extended precision: below 1e12 its error stays under 6e-8, so the
 // rounding can only go wrong within that distance of a half. Those rare numbers,
 // and larger ones, take the exact route.
-std::optional<std::string> quick_fixed_text(Real x, int decimals)
+std::optional<std::string> quick_fixed_text(Real x, int decimals, int width)
 {
-    static constexpr std::array<Real, 9> powers_of_ten{1,   1e1, 1e2, 1e3, 1e4,
-                                                       1e5, 1e6, 1e7, 1e8};
+    static constexpr std::array<Real, 9> powers_of_ten{1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
     if (decimals >= static_cast<int>(powers_of_ten.size()))
         return std::nullopt;
     const Real scaled = std::fabs(x) * powers_of_ten[static_cast<std::size_t>(decimals)];
@@ -63,22 +62,22 @@ std::optional<std::string> quick_fixed_text(Real x, int decimals)
     const Real fraction = scaled - whole;
     if (std::fabs(fraction - 0.5L) < 1e-6L)
         return std::nullopt;
-    const auto units = static_cast<unsigned long long>(whole) + (fraction > 0.5L ? 1U : 0U);
+    auto units = static_cast<unsigned long long>(whole) + (fraction > 0.5L ? 1U : 0U);
 
-    std::array<char, 24> digits;
-    const auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), units);
-    std::string unit_digits(digits.data(), end);
-    // At least one digit before the point: 5 units with four places is 0.0005.
-    if (unit_digits.size() <= static_cast<std::size_t>(decimals))
-        unit_digits.insert(0, static_cast<std::size_t>(decimals) + 1 - unit_digits.size(), '0');
-    std::string text;
-    if (std::signbit(x))
-        text += '-'; // as printf: -0.00001 with four places is "-0.0000"
-    text.append(unit_digits, 0, unit_digits.size() - static_cast<std::size_t>(decimals));
-    if (decimals > 0) {
-        text += '.';
-        text.append(unit_digits, unit_digits.size() - static_cast<std::size_t>(decimals));
+    // Digits from the right: the decimals, the point, at least one whole digit.
+    std::array<char, 32> buffer;
+    char *begin = buffer.data() + buffer.size();
+    for (int place = 0; place < decimals || units > 0 || place == decimals; ++place) {
+        if (place == decimals && decimals > 0)
+            *--begin = '.';
+        *--begin = static_cast<char>('0' + units % 10);
+        units /= 10;
     }
+    if (std::signbit(x))
+        *--begin = '-'; // as printf: -0.00001 with four places is "-0.0000"
+    const auto length = static_cast<int>(buffer.data() + buffer.size() - begin);
+    std::string text(static_cast<std::size_t>(std::max(width - length, 0)), ' ');
+    text.append(begin, static_cast<std::size_t>(length));
     return text;
 }
 
@@ -99,8 +98,8 @@ std::string format_fixed(Real x, int width, int decimals)
     decimals = std::clamp(decimals, 0, max_decimals);
     if (!std::isfinite(x))
         return pad_left(to_chars_text(x), width);
-    if (std::optional<std::string> quick = quick_fixed_text(x, decimals))
-        return pad_left(std::move(*quick), width);
+    if (std::optional<std::string> quick = quick_fixed_text(x, decimals, width))
+        return std::move(*quick);
     return pad_left(to_chars_text(x, std::chars_format::fixed, decimals), width);
 }
 
