@@ -527,9 +527,9 @@ TEST_F(ConsumerColumn, RefusedEnterShowsItsMessageOnceAndKeepsTheFocus)
     };
     for (const Refusal &t : cases) {
         start_entry_of(*t.c, true, t.kind);
-        const FieldSpec *spec = find_field(t.field);
-        ASSERT_NE(spec, nullptr);
-        const Real before = *stored_value(state(), form->sessions(), *spec);
+        const FieldSpec *field_row = find_field(t.field);
+        ASSERT_NE(field_row, nullptr);
+        const Real before = *stored_value(state(), form->sessions(), *field_row);
         recorder.messages.clear();
 
         type(t.field, QString::fromUtf8(t.text), t.key);
@@ -540,7 +540,7 @@ TEST_F(ConsumerColumn, RefusedEnterShowsItsMessageOnceAndKeepsTheFocus)
         EXPECT_EQ(recorder.messages[0].text, t.message);
         EXPECT_EQ(focus_name(), t.field);
         EXPECT_EQ(text_of(t.field), t.text);
-        EXPECT_EQ(*stored_value(state(), form->sessions(), *spec), before);
+        EXPECT_EQ(*stored_value(state(), form->sessions(), *field_row), before);
 
         // Until corrected, the refused text calls the focus back whenever it leaves.
         QTest::keyClick(&form->edit(t.field), Qt::Key_Tab);
@@ -548,7 +548,7 @@ TEST_F(ConsumerColumn, RefusedEnterShowsItsMessageOnceAndKeepsTheFocus)
         EXPECT_EQ(recorder.messages.size(), 2U);
         EXPECT_EQ(focus_name(), t.field);
         type(t.field, "0,5", Qt::Key_Return);
-        EXPECT_EQ(*stored_value(state(), form->sessions(), *spec), 0.5L);
+        EXPECT_EQ(*stored_value(state(), form->sessions(), *field_row), 0.5L);
         EXPECT_NE(focus_name(), t.field);
     }
 }
@@ -606,8 +606,8 @@ TEST_F(ConsumerColumn, AnyTextInAnyFieldIsRefusedOnceOrStoredOrIgnored)
         QString::fromUtf8("Ωμ∑ äöü"),
         QString::fromUtf8("12€"),
     };
-    for (const FieldSpec &spec : field_table()) {
-        const std::string name(spec.name);
+    for (const FieldSpec &field_row : field_table()) {
+        const std::string name(field_row.name);
         Edit &field = form->edit(name);
         QWidget *panel = field.parentWidget();
         const bool was_visible = panel->isVisible();
@@ -617,7 +617,7 @@ TEST_F(ConsumerColumn, AnyTextInAnyFieldIsRefusedOnceOrStoredOrIgnored)
         panel->setEnabled(true);
         field.setEnabled(true);
         for (const QString &text : refused) {
-            Real *value = stored_value(state(), form->sessions(), spec);
+            Real *value = stored_value(state(), form->sessions(), field_row);
             const Real before = value ? *value : 0;
             recorder.messages.clear();
             paste_and_enter(name, text);
@@ -631,7 +631,7 @@ TEST_F(ConsumerColumn, AnyTextInAnyFieldIsRefusedOnceOrStoredOrIgnored)
         // of its own, else ignored.
         paste_and_enter(name, "0,5");
         EXPECT_EQ(error_count(), 0U) << name;
-        if (const Real *value = stored_value(state(), form->sessions(), spec)) {
+        if (const Real *value = stored_value(state(), form->sessions(), field_row)) {
             EXPECT_EQ(*value, 0.5L) << name;
         }
         panel->setVisible(was_visible);

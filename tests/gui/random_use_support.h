@@ -169,9 +169,9 @@ inline std::string drawing_difference(const std::vector<CanvasOp> &painted,
 // Every stored input that a field can reach lies within that field's bounds.
 inline bool inputs_inside_ranges(CircuitState &state, EntrySessions &sessions)
 {
-    for (const FieldSpec &spec : field_table()) {
-        const Real *value = stored_value(state, sessions, spec);
-        if (value && !(spec.lower <= *value && *value <= spec.upper))
+    for (const FieldSpec &field_row : field_table()) {
+        const Real *value = stored_value(state, sessions, field_row);
+        if (value && !(field_row.lower <= *value && *value <= field_row.upper))
             return false;
     }
     return true;
@@ -271,13 +271,13 @@ inline bool read_number(const std::string &text, long double &value)
     return ec == std::errc{} && ptr == end;
 }
 
-// A text for a field with the bounds of `spec` (equivalence-panel fields accept any
+// A text for a field with the bounds of `field_row` (equivalence-panel fields accept any
 // number and store none).
-inline TypedText typed_text(Random &random, const FieldSpec &spec)
+inline TypedText typed_text(Random &random, const FieldSpec &field_row)
 {
-    const bool any_number = spec.quantity == FieldQuantity::none;
-    const double lower = any_number ? -1e4 : static_cast<double>(spec.lower);
-    const double upper = any_number ? 1e4 : static_cast<double>(spec.upper);
+    const bool any_number = field_row.quantity == FieldQuantity::none;
+    const double lower = any_number ? -1e4 : static_cast<double>(field_row.lower);
+    const double upper = any_number ? 1e4 : static_cast<double>(field_row.upper);
     TypedText t;
     const std::size_t category = random.below(100);
 
@@ -286,7 +286,7 @@ inline TypedText typed_text(Random &random, const FieldSpec &spec)
         t.category = "inside";
         std::string text;
         if (random.percent(15)) {
-            text = shortest(random.percent(50) ? spec.lower : spec.upper);
+            text = shortest(random.percent(50) ? field_row.lower : field_row.upper);
         } else {
             double x = 0;
             if (lower > 0 && upper / lower > 1e3)
@@ -314,7 +314,7 @@ inline TypedText typed_text(Random &random, const FieldSpec &spec)
         }
         long double value = 0;
         t.surely_number = read_number(text, value) &&
-                          (any_number || (spec.lower <= value && value <= spec.upper));
+                          (any_number || (field_row.lower <= value && value <= field_row.upper));
         if (random.percent(35))
             for (char &c : text)
                 if (c == '.')

@@ -396,12 +396,12 @@ private:
             log("  focus on " + name_of(QApplication::focusWidget()) + ", nothing typed");
             return;
         }
-        const FieldSpec *spec = find_field(typing->objectName().toStdString());
-        if (!spec) {
+        const FieldSpec *field_row = find_field(typing->objectName().toStdString());
+        if (!field_row) {
             fail("an edit field missing from the field table: " + name_of(typing));
             return;
         }
-        const test::TypedText text = test::typed_text(random, *spec);
+        const test::TypedText text = test::typed_text(random, *field_row);
         log("  " + std::string(text.paste ? "paste " : "type ") + text.category + " " +
             test::loggable(text.text) + " into " + name_of(typing));
         if (text.surely_number) {
