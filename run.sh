@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 
 ensure_packages "${build_packages[@]}"
 mkdir -p build
-configure_and_build build
+configure_and_build build -DKALLISTOR_BUILD_GUI=ON
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     echo "Kallistor is built (build/kallistor), but there is no display to show its window on (DISPLAY is not set)." >&2
     exit 1
