@@ -20,6 +20,6 @@ ctest --test-dir build-test --output-on-failure -j2 --timeout 600 >build-test/ct
     tail -n 5 build-test/ctest.log
     die "some tests failed (log: build-test/ctest.log)"
 }
-tail -n 3 build-test/ctest.log
+grep -E "tests passed" build-test/ctest.log
 # Sanitizer build with the whole suite, fuzzing, clang-tidy.
 tools/robustness.sh

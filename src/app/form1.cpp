@@ -45,6 +45,13 @@ TForm1::TForm1(QWidget *parent)
     setPalette(background);
     setAutoFillBackground(true);
     canvas_.on_change = [this](const QRect &area) { update(area); };
+    hidden_focus_check_.setSingleShot(true);
+    hidden_focus_check_.setInterval(0);
+    connect(&hidden_focus_check_, &QTimer::timeout, this, [this] {
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && isAncestorOf(focus) && !focus->isVisible())
+            select_next(true);
+    });
 
     build_layout();
     FormCreate();
@@ -105,8 +112,9 @@ ListBox &TForm1::list_box(std::string_view name) const
 void TForm1::FormCreate()
 {
     draw_node_tags();
-    setWindowTitle(QStringLiteral("PROGRAMM  (230 V / 400 V  - 50 Hz- DREIPHASEN-) K A L L I S T O R"
-                                  "    STAND 17.04.2019  VERSION 01.00"));
+    setWindowTitle(
+        QStringLiteral("PROGRAMM  (230 V / 400 V  - 50 Hz- DREIPHASEN-) K A L L I S T O R"
+                       "    STAND 17.04.2019  VERSION 01.00"));
     // Our own number texts never depend on the locale; Qt's locale-aware conversions
     // use the point as well.
     QLocale::setDefault(QLocale::c());
@@ -188,14 +196,7 @@ void TForm1::FormCreate()
 
 void TForm1::keep_focus_on_show()
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            QWidget *focus = QApplication::focusWidget();
-            if (focus && isAncestorOf(focus) && !focus->isVisible())
-                select_next(true);
-        },
-        Qt::QueuedConnection);
+    hidden_focus_check_.start();
 }
 
 void TForm1::neu_zeichnen()

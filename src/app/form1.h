@@ -7,6 +7,8 @@
 #include "toolkit/form.h"
 #include "toolkit/qt_canvas.h"
 
+#include <QTimer>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -120,6 +122,9 @@ private:
     EntrySessions sessions_;
     QtCanvas canvas_;
     std::map<std::string, QWidget *, std::less<>> controls_;
+    // Started by keep_focus_on_show: looks at the focus once the events of the
+    // current action are through.
+    QTimer hidden_focus_check_;
 };
 
 } // namespace kallistor
