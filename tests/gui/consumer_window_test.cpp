@@ -1,4 +1,5 @@
 #include "gui_test_support.h"
+#include "started_window.h"
 
 #include "app/form1.h"
 #include "consumer/entry_fields.h"
@@ -74,18 +75,9 @@ std::string blanks(int n)
     return std::string(static_cast<std::size_t>(n), ' ');
 }
 
-// The window after start-up, with a recorder instead of dialogs; the start-up
-// message is dropped.
-class ConsumerColumn : public ::testing::Test {
+// Consumer entries on the started window.
+class ConsumerColumn : public test::StartedWindow {
 protected:
-    void SetUp() override
-    {
-        form = std::make_unique<TForm1>();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        recorder.messages.clear();
-    }
-
     CircuitState &state() { return form->state(); }
 
     static void settle() { QCoreApplication::processEvents(); }
@@ -163,10 +155,6 @@ protected:
             n += m.kind == MessageKind::error ? 1 : 0;
         return n;
     }
-
-    test::MessageRecorder recorder;
-    test::ModalDialogGuard guard;
-    std::unique_ptr<TForm1> form;
 };
 
 // What the user types into one entry panel, and what row 1 of the equivalence

@@ -1,5 +1,6 @@
 #include "gui_test_support.h"
 #include "random_use_support.h"
+#include "started_window.h"
 
 #include "app/form1.h"
 #include "consumer/entry_fields.h"
@@ -589,16 +590,8 @@ TEST_F(RandomUse, SeedFromTheEnvironment)
 }
 
 // Findings of the random runs, each as the short sequence that shows it.
-class RandomUseFinding : public ::testing::Test {
+class RandomUseFinding : public test::StartedWindow {
 protected:
-    void SetUp() override
-    {
-        form = std::make_unique<TForm1>();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        recorder.messages.clear();
-    }
-
     static void settle()
     {
         QCoreApplication::processEvents();
@@ -623,10 +616,6 @@ protected:
     }
 
     [[nodiscard]] std::string focus_name() const { return name_of(QApplication::focusWidget()); }
-
-    test::MessageRecorder recorder;
-    test::ModalDialogGuard guard;
-    std::unique_ptr<TForm1> form;
 };
 
 // Seed 20190417, action #237: a refused text in a line-impedance field takes the

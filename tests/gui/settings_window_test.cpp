@@ -1,4 +1,5 @@
 #include "gui_test_support.h"
+#include "started_window.h"
 
 #include "app/form1.h"
 #include "diagram/diagram.h"
@@ -23,16 +24,8 @@ namespace {
 constexpr Real closed_connection = 1e10L;
 constexpr Real opened_connection = 1e-10L;
 
-class SettingsWindow : public ::testing::Test {
+class SettingsWindow : public test::StartedWindow {
 protected:
-    void SetUp() override
-    {
-        form = std::make_unique<TForm1>();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        recorder.messages.clear();
-    }
-
     void click_item(const char *group, int index)
     {
         QTest::mouseClick(&form->radio_group(group).button(index), Qt::LeftButton);
@@ -66,10 +59,6 @@ protected:
     {
         return QApplication::focusWidget() == &form->control(name);
     }
-
-    test::MessageRecorder recorder;
-    test::ModalDialogGuard guard;
-    std::unique_ptr<TForm1> form;
 };
 
 // --- Source presets ---------------------------------------------------------
