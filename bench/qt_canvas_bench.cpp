@@ -1,7 +1,7 @@
 #ifdef KALLISTOR_BENCH_QT
 
-#include "diagram/diagram.h"
-#include "solver/recalculate.h"
+#include "painting/diagram.h"
+#include "results/recalculate.h"
 #include "toolkit/qt_canvas.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
-#include "solver/recalculate.h"
+#include "results/recalculate.h"
 
-#include "toolkit/recording_canvas.h"
+#include "painting/recording_canvas.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
-#include "model/circuit_state.h"
-#include "model/complex_ops.h"
-#include "solver/consumer_admittances.h"
-#include "solver/node_equations.h"
+#include "circuit/circuit_state.h"
+#include "circuit/complex_ops.h"
+#include "network/consumer_admittances.h"
+#include "network/node_equations.h"
 
 #include <benchmark/benchmark.h>
 

@@ -28,15 +28,15 @@ if(KALLISTOR_FUZZ)
   target_compile_options(kallistor_warnings INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
-# name -> extra sources beyond fuzz/<name>_fuzz.cpp
+# name -> libraries beyond the core
 set(kallistor_fuzz_targets parse_number commit_edit calc_input)
-set(kallistor_fuzz_extra_calc_input src/cli/calc_input.cpp src/cli/calc_output.cpp)
+set(kallistor_fuzz_libraries_calc_input Kallistor::Cli)
 
 foreach(name IN LISTS kallistor_fuzz_targets)
   if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}_fuzz.cpp)
     continue()
   endif()
-  set(sources fuzz/${name}_fuzz.cpp ${kallistor_fuzz_extra_${name}})
+  set(sources fuzz/${name}_fuzz.cpp)
   if(KALLISTOR_FUZZ)
     add_executable(fuzz_${name} ${sources})
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
@@ -48,5 +48,6 @@ foreach(name IN LISTS kallistor_fuzz_targets)
   else()
     continue()
   endif()
-  target_link_libraries(fuzz_${name} PRIVATE kallistor_core nlohmann_json::nlohmann_json)
+  target_link_libraries(fuzz_${name} PRIVATE Kallistor::Core nlohmann_json::nlohmann_json
+                                            ${kallistor_fuzz_libraries_${name}})
 endforeach()

@@ -17,13 +17,13 @@
 
 #include "fuzz_check.h"
 
-#include "consumer/conversion.h"
-#include "consumer/entry_fields.h"
-#include "diagram/diagram.h"
-#include "model/circuit_state.h"
-#include "model/number_text.h"
-#include "solver/recalculate.h"
-#include "toolkit/recording_canvas.h"
+#include "entry/conversion.h"
+#include "entry/entry_fields.h"
+#include "painting/diagram.h"
+#include "circuit/circuit_state.h"
+#include "circuit/number_text.h"
+#include "results/recalculate.h"
+#include "painting/recording_canvas.h"
 
 #include <algorithm>
 #include <array>

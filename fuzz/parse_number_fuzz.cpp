@@ -5,7 +5,7 @@
 // format_number and come back from its text.
 
 #include "fuzz_check.h"
-#include "model/number_text.h"
+#include "circuit/number_text.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "cli/calc_input.h"
 
-#include "consumer/conversion.h"
-#include "consumer/entry_fields.h"
-#include "settings/source_presets.h"
-#include "solver/recalculate.h"
-#include "toolkit/recording_canvas.h"
+#include "entry/conversion.h"
+#include "entry/entry_fields.h"
+#include "entry/source_presets.h"
+#include "results/recalculate.h"
+#include "painting/recording_canvas.h"
 
 #include <algorithm>
 #include <array>

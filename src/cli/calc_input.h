@@ -1,7 +1,7 @@
 #pragma once
 
-#include "diagram/diagram.h"
-#include "model/circuit_state.h"
+#include "painting/diagram.h"
+#include "circuit/circuit_state.h"
 
 #include <nlohmann/json.hpp>
 

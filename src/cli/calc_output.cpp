@@ -1,8 +1,8 @@
 #include "cli/calc_output.h"
 
-#include "model/complex_ops.h"
-#include "solver/netlist.h"
-#include "solver/potential_table.h"
+#include "circuit/complex_ops.h"
+#include "network/netlist.h"
+#include "painting/potential_table.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cli/calc_input.h"
-#include "solver/recalculate.h"
-#include "toolkit/recording_canvas.h"
+#include "results/recalculate.h"
+#include "painting/recording_canvas.h"
 
 #include <string>
 #include <vector>

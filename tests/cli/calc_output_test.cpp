@@ -4,7 +4,7 @@
 
 #include "calc_run.h"
 
-#include "model/number_text.h"
+#include "circuit/number_text.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -281,7 +281,7 @@ TEST_P(GoldenReports, AreWhatTheCalculatorPaints)
 {
     const GoldenCircuit &c = GetParam();
     const std::string path =
-        std::string(KALLISTOR_TEST_DATA_DIR) + "/../report/golden/" + c.file + ".txt";
+        std::string(KALLISTOR_TEST_DATA_DIR) + "/../core/painting/golden/" + c.file + ".txt";
     const std::string golden = read_whole_file(path);
     ASSERT_FALSE(golden.empty()) << "missing " << path;
 

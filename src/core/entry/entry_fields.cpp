@@ -1,0 +1,316 @@
+#include "entry/entry_fields.h"
+
+#include "circuit/complex_ops.h"
+#include "circuit/number_text.h"
+
+#include <algorithm>
+
+namespace kallistor {
+
+namespace {
+
+using enum FieldQuantity;
+constexpr ConsumerId A = ConsumerId::A;
+constexpr ConsumerId B = ConsumerId::B;
+
+// Bounds as long double literals: a bound typed as text ("0.1") must parse to
+// exactly the bound, or the inclusive check would refuse it.
+constexpr Real max_impedance = 1e10L;     // ohm
+constexpr Real max_rs_b = 1e7L;           // ohm, consumer B's series resistances
+constexpr Real max_inductance = 10000.0L; // H
+constexpr Real min_capacitance = 1e-12L;  // F
+constexpr Real max_capacitance = 100.0L;  // F
+constexpr Real min_power = 1e-6L;         // kW
+constexpr Real max_power = 1000.0L;       // kW
+constexpr Real min_factor = 0.1L;         // cos_phi and eta
+
+constexpr FieldSpec general(std::string_view name, FieldQuantity quantity, int index, Real lower,
+                            Real upper)
+{
+    return {name, quantity, A, 0, index, 0, lower, upper};
+}
+
+constexpr FieldSpec entry(std::string_view name, ConsumerId consumer, int kind,
+                          FieldQuantity quantity, int branch, int slot, Real lower, Real upper)
+{
+    return {name, quantity, consumer, kind, branch, slot, lower, upper};
+}
+
+constexpr FieldSpec equivalence(std::string_view name, ConsumerId consumer, int branch)
+{
+    return {name, none, consumer, 0, branch, 0, 0, 0};
+}
+
+constexpr std::array<FieldSpec, 78> fields{{
+    general("E_u1", source_abs, 0, 0, 500),
+    general("E_u2", source_abs, 1, 0, 500),
+    general("E_u3", source_abs, 2, 0, 500),
+    general("E_p1", source_deg, 0, -360, 360),
+    general("E_p2", source_deg, 1, -360, 360),
+    general("E_p3", source_deg, 2, -360, 360),
+
+    general("E_zl1re", line_re, 0, 0, max_impedance),
+    general("E_zl2re", line_re, 1, 0, max_impedance),
+    general("E_zl3re", line_re, 2, 0, max_impedance),
+    general("E_znre", line_re, 3, 0, max_impedance),
+    general("E_zl1im", line_im, 0, -max_impedance, max_impedance),
+    general("E_zl2im", line_im, 1, -max_impedance, max_impedance),
+    general("E_zl3im", line_im, 2, -max_impedance, max_impedance),
+    general("E_znim", line_im, 3, -max_impedance, max_impedance),
+
+    entry("E_a1_11", A, 1, Z_re, 0, 1, 0, max_impedance),
+    entry("E_a1_12", A, 1, Z_im, 0, 2, -max_impedance, max_impedance),
+    entry("E_a1_21", A, 1, Z_re, 1, 3, 0, max_impedance),
+    entry("E_a1_22", A, 1, Z_im, 1, 4, -max_impedance, max_impedance),
+    entry("E_a1_31", A, 1, Z_re, 2, 5, 0, max_impedance),
+    entry("E_a1_32", A, 1, Z_im, 2, 6, -max_impedance, max_impedance),
+    entry("E_a2_11", A, 2, Z_abs, 0, 1, 0, max_impedance),
+    entry("E_a2_12", A, 2, Z_deg, 0, 2, -360, 360),
+    entry("E_a2_21", A, 2, Z_abs, 1, 3, 0, max_impedance),
+    entry("E_a2_22", A, 2, Z_deg, 1, 4, -360, 360),
+    entry("E_a2_31", A, 2, Z_abs, 2, 5, 0, max_impedance),
+    entry("E_a2_32", A, 2, Z_deg, 2, 6, -360, 360),
+    entry("E_a3_11", A, 3, Rs, 0, 1, 0, max_impedance),
+    entry("E_a3_12", A, 3, Ls, 0, 2, 0, max_inductance),
+    entry("E_a3_21", A, 3, Rs, 1, 3, 0, max_impedance),
+    entry("E_a3_22", A, 3, Ls, 1, 4, 0, max_inductance),
+    entry("E_a3_31", A, 3, Rs, 2, 5, 0, max_impedance),
+    entry("E_a3_32", A, 3, Ls, 2, 6, 0, max_inductance),
+    entry("E_a4_1", A, 4, C, 0, 1, min_capacitance, max_capacitance),
+    entry("E_a4_2", A, 4, C, 1, 3, min_capacitance, max_capacitance),
+    entry("E_a4_3", A, 4, C, 2, 5, min_capacitance, max_capacitance),
+    entry("E_a5_1", A, 5, P_el, 0, 1, min_power, max_power),
+    entry("E_a5_2", A, 5, cos_phi, 0, 3, min_factor, 1),
+    entry("E_a6_1", A, 6, P_mech, 0, 1, min_power, max_power),
+    entry("E_a6_2", A, 6, cos_phi, 0, 3, min_factor, 1),
+    entry("E_a6_3", A, 6, eta, 0, 5, min_factor, 1),
+
+    entry("E_b1_11", B, 1, Z_re, 0, 1, 0, max_impedance),
+    entry("E_b1_12", B, 1, Z_im, 0, 2, -max_impedance, max_impedance),
+    entry("E_b1_21", B, 1, Z_re, 1, 3, 0, max_impedance),
+    entry("E_b1_22", B, 1, Z_im, 1, 4, -max_impedance, max_impedance),
+    entry("E_b1_31", B, 1, Z_re, 2, 5, 0, max_impedance),
+    entry("E_b1_32", B, 1, Z_im, 2, 6, -max_impedance, max_impedance),
+    entry("E_b2_11", B, 2, Z_abs, 0, 1, 0, max_impedance),
+    entry("E_b2_12", B, 2, Z_deg, 0, 2, -360, 360),
+    entry("E_b2_21", B, 2, Z_abs, 1, 3, 0, max_impedance),
+    entry("E_b2_22", B, 2, Z_deg, 1, 4, -360, 360),
+    entry("E_b2_31", B, 2, Z_abs, 2, 5, 0, max_impedance),
+    entry("E_b2_32", B, 2, Z_deg, 2, 6, -360, 360),
+    entry("E_b3_11", B, 3, Rs, 0, 1, 0, max_rs_b),
+    entry("E_b3_12", B, 3, Ls, 0, 2, 0, max_inductance),
+    entry("E_b3_21", B, 3, Rs, 1, 3, 0, max_rs_b),
+    entry("E_b3_22", B, 3, Ls, 1, 4, 0, max_inductance),
+    entry("E_b3_31", B, 3, Rs, 2, 5, 0, max_rs_b),
+    entry("E_b3_32", B, 3, Ls, 2, 6, 0, max_inductance),
+    entry("E_b4_1", B, 4, C, 0, 1, min_capacitance, max_capacitance),
+    entry("E_b4_2", B, 4, C, 1, 3, min_capacitance, max_capacitance),
+    entry("E_b4_3", B, 4, C, 2, 5, min_capacitance, max_capacitance),
+    entry("E_b5_1", B, 5, P_el, 0, 1, min_power, max_power),
+    entry("E_b5_2", B, 5, cos_phi, 0, 3, min_factor, 1),
+    entry("E_b6_1", B, 6, P_mech, 0, 1, min_power, max_power),
+    entry("E_b6_2", B, 6, cos_phi, 0, 3, min_factor, 1),
+    entry("E_b6_3", B, 6, eta, 0, 5, min_factor, 1),
+
+    equivalence("E_a11", A, 0),
+    equivalence("E_a21", A, 1),
+    equivalence("E_a31", A, 2),
+    equivalence("E_a12", A, 0),
+    equivalence("E_a22", A, 1),
+    equivalence("E_a32", A, 2),
+    equivalence("E_b11", B, 0),
+    equivalence("E_b21", B, 1),
+    equivalence("E_b31", B, 2),
+    equivalence("E_b12", B, 0),
+    equivalence("E_b22", B, 1),
+    equivalence("E_b32", B, 2),
+}};
+
+constexpr std::array<Phasor CircuitState::*, 3> sources{&CircuitState::U_q1, &CircuitState::U_q2,
+                                                        &CircuitState::U_q3};
+constexpr std::array<Phasor CircuitState::*, 4> conductors{&CircuitState::Z_L1, &CircuitState::Z_L2,
+                                                           &CircuitState::Z_L3, &CircuitState::Z_N};
+
+bool is_source(FieldQuantity q)
+{
+    return q == source_abs || q == source_deg;
+}
+
+bool is_line(FieldQuantity q)
+{
+    return q == line_re || q == line_im;
+}
+
+const std::string_view greeting = "Ihre Eingabe   ";
+
+std::string invalid_text_message(std::string_view text)
+{
+    std::string m{greeting};
+    m += text;
+    m += "\renthält unzulässige Zeichen!";
+    return m;
+}
+
+std::string too_large_message(std::string_view text)
+{
+    std::string m{greeting};
+    m += text;
+    m += "\rist keine zulässige Zahl!";
+    return m;
+}
+
+// The bounds read as three significant digits: 5.00E+002.
+std::string out_of_range_message(std::string_view text, Real lower, Real upper)
+{
+    std::string m{greeting};
+    m += text;
+    m += "   liegt ausserhalb des zulässigen Wertebereiches!\r";
+    m.append(23, ' ');
+    m += format_exponent(lower, 2);
+    m += " <= Zahl <= ";
+    m += format_exponent(upper, 2);
+    return m;
+}
+
+} // namespace
+
+std::span<const FieldSpec> field_table()
+{
+    return fields;
+}
+
+const FieldSpec *find_field(std::string_view name)
+{
+    const auto it = std::ranges::find(fields, name, &FieldSpec::name);
+    return it == fields.end() ? nullptr : &*it;
+}
+
+Real *stored_value(CircuitState &state, EntrySessions &sessions, const FieldSpec &field)
+{
+    switch (field.quantity) {
+    case source_abs:
+        return &(state.*sources[field.index]).abs;
+    case source_deg:
+        return &(state.*sources[field.index]).deg;
+    case line_re:
+        return &(state.*conductors[field.index]).re;
+    case line_im:
+        return &(state.*conductors[field.index]).im;
+    case none:
+        return nullptr;
+    default:
+        break;
+    }
+
+    ConsumerEntrySession &session = sessions[field.consumer];
+    if (field.kind == 0 || field.kind != session.kind)
+        return nullptr;
+    const ConsumerMembers &consumer = consumer_members(field.consumer);
+    const Structure structure = state.*consumer.star ? star_structure : delta_structure;
+    Phasor &Z =
+        state.*(structure == star_structure ? consumer.star_Z : consumer.delta_Z)[field.index];
+    TypedPolar &polar = session.polar[structure];
+    ConsumerEntries &entries = (state.*consumer.entries)[structure];
+    switch (field.quantity) {
+    case Z_re:
+        return &Z.re;
+    case Z_im:
+        return &Z.im;
+    case Z_abs:
+        return &polar.Z_abs[field.index];
+    case Z_deg:
+        return &polar.Z_deg[field.index];
+    case Rs:
+        return &entries.Rs[field.index];
+    case Ls:
+        return &entries.Ls[field.index];
+    case C:
+        return &entries.C[field.index];
+    case P_el:
+        return &entries.P_el;
+    case P_mech:
+        return &entries.P_mech;
+    case cos_phi:
+        return &entries.cos_phi;
+    case eta:
+        return &entries.eta;
+    default:
+        return nullptr;
+    }
+}
+
+CommitResult commit_edit(CircuitState &state, EntrySessions &sessions, std::string_view field_name,
+                         std::string_view text)
+{
+    CommitResult result;
+    std::string number{text};
+    std::ranges::replace(number, ',', '.');
+
+    const ParsedNumber parsed = parse_number(number);
+    if (parsed.status == ParseStatus::invalid) {
+        result.status = CommitStatus::refused_invalid;
+        result.message = invalid_text_message(number);
+        return result;
+    }
+    if (parsed.status == ParseStatus::too_large) {
+        result.status = CommitStatus::refused_too_large;
+        result.message = too_large_message(number);
+        return result;
+    }
+
+    const FieldSpec *field = find_field(field_name);
+    Real *value = field ? stored_value(state, sessions, *field) : nullptr;
+    if (!value)
+        return result;
+
+    // Written so that a NaN fails too.
+    if (!(field->lower <= parsed.value && parsed.value <= field->upper)) {
+        result.status = CommitStatus::refused_range;
+        result.message = out_of_range_message(number, field->lower, field->upper);
+        return result;
+    }
+
+    *value = field->quantity == source_deg ? normalize_angle(parsed.value) : parsed.value;
+    result.status = CommitStatus::stored;
+    result.field_text = format_number(*value);
+
+    const bool both_entered = state.consumer_a_entered && state.consumer_b_entered;
+    if (is_source(field->quantity)) {
+        result.clear_results = true;
+    } else if (is_line(field->quantity)) {
+        result.clear_results = true;
+        result.recalculate = both_entered;
+    } else {
+        result.recalculate = both_entered;
+    }
+    return result;
+}
+
+std::vector<FieldText> start_entry(CircuitState &state, EntrySessions &sessions,
+                                   ConsumerId consumer, int chosen_kind)
+{
+    std::vector<FieldText> texts;
+    if (chosen_kind < 1 || chosen_kind > 6)
+        return texts;
+    const ConsumerMembers &members = consumer_members(consumer);
+    state.*members.entered = false;
+    state.*members.kind = chosen_kind;
+    sessions[consumer].kind = chosen_kind;
+
+    const auto &start_values = state.entry_start_values[chosen_kind - 1];
+    for (const FieldSpec &field : fields) {
+        if (field.consumer != consumer || field.kind != chosen_kind)
+            continue;
+        Real *value = stored_value(state, sessions, field);
+        *value = start_values[field.slot - 1];
+        texts.push_back({field.name, format_number(*value)});
+    }
+    return texts;
+}
+
+void end_entry(EntrySessions &sessions, ConsumerId consumer)
+{
+    sessions[consumer].kind = 0;
+}
+
+} // namespace kallistor

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "circuit/circuit_state.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kallistor {
+
+// An ngspice description of the network as the node equations see it, for checking
+// the solver against an independent circuit simulator. It reads the source voltages
+// in rectangular form and the twenty branch admittances, so the state must have been
+// through the admittance step of a recalculation.
+//
+// Node k of the network is named <prefix>k (node 0 is ground "0"). Each branch is
+// written from its admittance y:
+// - 1e10 S (ideal connection): a 0 V source;
+// - 1e-10 S (open or absent connection): a 1e10 ohm resistor;
+// - 0 (a consumer structure not in use): nothing;
+// - otherwise the impedance 1/y as a resistor (left out when zero) in series with an
+//   inductor or capacitor of the same reactance at 50 Hz.
+// Sources are AC voltage sources from ground with magnitude (V) and phase (degrees).
+std::string netlist_elements(const CircuitState &state, std::string_view prefix);
+
+// A complete batch deck for one or more networks: their elements (network i with the
+// prefix "c<i>_"), an `.ac lin 1 50 50` analysis without operating point, and an
+// ASCII raw file at `output_path` (no blanks in it) with every vector of the
+// analysis; the potential of node k of network i, in V, is the vector "v(c<i>_k)".
+std::string netlist_deck(std::span<const CircuitState> circuits, std::string_view output_path);
+
+} // namespace kallistor

@@ -1,0 +1,65 @@
+#include "painting/potential_table.h"
+
+#include "painting/diagram.h"
+#include "circuit/complex_ops.h"
+#include "circuit/number_text.h"
+
+#include <cmath>
+
+namespace kallistor {
+
+namespace {
+
+// The wipe reaches far below the 722 px client area; only its top edge shows.
+constexpr int wipe_top = 720;
+constexpr int wipe_bottom = 1280;
+
+std::string node_line(int node, Complex potential)
+{
+    std::string number = node < 10 ? " " : "";
+    number += std::to_string(node);
+    std::string text = "Knoten Nr.";
+    text += number;
+    text += " : U_";
+    text += number;
+    text += " N = ";
+    text += format_fixed(potential.re, 9, 4);
+    text += " V ";
+    text += potential.im > 0 ? " + j " : " - j ";
+    text += format_fixed(std::fabs(potential.im), 9, 4);
+    text += " V";
+
+    Polar polar = to_polar(potential);
+    polar.deg = normalize_angle(polar.deg);
+    text += "   =   ";
+    text += format_fixed(polar.abs, 9, 4);
+    text += polar.deg < 0 ? " V · exp(-j " : " V · exp(+j ";
+    text += format_fixed(std::fabs(polar.deg), 6, 2);
+    text += "°)";
+    return text;
+}
+
+} // namespace
+
+NodePotentialLines node_potential_lines(const CircuitState &state)
+{
+    NodePotentialLines lines;
+    lines[0] =
+        "  POTENTIALE AN DEN NUMMERIERTEN KNOTEN GEGENÜBER DEM (BEZUGS-)PUNKT  N  (KNOTEN 0)";
+    lines[1] = std::string(88, '=');
+    for (int node = 1; node < node_count; ++node)
+        lines[1 + node] = node_line(node, state.node_potential[node]);
+    return lines;
+}
+
+std::optional<NodePotentialLines> list_node_potentials(const CircuitState &state, Canvas &canvas)
+{
+    canvas.set_brush_color(colors::white);
+    canvas.rectangle(0, wipe_top, window_width, wipe_bottom);
+    canvas.set_brush_style(BrushStyle::clear);
+    if (!state.show_potentials)
+        return std::nullopt;
+    return node_potential_lines(state);
+}
+
+} // namespace kallistor

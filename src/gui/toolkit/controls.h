@@ -1,0 +1,143 @@
+#pragma once
+
+#include "painting/canvas.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QButtonGroup;
+class QRadioButton;
+
+namespace kallistor {
+
+// Paints `color` behind the widget itself instead of showing its parent's background.
+void set_color(QWidget &widget, Color color);
+// The colour the widget paints behind itself (its palette's window colour).
+[[nodiscard]] Color color_of(const QWidget &widget);
+
+// A one-line text field. Entering it selects the whole text. Its exit event fires
+// when the focus really moves to another control of the window, never when the
+// window merely loses activation (a modal dialog opening or closing).
+class Edit final : public QLineEdit {
+public:
+    explicit Edit(QWidget *parent);
+
+    [[nodiscard]] std::string text() const;
+    void set_text(std::string_view text);
+
+    std::function<void(Edit &)> on_click;
+    std::function<void(Edit &)> on_exit;
+    // Gets every typed character (Enter as '\r'); setting it to 0 swallows the key.
+    std::function<void(Edit &, char32_t &key)> on_key_press;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};
+
+// A framed group of radio buttons in columns. on_click fires whenever the selection
+// changes, by the user or by set_item_index, and never when it stays the same.
+class RadioGroup final : public QGroupBox {
+public:
+    RadioGroup(QWidget *parent, std::string_view caption, const std::vector<std::string> &items,
+               int columns);
+
+    [[nodiscard]] int item_index() const; // -1 when nothing is selected
+    void set_item_index(int index);
+    [[nodiscard]] int count() const { return static_cast<int>(buttons_.size()); }
+    [[nodiscard]] std::string item(int index) const;
+    [[nodiscard]] QRadioButton &button(int index) const { return *buttons_.at(index); }
+
+    std::function<void()> on_click;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void arrange_buttons();
+
+    QButtonGroup *group_;
+    std::vector<QRadioButton *> buttons_;
+    int columns_;
+};
+
+// on_click fires whenever the checked state changes, by the user or by set_checked.
+class CheckBox final : public QCheckBox {
+public:
+    CheckBox(QWidget *parent, std::string_view caption);
+
+    [[nodiscard]] bool checked() const { return isChecked(); }
+    void set_checked(bool checked) { setChecked(checked); }
+
+    std::function<void()> on_click;
+};
+
+// A coloured container with a raised outer border and, optionally, a sunken inner one.
+class Panel final : public QFrame {
+public:
+    Panel(QWidget *parent, Color color, bool inner_lowered);
+
+    [[nodiscard]] bool inner_lowered() const { return inner_lowered_; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool inner_lowered_;
+};
+
+// Static text on its parent's background. Setting a text sizes the label to it.
+class Label final : public QLabel {
+public:
+    Label(QWidget *parent, std::string_view text);
+
+    [[nodiscard]] std::string text() const;
+    void set_text(std::string_view text);
+};
+
+// A list of text lines in a fixed-pitch font, 14 pixels per line.
+class ListBox final : public QListWidget {
+public:
+    explicit ListBox(QWidget *parent);
+
+    void clear_lines() { clear(); }
+    void add_line(std::string_view line);
+    [[nodiscard]] int line_count() const { return count(); }
+    [[nodiscard]] std::string line(int index) const;
+};
+
+// A push button whose caption is centred and word-wrapped: the runs of blanks in a
+// long caption decide where its lines break.
+class Button final : public QPushButton {
+public:
+    Button(QWidget *parent, std::string_view caption);
+
+    [[nodiscard]] std::string caption() const;
+    void set_caption(std::string_view caption);
+    [[nodiscard]] const QLabel &caption_label() const { return *caption_; }
+
+    std::function<void()> on_click;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QLabel *caption_;
+};
+
+[[nodiscard]] QString to_qstring(std::string_view text);
+
+} // namespace kallistor

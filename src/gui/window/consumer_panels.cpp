@@ -1,0 +1,460 @@
+#include "window/form1.h"
+
+#include "entry/conversion.h"
+#include "entry/entry_fields.h"
+#include "toolkit/controls.h"
+#include "toolkit/message.h"
+
+#include <QVariant>
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kallistor {
+
+namespace {
+
+// Top of the equivalence panel once a consumer has been converted, px: the place of
+// the choice panel, which it replaces.
+constexpr int converted_panel_top = 188;
+
+// Set on an edit field while Enter moves the focus on from it after its commit.
+constexpr char moving_on_after_enter[] = "kallistor_moving_on_after_enter";
+
+// One entry panel: its heading labels, up to three rows of a left label and a right
+// label (the right one is "Imag =", "Ls A =", a unit hint ... or none), and its
+// finish button.
+struct EntryPanel {
+    const char *panel;
+    std::array<const char *, 2> headings;
+    std::array<const char *, 3> left;  // nullptr: the panel has no such row
+    std::array<const char *, 3> right; // nullptr: the row has no right label
+    const char *finish;
+};
+
+// Everything the window side of consumer A and consumer B does not share: control
+// names, and the texts that differ in more than the consumer's letter.
+struct ConsumerWindow {
+    ConsumerId id;
+    const char *structure_group;
+    const char *choice_panel;
+    const char *choice_group;
+    const char *equivalence_panel;
+    std::array<const char *, 2> equivalence_headings;
+    std::array<const char *, 3> equivalence_real_labels;
+    std::array<const char *, 3> equivalence_imag_labels;
+    std::array<EntryPanel, 6> entry_panels; // input kinds 1 ... 6
+    const char *kind_1_heading_1;
+    const char *kind_1_heading_2;
+    const char *kind_3_heading_2;
+    const char *kind_4_heading_2;
+    const char *kind_6_star_heading;
+
+    [[nodiscard]] const ConsumerMembers &members() const { return consumer_members(id); }
+};
+
+const ConsumerWindow consumer_a_window{
+    ConsumerId::A,
+    "RG_struktur_a",
+    "P_wahl_a",
+    "RG_Wahl_A",
+    "P_a_aequi",
+    {"L_aaequiue_1", "L_aaequiue_2"},
+    {"L_aaequi_11", "L_aaequi_21", "L_aaequi_31"},
+    {"L_aaequi_12", "L_aaequi_22", "L_aaequi_32"},
+    {{
+        {"P_a1",
+         {"L_aue1_1", "L_aue1_2"},
+         {"L_a1_11", "L_a1_21", "L_a1_31"},
+         {"L_a1_12", "L_a1_22", "L_a1_32"},
+         "B_a_ende"},
+        {"P_a2",
+         {"L_aue2_1", "l_aue2_2"},
+         {"l_a2_11", "L_a2_21", "L_a2_31"},
+         {"l_a2_12", "l_a2_22", "l_a2_32"},
+         "Button11"},
+        {"P_a3",
+         {"L_aue3_1", "L_aue3_2"},
+         {"L_a3_11", "L_a3_21", "L_a3_31"},
+         {"L_a3_12", "L_a3_22", "L_a3_32"},
+         "Button2"},
+        {"P_a4",
+         {"L_aue4_1", "L_aue4_2"},
+         {"L_a4_1", "L_a4_2", "L_a4_3"},
+         {nullptr, nullptr, nullptr},
+         "Button3"},
+        {"P_a5",
+         {"L_aue5_1", "L_aue5_2"},
+         {"L_a5_1", "L_a5_2", nullptr},
+         {"L_a5_12", "L_a5_22", nullptr},
+         "Button5"},
+        {"P_a6",
+         {"L_aue6_1", "L_aue6_2"},
+         {"L_a6_1", "L_a6_2", "L_a6_3"},
+         {"L_a6_12", "L_a6_22", "L_a6_32"},
+         "Button4"},
+    }},
+    "        Realteile und Imaginärteile der Impedanzen",
+    "                      in OHM eingeben",
+    "          Rs in OHM  und  Ls  in HENRY ",
+    "          C  in FARAD",
+    "Kennwerte für symmetrischen Stern-Motor eingeben",
+};
+
+const ConsumerWindow consumer_b_window{
+    ConsumerId::B,
+    "RG_struktur_b",
+    "P_wahl_b",
+    "RG_Wahl_b",
+    "P_b_aequi",
+    {"L_baequiue_1", "L_baequiue_2"},
+    {"L_baequi_11", "L_baequi_21", "L_baequi_31"},
+    {"L_baequi_12", "L_baequi_22", "L_baequi_32"},
+    {{
+        {"P_b1",
+         {"L_bue1_1", "L_bue1_2"},
+         {"L_b1_11", "L_b1_21", "L_b1_31"},
+         {"L_b1_12", "L_b1_22", "L_b1_32"},
+         "B_umr_b"},
+        {"P_b2",
+         {"l_bue2_1", "l_bue2_2"},
+         {"L_b2_11", "L_b2_21", "L_b2_31"},
+         {"L_b2_12", "L_b2_22", "L_b2_32"},
+         "Button1"},
+        {"P_b3",
+         {"L_bue3_1", "L_bue3_2"},
+         {"L_b3_11", "L_b3_21", "L_b3_31"},
+         {"L_b3_12", "L_b3_22", "L_b3_32"},
+         "Button7"},
+        {"P_b4",
+         {"L_bue4_1", "L_bue4_2"},
+         {"L_b4_1", "L_b4_2", "L_b4_3"},
+         {nullptr, nullptr, nullptr},
+         "Button8"},
+        {"P_b5",
+         {"L_bue5_1", "L_bue5_2"},
+         {"L_b5_1", "L_b5_2", nullptr},
+         {"L_b5_12", "L_b5_22", nullptr},
+         "Button9"},
+        {"P_b6",
+         {"L_bue6_1", "L_bue6_2"},
+         {"L_b6_1", "L_b6_2", "L_b6_3"},
+         {"L_b6_12", "L_b6_22", "L_b6_32"},
+         "Button10"},
+    }},
+    "       Realteile und Imaginärteile der Impedanzen",
+    "                     in OHM eingeben",
+    "         Rs in OHM  und  Ls  in HENRY ",
+    "             C  in FARAD",
+    "Kennwerte für symmmetrischen Stern-Motor eingeben",
+};
+
+struct EntryLabelTexts {
+    std::array<std::string, 2> headings;
+    std::array<std::string, 3> left;
+    std::array<std::string, 3> right;
+};
+
+// The label texts of input `kind` (1 ... 6) for the consumer's structure.
+EntryLabelTexts entry_label_texts(const ConsumerWindow &consumer, int kind, bool star)
+{
+    static constexpr std::array<const char *, 3> star_branches{"1", "2", "3"};
+    static constexpr std::array<const char *, 3> delta_branches{"12", "23", "31"};
+    const std::string letter(1, consumer.members().letter);
+    const auto &branches = star ? star_branches : delta_branches;
+    const char *motor_heading = star ? "Kennwerte für symmetrischen Stern-Motor eingeben"
+                                     : "Kennwerte für symmetrischen Dreieck-Motor eingeben";
+    const char *motor_note = "(Motor-Nennleistung: Nennspannung, ideale Leitung)";
+
+    EntryLabelTexts t;
+    switch (kind) {
+    case 1:
+    case 2:
+    case 4: {
+        const char *quantity = kind == 1 ? " : Real =" : kind == 2 ? " : Betr =" : " : C =";
+        for (int i = 0; i < 3; ++i)
+            t.left[i] = "Z_" + std::string(branches[i]) + letter + quantity;
+        if (kind == 1) {
+            t.headings = {consumer.kind_1_heading_1, consumer.kind_1_heading_2};
+            t.right.fill("Imag =");
+        } else if (kind == 2) {
+            t.headings = {"Impedanzen eingeben nach Betrag  Betr in  OHM",
+                          "        und Winkel Wink in  GRAD"};
+            t.right.fill("Wink =");
+        } else {
+            t.headings = {"Elementewerte der Kapazitäten eingeben", consumer.kind_4_heading_2};
+        }
+        break;
+    }
+    case 3:
+        t.headings = {"Elementewerte der Serien-Ersatzschaltungen eingeben",
+                      consumer.kind_3_heading_2};
+        // Only the first row of a star has the blank before its equals sign.
+        for (int i = 0; i < 3; ++i)
+            t.left[i] = "Z_L" + std::string(branches[i]) + " : Rs " + letter +
+                        (star && i == 0 ? " =" : "=");
+        t.right.fill("Ls " + letter + " =");
+        break;
+    case 5:
+        t.headings = {motor_heading, motor_note};
+        t.left = {"             P_el =", "     cos(phi) =", ""};
+        t.right = {"Elektr. Leistung in kW", "0.1 ... 1; induktiv", ""};
+        break;
+    case 6:
+        t.headings = {star ? consumer.kind_6_star_heading : motor_heading, motor_note};
+        t.left = {"      P_mech =", "     cos(phi) =", "             eta ="};
+        t.right = {"Mechan. Leistung in kW", "0.1 ... 1; induktiv", "0.1 ... 1"};
+        break;
+    default:
+        break;
+    }
+    return t;
+}
+
+void hide_entry_panels(TForm1 &form, const ConsumerWindow &consumer)
+{
+    for (const EntryPanel &entry : consumer.entry_panels)
+        form.panel(entry.panel).hide();
+}
+
+// Shows the entry panel of the input kind chosen in the consumer's radio group,
+// with its labels for the current structure and the kind's start values.
+void setup_entry(TForm1 &form, const ConsumerWindow &consumer)
+{
+    CircuitState &state = form.state();
+    const int kind = form.radio_group(consumer.choice_group).item_index() + 1;
+    const std::vector<FieldText> texts = start_entry(state, form.sessions(), consumer.id, kind);
+    if (texts.empty())
+        return;
+
+    form.panel(consumer.choice_panel).show();
+    form.panel(consumer.equivalence_panel).hide();
+    for (int k = 1; k <= 6; ++k)
+        form.panel(consumer.entry_panels[k - 1].panel).setVisible(k == kind);
+    form.keep_focus_on_show();
+
+    const EntryPanel &entry = consumer.entry_panels[kind - 1];
+    const EntryLabelTexts labels =
+        entry_label_texts(consumer, kind, state.*consumer.members().star);
+    for (int h = 0; h < 2; ++h)
+        form.label(entry.headings[h]).set_text(labels.headings[h]);
+    for (int row = 0; row < 3; ++row) {
+        if (entry.left[row])
+            form.label(entry.left[row]).set_text(labels.left[row]);
+        if (entry.right[row])
+            form.label(entry.right[row]).set_text(labels.right[row]);
+    }
+
+    for (const FieldText &field : texts)
+        form.edit(field.field).set_text(field.text);
+}
+
+// Shows the consumer's equivalent impedances of its current structure ("%9.4f") in
+// its equivalence panel, which takes the column's place of the other panels.
+void show_equivalents(TForm1 &form, const ConsumerWindow &consumer)
+{
+    form.panel(consumer.choice_panel).hide();
+    hide_entry_panels(form, consumer);
+    form.panel(consumer.equivalence_panel).show();
+    form.keep_focus_on_show();
+
+    const EquivalentsView view = equivalents_view(form.state(), consumer.id);
+    form.label(consumer.equivalence_headings[0]).set_text(view.heading_1);
+    form.label(consumer.equivalence_headings[1]).set_text(view.heading_2);
+    for (int i = 0; i < 3; ++i) {
+        form.label(consumer.equivalence_real_labels[i]).set_text(view.real_labels[i]);
+        form.label(consumer.equivalence_imag_labels[i]).set_text(view.imag_labels[i]);
+        form.edit(view.re_fields[i]).set_text(view.re_texts[i]);
+        form.edit(view.im_fields[i]).set_text(view.im_texts[i]);
+    }
+}
+
+void reset_consumer(TForm1 &form, const ConsumerWindow &consumer)
+{
+    reset_consumer_values(form.state(), consumer.members());
+    show_equivalents(form, consumer);
+}
+
+void choose_kind(TForm1 &form, const ConsumerWindow &consumer)
+{
+    form.state().*consumer.members().kind =
+        form.radio_group(consumer.choice_group).item_index() + 1;
+}
+
+// The finish button of any entry panel of the consumer.
+void convert(TForm1 &form, const ConsumerWindow &consumer)
+{
+    Panel &equivalence = form.panel(consumer.equivalence_panel);
+    form.panel(consumer.choice_panel).hide();
+    equivalence.show();
+    equivalence.move(equivalence.x(), converted_panel_top);
+
+    const ConversionResult result = convert_consumer(form.state(), form.sessions(), consumer.id);
+    show_equivalents(form, consumer);
+    if (result.recalculate) {
+        form.clear_results();
+        form.recalculate();
+    }
+}
+
+void change_consumer(TForm1 &form, const ConsumerWindow &consumer)
+{
+    form.panel(consumer.choice_panel).show();
+    form.panel(consumer.equivalence_panel).hide();
+    form.keep_focus_on_show();
+    form.clear_results();
+}
+
+// A new structure starts the consumer afresh from the reset values; it must be
+// entered again before any calculation.
+void switch_structure(TForm1 &form, const ConsumerWindow &consumer)
+{
+    CircuitState &state = form.state();
+    const ConsumerMembers &members = consumer.members();
+    state.*members.star = form.radio_group(consumer.structure_group).item_index() == 0;
+
+    form.panel(consumer.choice_panel).show();
+    form.panel(consumer.equivalence_panel).hide();
+    hide_entry_panels(form, consumer);
+    // The hidden entry panel's fields must not store anything any more.
+    end_entry(form.sessions(), consumer.id);
+
+    form.update_neutral_box();
+    form.draw_circuit();
+    reset_consumer(form, consumer);
+
+    if (state.*members.converted) {
+        const EquivalentsView view = equivalents_view(state, consumer.id);
+        for (int i = 0; i < 3; ++i) {
+            for (std::string_view name : {view.re_fields[i], view.im_fields[i]}) {
+                Edit &field = form.edit(name);
+                field.setEnabled(true);
+                field.set_text("");
+            }
+        }
+    }
+    state.*members.entered = false;
+    form.clear_results();
+}
+
+// Commits the edit field and applies the outcome. Returns true when the text was
+// refused: the message has been shown and the field has (or will get) the focus
+// back, still showing the refused text.
+bool commit_field(TForm1 &form, Edit &field)
+{
+    const CommitResult result =
+        commit_edit(form.state(), form.sessions(), field.objectName().toStdString(), field.text());
+    if (result.refused()) {
+        show_message(MessageKind::error, result.message);
+        form.focus_control(field);
+        return true;
+    }
+    if (result.status == CommitStatus::stored) {
+        field.set_text(result.field_text);
+        if (result.clear_results)
+            form.clear_results();
+        if (result.recalculate)
+            form.recalculate();
+    }
+    return false;
+}
+
+} // namespace
+
+// Leaving the field and entering it again commits it once; on re-entry the whole
+// text is selected, so typing replaces it.
+void TForm1::E_Click_focus(Edit & /*sender*/)
+{
+    select_next(true);
+    select_next(false);
+}
+
+// A field whose panel is hidden has no meaning any more (its entry was ended or
+// converted): leaving it commits nothing, so a refused text left in it cannot pull
+// the focus back into an invisible field.
+void TForm1::E_b3_11Exit(Edit &sender)
+{
+    if (sender.property(moving_on_after_enter).toBool() || !sender.isVisible())
+        return;
+    commit_field(*this, sender);
+}
+
+// Enter commits the field and moves on. A refused text keeps the focus: moving on
+// would let the exit event refuse the same text a second time. A stored value is
+// not committed again on the way out: that would store the written-back text, four
+// significant digits (1234.56 ohm would become 1235 ohm), and recalculate twice.
+void TForm1::E_b3_11KeyPress(Edit &sender, char32_t &key)
+{
+    if (key != U'\r')
+        return;
+    key = 0;
+    if (commit_field(*this, sender))
+        return;
+    sender.setProperty(moving_on_after_enter, true);
+    select_next(true);
+    sender.setProperty(moving_on_after_enter, false);
+}
+
+void TForm1::RG_struktur_aClick()
+{
+    switch_structure(*this, consumer_a_window);
+}
+
+void TForm1::RG_struktur_bClick()
+{
+    switch_structure(*this, consumer_b_window);
+}
+
+void TForm1::RG_Wahl_AClick()
+{
+    choose_kind(*this, consumer_a_window);
+}
+
+void TForm1::RG_Wahl_BClick()
+{
+    choose_kind(*this, consumer_b_window);
+}
+
+void TForm1::B_eing_aClick()
+{
+    setup_entry(*this, consumer_a_window);
+}
+
+void TForm1::B_eing_bClick()
+{
+    setup_entry(*this, consumer_b_window);
+}
+
+void TForm1::B_umr_aClick()
+{
+    convert(*this, consumer_a_window);
+}
+
+void TForm1::B_umr_bClick()
+{
+    convert(*this, consumer_b_window);
+}
+
+void TForm1::B_a_neuClick()
+{
+    change_consumer(*this, consumer_a_window);
+}
+
+void TForm1::B_b_neuClick()
+{
+    change_consumer(*this, consumer_b_window);
+}
+
+// "N aufgetrennt" opens the neutral between consumer A and consumer B. On four
+// conductors that matters only while B has a star point; on three, the neutral
+// between A and B exists only while both consumers are stars.
+void TForm1::update_neutral_box()
+{
+    const bool visible = state_.three_wire ? state_.consumer_a_star && state_.consumer_b_star
+                                           : state_.consumer_b_star;
+    check_box("CB_nauf").setVisible(visible);
+}
+
+} // namespace kallistor

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "entry/entry_fields.h"
+#include "painting/diagram.h"
+#include "circuit/circuit_state.h"
+#include "results/recalculate.h"
+#include "toolkit/form.h"
+#include "toolkit/qt_canvas.h"
+
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace kallistor {
+
+class Button;
+class CheckBox;
+class Edit;
+class Label;
+class ListBox;
+class Panel;
+class RadioGroup;
+
+// The main window: a fixed client area of 1304 x 722 pixels whose controls carry
+// their names as objectName, a persistent canvas below them for the diagram and the
+// report, and the one CircuitState of the program. Creating it runs FormCreate,
+// which shows the start-up message before the window appears.
+class TForm1 final : public Form {
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+
+    [[nodiscard]] CircuitState &state() { return state_; }
+    [[nodiscard]] const CircuitState &state() const { return state_; }
+    [[nodiscard]] EntrySessions &sessions() { return sessions_; }
+    [[nodiscard]] Canvas &canvas() { return canvas_; }
+    [[nodiscard]] const QtCanvas &qt_canvas() const { return canvas_; }
+
+    // Controls by name; asking for a name the layout does not have is a programming
+    // error and ends the program.
+    [[nodiscard]] QWidget &control(std::string_view name) const;
+    [[nodiscard]] Edit &edit(std::string_view name) const;
+    [[nodiscard]] Label &label(std::string_view name) const;
+    [[nodiscard]] Panel &panel(std::string_view name) const;
+    [[nodiscard]] RadioGroup &radio_group(std::string_view name) const;
+    [[nodiscard]] CheckBox &check_box(std::string_view name) const;
+    [[nodiscard]] Button &button(std::string_view name) const;
+    [[nodiscard]] ListBox &list_box(std::string_view name) const;
+
+    // Window events.
+    void FormCreate();
+    void neu_zeichnen();
+
+    // The three handlers every edit field shares.
+    void E_Click_focus(Edit &sender);
+    void E_b3_11Exit(Edit &sender);
+    void E_b3_11KeyPress(Edit &sender, char32_t &key);
+
+    // Click handlers of radio groups, check boxes and buttons.
+    void RG_betr_winkClick();
+    void Button6Click();
+    void B_potwegClick();
+    void RG_uamplClick();
+    void RG_34();
+    void RG_ltg_impClick();
+    void ltg_auf();
+    void RG_struktur_aClick();
+    void RG_struktur_bClick();
+    void RG_Wahl_AClick();
+    void RG_Wahl_BClick();
+    void B_eing_aClick();
+    void B_eing_bClick();
+    void B_umr_aClick();
+    void B_umr_bClick();
+    void B_a_neuClick();
+    void B_b_neuClick();
+
+    // Routines the handlers share.
+    void recalculate();
+    void draw_circuit();
+    void clear_results();
+    void draw_node_tags();
+    void set_up_source_fields();
+    void set_up_line_fields();
+    void update_neutral_box();
+    // A field refusing its text takes the focus back after the event that moved it
+    // away (the request is queued); when that event hid the field, the focus would end
+    // in a control not on show, where every key goes unseen. Queued behind that
+    // request, this moves the focus on to a control on show. Every handler that hides
+    // edit fields calls it.
+    void keep_focus_on_show();
+
+    // The opened conductors as the four check boxes say.
+    [[nodiscard]] OpenedConductors opened_conductors() const;
+
+    // Observation point for the randomized-use test: how many recalculations and
+    // wipes of the results area have run, and an optional stand-in for the pipeline
+    // call inside recalculate(). A stand-in must run kallistor::recalculate on the
+    // state and paint everything on the canvas it is handed (the window canvas).
+    struct Observation {
+        std::function<RecalculationResult(CircuitState &, Canvas &, const OpenedConductors &)>
+            run_pipeline;
+        int recalculations = 0;
+        int results_wipes = 0;
+    };
+    Observation observation;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // Creates every control from the layout tables, binds its handlers and sets the
+    // tab order.
+    void build_layout();
+    void apply_diagram_controls(const DiagramCaptions &captions);
+    template <class Control>
+    [[nodiscard]] Control &typed_control(std::string_view name, const char *kind) const;
+
+    CircuitState state_;
+    EntrySessions sessions_;
+    QtCanvas canvas_;
+    std::map<std::string, QWidget *, std::less<>> controls_;
+    // Started by keep_focus_on_show: looks at the focus once the events of the
+    // current action are through.
+    QTimer hidden_focus_check_;
+};
+
+} // namespace kallistor

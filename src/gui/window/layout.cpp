@@ -1,0 +1,496 @@
+#include "window/form1.h"
+
+#include "toolkit/controls.h"
+
+#include <QRadioButton>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kallistor {
+
+namespace {
+
+constexpr Color money_green{192, 220, 192};
+constexpr Color aqua{0, 255, 255};
+constexpr Color yellow{255, 255, 0};
+constexpr Color lime{0, 255, 0};
+constexpr Color sky_blue{166, 202, 240};
+constexpr Color med_gray{160, 160, 164};
+
+enum class Kind { label, edit, button, check_box, radio_group, panel, list_box };
+enum Bevel : bool { flat = false, lowered = true };
+
+// One control of the window. Rows of one parent are listed in tab order, and a
+// parent comes before its children.
+struct Row {
+    Kind kind = Kind::label;
+    const char *name = "";
+    const char *parent = nullptr; // nullptr: the window itself
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    std::string text; // caption or text
+    std::optional<Color> color;
+    Bevel bevel = flat;
+    std::vector<std::string> items; // radio groups
+    int columns = 1;
+    int selected = -1;
+};
+
+constexpr const char *window = nullptr;
+
+Row label(const char *name, const char *parent, int l, int t, int w, int h, const char *text)
+{
+    return {Kind::label, name, parent, l, t, w, h, text, {}, flat, {}, 1, -1};
+}
+
+Row edit(const char *name, const char *parent, int l, int t, int w, int h, const char *text)
+{
+    return {Kind::edit, name, parent, l, t, w, h, text, {}, flat, {}, 1, -1};
+}
+
+Row button(const char *name, const char *parent, int l, int t, int w, int h, const char *text)
+{
+    return {Kind::button, name, parent, l, t, w, h, text, {}, flat, {}, 1, -1};
+}
+
+Row check_box(const char *name, const char *parent, int l, int t, int w, int h, const char *text,
+              std::optional<Color> color = {})
+{
+    return {Kind::check_box, name, parent, l, t, w, h, text, color, flat, {}, 1, -1};
+}
+
+Row panel(const char *name, const char *parent, int l, int t, int w, int h, Color color,
+          Bevel bevel)
+{
+    return {Kind::panel, name, parent, l, t, w, h, {}, color, bevel, {}, 1, -1};
+}
+
+Row list_box(const char *name, const char *parent, int l, int t, int w, int h)
+{
+    return {Kind::list_box, name, parent, l, t, w, h, {}, {}, flat, {}, 1, -1};
+}
+
+Row radio_group(const char *name, const char *parent, int l, int t, int w, int h,
+                const char *caption, std::vector<std::string> items, int columns, int selected,
+                std::optional<Color> color = {})
+{
+    return {Kind::radio_group, name, parent, l,        t,       w,      h,
+            caption,           color, flat,  std::move(items), columns, selected};
+}
+
+const std::vector<std::string> input_kinds{
+    "Impedanzen mit  Z = RE + j IM ",
+    "Impedanzen mit    Z = | Z | · exp ( j phi )",
+    "Bauelementewerte für  R  und   L  in Serie",
+    "Bauelementewerte für C",
+    "Motor mit  P_el,        cos(phi)",
+    "Motor mit  P_mech,  cos(phi),    Wirkungsgrad",
+};
+
+// Positions in client pixels of the parent. Panels P_a1 ... P_b6 are moved by
+// FormCreate; their design places below the client area are never seen.
+const std::vector<Row> &layout_rows()
+{
+    static const std::vector<Row> rows{
+        label("L_fall", window, 100, 650, 3, 14, ""),
+        radio_group("RG_ltg34", window, 430, 102, 170, 30, "Anschluss-Leitung mit ", {"3 Leitern", "4 Leitern"}, 2, 1, money_green),
+        radio_group("RG_ltg_imp", window, 430, 138, 170, 30, "Leitungs-Impedanzen in Ohm", {"Ideal: Z = 0 ", "Real: Z # 0 "}, 2, 0, money_green),
+        radio_group("RG_struktur_a", window, 778, 22, 118, 35, "Struktur ", {"Stern", "Dreieck  "}, 2, 0, aqua),
+        radio_group("RG_uampl", window, 53, 129, 226, 45, "Kennwerte der Spannungsquellen", {"230,00 V", "230,94 V", "Speziell"}, 3, 0, yellow),
+        panel("P_ugen", window, 1, 188, 280, 68, yellow, lowered),
+        panel("P_zltg", window, 322, 188, 280, 115, money_green, lowered),
+        radio_group("RG_struktur_b", window, 1158, 22, 118, 35, "Struktur", {"Stern  ", "Dreieck"}, 2, 0, lime),
+        panel("P_b1", window, 1024, 369, 280, 142, colors::white, lowered),
+        panel("P_a3", window, 652, 657, 280, 142, colors::white, lowered),
+        panel("P_a4", window, 25, 555, 280, 142, colors::white, lowered),
+        panel("P_a6", window, 657, 947, 280, 142, colors::white, lowered),
+        panel("P_a5", window, 655, 828, 280, 142, colors::white, lowered),
+        panel("P_b3", window, 1024, 657, 280, 142, colors::white, lowered),
+        panel("P_b4", window, 322, 555, 280, 142, colors::white, lowered),
+        panel("P_b5", window, 1024, 828, 280, 142, colors::white, lowered),
+        panel("P_b6", window, 1024, 947, 280, 142, colors::white, lowered),
+        check_box("CB_l1auf", window, 932, 23, 91, 17, "L1 aufgetrennt"),
+        check_box("CB_l2auf", window, 932, 63, 91, 17, "L2 aufgetrennt"),
+        check_box("CB_l3auf", window, 932, 103, 91, 17, " L3 aufgetrennt"),
+        check_box("CB_nauf", window, 932, 185, 91, 17, "N aufgetrennt", colors::white),
+        panel("Panel1", window, 1, 256, 280, 47, aqua, flat),
+        panel("P_wahl_a", window, 652, 111, 280, 135, colors::white, flat),
+        panel("P_a_aequi", window, 652, 252, 280, 116, money_green, lowered),
+        panel("P_a1", window, 652, 369, 280, 142, colors::white, lowered),
+        panel("P_b_aequi", window, 1024, 250, 280, 116, sky_blue, lowered),
+        panel("P_wahl_b", window, 1024, 113, 280, 135, sky_blue, flat),
+        panel("P_a2", window, 652, 513, 280, 142, colors::white, lowered),
+        panel("P_b2", window, 1024, 513, 280, 142, colors::white, lowered),
+        button("Button6", window, 352, 26, 242, 25, "Tabelle mit den Knoten- Potentialen anzeigen"),
+        panel("P_pot", window, 283, 186, 735, 270, med_gray, flat),
+        label("L_u1", "P_ugen", 8, 6, 131, 14, "U_q1 =                       V_eff"),
+        label("L_u2", "P_ugen", 8, 26, 131, 14, "U_q2 =                       V_eff"),
+        label("L_u3", "P_ugen", 8, 46, 131, 14, "U_q3 =                       V_eff"),
+        label("Label5", "P_ugen", 150, 6, 117, 14, " Phi_q1=                        °"),
+        label("Label11", "P_ugen", 150, 26, 117, 14, "Phi_q2=                         °"),
+        label("Label12", "P_ugen", 150, 46, 117, 14, "Phi_q3=                         °"),
+        edit("E_u1", "P_ugen", 45, 1, 65, 22, "1234.1234"),
+        edit("E_u2", "P_ugen", 45, 22, 65, 22, "398.3717"),
+        edit("E_u3", "P_ugen", 45, 43, 65, 22, "398.3717"),
+        edit("E_p1", "P_ugen", 192, 1, 65, 22, "E_p1"),
+        edit("E_p2", "P_ugen", 192, 22, 65, 22, "E_p2"),
+        edit("E_p3", "P_ugen", 192, 46, 65, 22, "E_p3"),
+        label("L_zl1", "P_zltg", 5, 7, 67, 14, "Z_L1 : Real = "),
+        label("L_zl2", "P_zltg", 5, 33, 64, 14, "Z_L2 : Real ="),
+        label("L_zl3", "P_zltg", 5, 59, 64, 14, "Z_L3 : Real ="),
+        label("L_zn", "P_zltg", 5, 85, 65, 14, " Z_N : Real = "),
+        label("L_l1", "P_zltg", 160, 7, 31, 14, "Imag ="),
+        label("L_l2", "P_zltg", 160, 33, 31, 14, "Imag ="),
+        label("L_l3", "P_zltg", 160, 59, 31, 14, "Imag ="),
+        label("L_ln", "P_zltg", 160, 85, 31, 14, "Imag ="),
+        edit("E_zl1re", "P_zltg", 72, 3, 65, 22, " 1234.1234"),
+        edit("E_zl2re", "P_zltg", 72, 29, 65, 22, "8.3717"),
+        edit("E_zl3re", "P_zltg", 72, 55, 65, 22, "8.3717"),
+        edit("E_znre", "P_zltg", 72, 81, 65, 22, "8.3717"),
+        edit("E_zl1im", "P_zltg", 195, 3, 65, 22, "-1234.1234"),
+        edit("E_zl2im", "P_zltg", 195, 29, 65, 22, "10.1234"),
+        edit("E_zl3im", "P_zltg", 195, 55, 65, 22, "10.1234"),
+        edit("E_znim", "P_zltg", 195, 81, 65, 22, "10.1234"),
+        label("L_b1_11", "P_b1", 5, 38, 71, 14, "Z_12A : Real ="),
+        label("L_b1_21", "P_b1", 5, 53, 41, 14, "Z_L2 = ("),
+        label("L_b1_31", "P_b1", 5, 68, 41, 14, "Z_L3 = ("),
+        label("L_b1_12", "P_b1", 160, 38, 31, 14, "Imag ="),
+        label("L_b1_22", "P_b1", 160, 54, 31, 14, "Imag ="),
+        label("L_b1_32", "P_b1", 160, 68, 31, 14, "Imag ="),
+        label("L_bue1_1", "P_b1", 5, 2, 48, 14, "L_bue1_1"),
+        label("L_bue1_2", "P_b1", 5, 17, 48, 14, "L_bue1_2"),
+        edit("E_b1_11", "P_b1", 85, 35, 65, 22, " 18.3717"),
+        edit("E_b1_12", "P_b1", 200, 35, 65, 22, "10.1234"),
+        edit("E_b1_21", "P_b1", 85, 50, 65, 22, "8.3717"),
+        edit("E_b1_22", "P_b1", 200, 50, 65, 22, "10.1234"),
+        edit("E_b1_31", "P_b1", 85, 65, 65, 22, "8.3717"),
+        edit("E_b1_32", "P_b1", 200, 65, 65, 22, "10.1234"),
+        button("B_umr_b", "P_b1", 7, 93, 265, 45, "       Eingabe Verbraucher  B  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen"),
+        label("L_a3_11", "P_a3", 5, 38, 41, 14, "L_a3_11"),
+        label("L_a3_21", "P_a3", 5, 53, 41, 14, "Z_L2 = ("),
+        label("L_a3_31", "P_a3", 5, 73, 41, 14, "Z_L3 = ("),
+        label("L_a3_12", "P_a3", 175, 38, 31, 14, "Imag ="),
+        label("L_a3_22", "P_a3", 175, 53, 31, 14, "Imag ="),
+        label("L_a3_32", "P_a3", 175, 68, 31, 14, "Imag ="),
+        label("L_aue3_1", "P_a3", 5, 1, 48, 14, "L_aue3_1"),
+        label("L_aue3_2", "P_a3", 5, 17, 48, 14, "L_aue3_2"),
+        edit("E_a3_11", "P_a3", 85, 35, 65, 22, "  100.000"),
+        edit("E_a3_12", "P_a3", 210, 35, 65, 22, "  0.000"),
+        edit("E_a3_21", "P_a3", 85, 50, 65, 22, "  100.000"),
+        edit("E_a3_22", "P_a3", 210, 50, 65, 22, "  0.000"),
+        edit("E_a3_31", "P_a3", 85, 65, 65, 22, "  100.000"),
+        edit("E_a3_32", "P_a3", 210, 65, 65, 22, "  0.000"),
+        button("Button2", "P_a3", 7, 93, 265, 45, "       Eingabe Verbraucher  A  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen"),
+        label("L_a4_1", "P_a4", 5, 38, 36, 14, "L_a4_1"),
+        label("L_a4_2", "P_a4", 5, 53, 41, 14, "Z_L2 = ("),
+        label("L_a4_3", "P_a4", 5, 68, 41, 14, "Z_L3 = ("),
+        label("L_aue4_1", "P_a4", 5, 2, 48, 14, "L_aue4_1"),
+        label("L_aue4_2", "P_a4", 5, 17, 48, 14, "L_aue4_2"),
+        edit("E_a4_1", "P_a4", 85, 35, 65, 22, "  100.000"),
+        edit("E_a4_2", "P_a4", 85, 50, 65, 22, "  100.000"),
+        edit("E_a4_3", "P_a4", 85, 65, 65, 22, "  100.000"),
+        button("Button3", "P_a4", 7, 93, 265, 45, "       Eingabe Verbraucher  A  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen"),
+        label("L_a6_1", "P_a6", 5, 38, 36, 14, "L_a6_1"),
+        label("L_a6_2", "P_a6", 5, 53, 36, 14, "L_a6_2"),
+        label("L_a6_3", "P_a6", 5, 68, 36, 14, "L_a6_3"),
+        label("L_aue6_1", "P_a6", 5, 2, 48, 14, "L_aue6_1"),
+        label("L_aue6_2", "P_a6", 5, 17, 48, 14, "L_aue6_2"),
+        label("L_a6_12", "P_a6", 155, 38, 42, 14, "L_a6_12"),
+        label("L_a6_22", "P_a6", 155, 53, 42, 14, "L_a6_22"),
+        label("L_a6_32", "P_a6", 155, 68, 42, 14, "L_a6_32"),
+        edit("E_a6_1", "P_a6", 75, 35, 70, 22, "  100.000"),
+        edit("E_a6_2", "P_a6", 75, 50, 70, 22, "  100.000"),
+        edit("E_a6_3", "P_a6", 75, 65, 70, 22, "  100.000"),
+        button("Button4", "P_a6", 7, 93, 265, 45, "       Eingabe Verbraucher  A  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen"),
+        label("L_a5_1", "P_a5", 5, 38, 36, 14, "L_a5_1"),
+        label("L_a5_2", "P_a5", 5, 53, 36, 14, "L_a5_2"),
+        label("L_aue5_1", "P_a5", 5, 4, 48, 14, "L_aue5_1"),
+        label("L_aue5_2", "P_a5", 5, 17, 48, 14, "L_aue5_2"),
+        label("L_a5_12", "P_a5", 155, 38, 42, 14, "L_a5_12"),
+        label("L_a5_22", "P_a5", 155, 53, 42, 14, "L_a5_22"),
+        edit("E_a5_1", "P_a5", 79, 35, 70, 22, "  100.000"),
+        edit("E_a5_2", "P_a5", 79, 56, 70, 22, "  100.000"),
+        button("Button5", "P_a5", 7, 93, 265, 45, "       Eingabe Verbraucher  A  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen"),
+        label("L_b3_11", "P_b3", 8, 37, 71, 14, "Z_12A : Real ="),
+        label("L_b3_21", "P_b3", 5, 53, 41, 14, "Z_L2 = ("),
+        label("L_b3_31", "P_b3", 5, 68, 41, 14, "Z_L3 = ("),
+        label("L_b3_12", "P_b3", 160, 38, 31, 14, "Imag ="),
+        label("L_b3_22", "P_b3", 160, 54, 31, 14, "Imag ="),
+        label("L_b3_32", "P_b3", 160, 68, 31, 14, "Imag ="),
+        label("L_bue3_1", "P_b3", 5, 2, 62, 14, "L_eintext_b1"),
+        label("L_bue3_2", "P_b3", 5, 17, 62, 14, "L_eintext_b2"),
+        edit("E_b3_11", "P_b3", 85, 35, 65, 22, " 18.3717"),
+        edit("E_b3_12", "P_b3", 200, 35, 65, 22, "10.1234"),
+        edit("E_b3_21", "P_b3", 85, 50, 65, 22, "8.3717"),
+        edit("E_b3_22", "P_b3", 200, 50, 65, 22, "10.1234"),
+        edit("E_b3_31", "P_b3", 85, 65, 65, 22, "8.3717"),
+        edit("E_b3_32", "P_b3", 200, 65, 65, 22, "10.1234"),
+        button("Button7", "P_b3", 7, 93, 265, 45, "       Eingabe Verbraucher  B  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen"),
+        label("L_b4_1", "P_b4", 5, 38, 71, 14, "Z_12A : Real ="),
+        label("L_b4_2", "P_b4", 5, 53, 41, 14, "Z_L2 = ("),
+        label("L_b4_3", "P_b4", 5, 68, 41, 14, "Z_L3 = ("),
+        label("L_bue4_1", "P_b4", 5, 2, 62, 14, "L_eintext_b1"),
+        label("L_bue4_2", "P_b4", 5, 17, 62, 14, "L_eintext_b2"),
+        edit("E_b4_1", "P_b4", 85, 35, 65, 22, " 18.3717"),
+        edit("E_b4_2", "P_b4", 85, 50, 65, 22, "8.3717"),
+        edit("E_b4_3", "P_b4", 85, 65, 65, 22, "8.3717"),
+        button("Button8", "P_b4", 7, 93, 265, 45, "       Eingabe Verbraucher  B  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen"),
+        label("L_b5_1", "P_b5", 5, 38, 71, 14, "Z_12A : Real ="),
+        label("L_b5_2", "P_b5", 5, 53, 41, 14, "Z_L2 = ("),
+        label("L_bue5_1", "P_b5", 5, 2, 62, 14, "L_eintext_b1"),
+        label("L_bue5_2", "P_b5", 5, 17, 62, 14, "L_eintext_b2"),
+        label("L_b5_12", "P_b5", 155, 38, 42, 14, "L_b5_12"),
+        label("L_b5_22", "P_b5", 155, 53, 42, 14, "L_b5_22"),
+        edit("E_b5_1", "P_b5", 75, 35, 70, 22, " 18.3717"),
+        edit("E_b5_2", "P_b5", 75, 50, 70, 22, "8.3717"),
+        button("Button9", "P_b5", 7, 93, 265, 45, "       Eingabe Verbraucher  B  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen"),
+        label("L_b6_1", "P_b6", 5, 38, 71, 14, "Z_12A : Real ="),
+        label("L_b6_2", "P_b6", 5, 53, 41, 14, "Z_L2 = ("),
+        label("L_b6_3", "P_b6", 5, 68, 41, 14, "Z_L3 = ("),
+        label("L_bue6_1", "P_b6", 5, 2, 48, 14, "L_bue6_1"),
+        label("L_bue6_2", "P_b6", 5, 17, 48, 14, "L_bue6_2"),
+        label("L_b6_12", "P_b6", 155, 38, 42, 14, "L_b6_12"),
+        label("L_b6_22", "P_b6", 155, 53, 42, 14, "L_b6_22"),
+        label("L_b6_32", "P_b6", 155, 68, 42, 14, "L_b6_32"),
+        edit("E_b6_1", "P_b6", 75, 35, 70, 22, " 18.3717"),
+        edit("E_b6_2", "P_b6", 75, 50, 70, 22, "8.3717"),
+        edit("E_b6_3", "P_b6", 75, 65, 70, 22, "8.3717"),
+        button("Button10", "P_b6", 7, 93, 265, 45, "       Eingabe Verbraucher  B  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen"),
+        radio_group("RG_betr_wink", "Panel1", 0, -2, 280, 48, "Alle Ergebnisse der Rechnung anzeigen als ", {"Betrag und Winkel", "Real-und Imag-Teil"}, 2, 0, lime),
+        button("B_eing_a", "P_wahl_a", 7, 106, 265, 25, "Eingabe Verbraucher A starten"),
+        radio_group("RG_Wahl_A", "P_wahl_a", 7, 5, 266, 95, "Eingabegrößen für den Verbraucher   A   auswählen", input_kinds, 1, 0),
+        label("L_aaequiue_1", "P_a_aequi", 5, 2, 68, 14, "L_aaequiue_1"),
+        label("L_aaequiue_2", "P_a_aequi", 5, 17, 62, 14, "L_eintext_a2"),
+        label("L_aaequi_11", "P_a_aequi", 5, 36, 61, 14, "L_aaequi_11"),
+        label("L_aaequi_21", "P_a_aequi", 5, 54, 41, 14, "Z_L2 = ("),
+        label("L_aaequi_31", "P_a_aequi", 5, 70, 41, 14, "Z_L3 = ("),
+        label("L_aaequi_12", "P_a_aequi", 160, 36, 31, 14, "Imag ="),
+        label("L_aaequi_22", "P_a_aequi", 160, 53, 31, 14, "Imag ="),
+        label("L_aaequi_32", "P_a_aequi", 160, 70, 31, 14, "Imag ="),
+        edit("E_a11", "P_a_aequi", 75, 35, 65, 22, "  100.000"),
+        edit("E_a21", "P_a_aequi", 75, 50, 65, 22, "  100.000"),
+        edit("E_a31", "P_a_aequi", 75, 65, 65, 22, "  100.000"),
+        edit("E_a12", "P_a_aequi", 205, 35, 65, 22, "  0.000"),
+        edit("E_a22", "P_a_aequi", 205, 50, 65, 22, "  0.000"),
+        edit("E_a32", "P_a_aequi", 205, 65, 65, 22, "  0.000"),
+        button("B_a_neu", "P_a_aequi", 8, 88, 265, 25, "Verbraucher  A  ändern"),
+        label("L_a1_11", "P_a1", 5, 36, 41, 14, "L_a1_11"),
+        label("L_a1_21", "P_a1", 5, 53, 41, 14, "Z_L2 = ("),
+        label("L_a1_31", "P_a1", 5, 70, 41, 14, "Z_L3 = ("),
+        label("L_a1_12", "P_a1", 160, 36, 31, 14, "Imag ="),
+        label("L_a1_22", "P_a1", 160, 53, 31, 14, "Imag ="),
+        label("L_a1_32", "P_a1", 160, 70, 31, 14, "Imag ="),
+        label("L_aue1_1", "P_a1", 5, 2, 48, 14, "L_aue1_1"),
+        label("L_aue1_2", "P_a1", 5, 17, 48, 14, "L_aue1_2"),
+        edit("E_a1_11", "P_a1", 75, 33, 65, 22, "  100.000"),
+        edit("E_a1_12", "P_a1", 210, 33, 65, 22, "  0.000"),
+        edit("E_a1_21", "P_a1", 75, 50, 65, 22, "  100.000"),
+        edit("E_a1_22", "P_a1", 210, 50, 65, 22, "  0.000"),
+        edit("E_a1_31", "P_a1", 75, 67, 65, 22, "  100.000"),
+        edit("E_a1_32", "P_a1", 210, 67, 65, 22, "  0.000"),
+        button("B_a_ende", "P_a1", 7, 93, 265, 45, "       Eingabe Verbraucher  A  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen"),
+        label("L_baequi_12", "P_b_aequi", 160, 36, 31, 14, "Imag ="),
+        label("L_baequi_22", "P_b_aequi", 160, 54, 31, 14, "Imag ="),
+        label("L_baequi_32", "P_b_aequi", 160, 70, 31, 14, "Imag ="),
+        label("L_baequi_11", "P_b_aequi", 5, 36, 71, 14, "Z_12A : Real ="),
+        label("L_baequi_21", "P_b_aequi", 5, 54, 41, 14, "Z_L2 = ("),
+        label("L_baequi_31", "P_b_aequi", 5, 68, 41, 14, "Z_L3 = ("),
+        label("L_baequiue_1", "P_b_aequi", 5, 2, 62, 14, "L_eintext_b1"),
+        label("L_baequiue_2", "P_b_aequi", 5, 17, 62, 14, "L_eintext_b2"),
+        button("B_b_neu", "P_b_aequi", 8, 88, 265, 25, "Verbraucher  B  ändern"),
+        edit("E_b11", "P_b_aequi", 85, 35, 65, 22, " 18.3717"),
+        edit("E_b12", "P_b_aequi", 200, 35, 65, 22, "10.1234"),
+        edit("E_b21", "P_b_aequi", 85, 50, 65, 22, "8.3717"),
+        edit("E_b31", "P_b_aequi", 85, 65, 65, 22, "8.3717"),
+        edit("E_b22", "P_b_aequi", 200, 50, 65, 22, "10.1234"),
+        edit("E_b32", "P_b_aequi", 200, 65, 65, 22, "10.1234"),
+        button("B_eing_b", "P_wahl_b", 0, 106, 265, 25, "Eingabe Verbraucher B starten"),
+        radio_group("RG_Wahl_b", "P_wahl_b", 7, 5, 266, 95, "Eingabegrößen für den Verbraucher  B   auswählen", input_kinds, 1, 0, colors::white),
+        label("l_a2_11", "P_a2", 5, 36, 41, 14, "L_a1_11"),
+        label("l_a2_12", "P_a2", 160, 36, 31, 14, "Imag ="),
+        label("l_a2_22", "P_a2", 160, 53, 31, 14, "Imag ="),
+        label("l_a2_32", "P_a2", 160, 70, 31, 14, "Imag ="),
+        label("l_aue2_2", "P_a2", 5, 16, 48, 14, "L_aue2_2"),
+        label("L_aue2_1", "P_a2", 5, 4, 48, 14, "L_aue2_1"),
+        label("L_a2_21", "P_a2", 5, 53, 41, 14, "Z_L2 = ("),
+        label("L_a2_31", "P_a2", 5, 70, 41, 14, "Z_L3 = ("),
+        edit("E_a2_11", "P_a2", 75, 33, 65, 22, "  100.000"),
+        edit("E_a2_12", "P_a2", 210, 33, 65, 22, "  0.000"),
+        edit("E_a2_21", "P_a2", 75, 50, 65, 22, "  100.000"),
+        edit("E_a2_22", "P_a2", 210, 50, 65, 22, "  0.000"),
+        edit("E_a2_31", "P_a2", 75, 67, 65, 22, "E_a2_31"),
+        edit("E_a2_32", "P_a2", 210, 67, 65, 22, "  0.000"),
+        button("Button11", "P_a2", 7, 94, 265, 45, "       Eingabe Verbraucher  A  beenden und Werte                    äquivalent in  Z = RE +j IM  umrechnen"),
+        label("l_bue2_1", "P_b2", 5, 4, 48, 14, "L_bue2_1"),
+        label("L_b2_11", "P_b2", 5, 36, 71, 14, "Z_12A : Real ="),
+        label("L_b2_21", "P_b2", 5, 56, 41, 14, "Z_L2 = ("),
+        label("l_bue2_2", "P_b2", 5, 16, 44, 14, "l_bue2_2"),
+        label("L_b2_12", "P_b2", 160, 38, 31, 14, "Imag ="),
+        label("L_b2_22", "P_b2", 160, 54, 31, 14, "Imag ="),
+        label("L_b2_32", "P_b2", 160, 73, 31, 14, "Imag ="),
+        label("L_b2_31", "P_b2", 5, 73, 41, 14, "Z_L3 = ("),
+        edit("E_b2_11", "P_b2", 85, 33, 65, 22, " 18.3717"),
+        edit("E_b2_12", "P_b2", 200, 33, 65, 22, "10.1234"),
+        edit("E_b2_21", "P_b2", 85, 50, 65, 22, "8.3717"),
+        edit("E_b2_22", "P_b2", 200, 50, 65, 22, "10.1234"),
+        edit("E_b2_31", "P_b2", 85, 67, 65, 22, "8.3717"),
+        edit("E_b2_32", "P_b2", 200, 67, 65, 22, "10.1234"),
+        button("Button1", "P_b2", 7, 95, 265, 45, "       Eingabe Verbraucher  B  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen"),
+        button("B_potweg", "P_pot", 392, 232, 296, 25, "Anzeige der Knoten-Potentiale ausblenden"),
+        list_box("LB_pot", "P_pot", 48, 11, 640, 195),
+    };
+    return rows;
+}
+
+struct ClickBinding {
+    const char *control;
+    void (TForm1::*handler)();
+};
+
+// Every edit field is bound to E_Click_focus, E_b3_11Exit and E_b3_11KeyPress.
+constexpr ClickBinding click_bindings[] = {
+    {"RG_ltg34", &TForm1::RG_34},
+    {"RG_ltg_imp", &TForm1::RG_ltg_impClick},
+    {"RG_struktur_a", &TForm1::RG_struktur_aClick},
+    {"RG_uampl", &TForm1::RG_uamplClick},
+    {"RG_struktur_b", &TForm1::RG_struktur_bClick},
+    {"CB_l1auf", &TForm1::ltg_auf},
+    {"CB_l2auf", &TForm1::ltg_auf},
+    {"CB_l3auf", &TForm1::ltg_auf},
+    {"CB_nauf", &TForm1::ltg_auf},
+    {"Button6", &TForm1::Button6Click},
+    {"RG_betr_wink", &TForm1::RG_betr_winkClick},
+    {"B_eing_a", &TForm1::B_eing_aClick},
+    {"RG_Wahl_A", &TForm1::RG_Wahl_AClick},
+    {"B_a_neu", &TForm1::B_a_neuClick},
+    {"B_eing_b", &TForm1::B_eing_bClick},
+    {"RG_Wahl_b", &TForm1::RG_Wahl_BClick},
+    {"B_b_neu", &TForm1::B_b_neuClick},
+    {"B_a_ende", &TForm1::B_umr_aClick},
+    {"Button11", &TForm1::B_umr_aClick},
+    {"Button2", &TForm1::B_umr_aClick},
+    {"Button3", &TForm1::B_umr_aClick},
+    {"Button5", &TForm1::B_umr_aClick},
+    {"Button4", &TForm1::B_umr_aClick},
+    {"B_umr_b", &TForm1::B_umr_bClick},
+    {"Button1", &TForm1::B_umr_bClick},
+    {"Button7", &TForm1::B_umr_bClick},
+    {"Button8", &TForm1::B_umr_bClick},
+    {"Button9", &TForm1::B_umr_bClick},
+    {"Button10", &TForm1::B_umr_bClick},
+    {"B_potweg", &TForm1::B_potwegClick},
+};
+
+QWidget *create_control(const Row &row, QWidget &parent)
+{
+    switch (row.kind) {
+    case Kind::label: {
+        auto *label = new Label(&parent, row.text);
+        label->setGeometry(row.left, row.top, row.width, row.height);
+        // A caption wider than its design width is shown whole, as a self-sizing
+        // label would.
+        label->resize(std::max(row.width, label->fontMetrics().horizontalAdvance(label->QLabel::text())),
+                      row.height);
+        return label;
+    }
+    case Kind::edit: {
+        auto *edit = new Edit(&parent);
+        edit->set_text(row.text);
+        edit->setCursorPosition(0);
+        return edit;
+    }
+    case Kind::button:
+        return new Button(&parent, row.text);
+    case Kind::check_box: {
+        auto *box = new CheckBox(&parent, row.text);
+        if (row.color)
+            set_color(*box, *row.color);
+        return box;
+    }
+    case Kind::radio_group: {
+        auto *group = new RadioGroup(&parent, row.text, row.items, row.columns);
+        if (row.color)
+            set_color(*group, *row.color);
+        group->set_item_index(row.selected);
+        return group;
+    }
+    case Kind::panel:
+        return new Panel(&parent, row.color.value_or(colors::white), row.bevel == lowered);
+    case Kind::list_box:
+        return new ListBox(&parent);
+    }
+    return nullptr;
+}
+
+void append_tab_stops(QWidget &control, std::vector<QWidget *> &stops)
+{
+    if (auto *group = dynamic_cast<RadioGroup *>(&control)) {
+        for (int k = 0; k < group->count(); ++k)
+            stops.push_back(&group->button(k));
+    } else if (control.focusPolicy() & Qt::TabFocus) {
+        stops.push_back(&control);
+    }
+}
+
+} // namespace
+
+void TForm1::build_layout()
+{
+    const std::vector<Row> &rows = layout_rows();
+    std::vector<QWidget *> created;
+    created.reserve(rows.size());
+    for (const Row &row : rows) {
+        QWidget &parent = row.parent ? control(row.parent) : static_cast<QWidget &>(*this);
+        QWidget *widget = create_control(row, parent);
+        widget->setObjectName(QString::fromLatin1(row.name));
+        if (row.kind != Kind::label)
+            widget->setGeometry(row.left, row.top, row.width, row.height);
+        controls_.emplace(row.name, widget);
+        created.push_back(widget);
+    }
+
+    for (const ClickBinding &binding : click_bindings) {
+        QWidget &widget = control(binding.control);
+        auto handler = [this, fn = binding.handler] { (this->*fn)(); };
+        if (auto *group = dynamic_cast<RadioGroup *>(&widget))
+            group->on_click = handler;
+        else if (auto *box = dynamic_cast<CheckBox *>(&widget))
+            box->on_click = handler;
+        else if (auto *push = dynamic_cast<Button *>(&widget))
+            push->on_click = handler;
+    }
+    for (QWidget *widget : created) {
+        if (auto *field = dynamic_cast<Edit *>(widget)) {
+            field->on_click = [this](Edit &sender) { E_Click_focus(sender); };
+            field->on_exit = [this](Edit &sender) { E_b3_11Exit(sender); };
+            field->on_key_press = [this](Edit &sender, char32_t &key) {
+                E_b3_11KeyPress(sender, key);
+            };
+        }
+    }
+
+    // Depth first: a container's controls follow the container in the tab order.
+    std::vector<QWidget *> stops;
+    std::function<void(const char *)> visit = [&](const char *parent) {
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            const Row &row = rows[k];
+            const bool child = parent ? row.parent && std::string_view(row.parent) == parent
+                                      : row.parent == nullptr;
+            if (!child)
+                continue;
+            append_tab_stops(*created[k], stops);
+            if (row.kind == Kind::panel)
+                visit(row.name);
+        }
+    };
+    visit(nullptr);
+    set_tab_order(stops);
+}
+
+} // namespace kallistor

@@ -1,0 +1,117 @@
+#include "window/form1.h"
+
+#include "painting/diagram.h"
+#include "results/recalculate.h"
+#include "toolkit/controls.h"
+#include "toolkit/message.h"
+
+#include <array>
+
+namespace kallistor {
+
+namespace {
+
+constexpr std::array<const char *, 4> opened_check_boxes{"CB_l1auf", "CB_l2auf", "CB_l3auf",
+                                                         "CB_nauf"};
+
+// Row labels of the equivalence panels, in the order of EquivalenceCaptions.
+constexpr std::array<const char *, 6> equivalence_labels_a{
+    "L_aaequi_11", "L_aaequi_21", "L_aaequi_31", "L_aaequi_12", "L_aaequi_22", "L_aaequi_32"};
+constexpr std::array<const char *, 6> equivalence_labels_b{
+    "L_baequi_11", "L_baequi_21", "L_baequi_31", "L_baequi_12", "L_baequi_22", "L_baequi_32"};
+
+} // namespace
+
+OpenedConductors TForm1::opened_conductors() const
+{
+    return {check_box("CB_l1auf").isChecked(), check_box("CB_l2auf").isChecked(),
+            check_box("CB_l3auf").isChecked(), check_box("CB_nauf").isChecked()};
+}
+
+// The control parts of a diagram redraw: the equivalence panels name the
+// impedances of the structures on show, the source fields follow the preset, and
+// the line-impedance panel is there only for a real line.
+void TForm1::apply_diagram_controls(const DiagramCaptions &captions)
+{
+    for (std::size_t i = 0; i < captions.a.size(); ++i) {
+        label(equivalence_labels_a[i]).set_text(captions.a[i]);
+        label(equivalence_labels_b[i]).set_text(captions.b[i]);
+    }
+    set_up_source_fields();
+    panel("P_zltg").setVisible(!state_.ideal_line);
+}
+
+void TForm1::recalculate()
+{
+    ++observation.recalculations;
+    const RecalculationResult result =
+        observation.run_pipeline ? observation.run_pipeline(state_, canvas_, opened_conductors())
+                                 : kallistor::recalculate(state_, canvas_, opened_conductors());
+
+    for (std::size_t i = 0; i < opened_check_boxes.size(); ++i)
+        set_color(check_box(opened_check_boxes[i]), result.check_box_red[i] ? colors::red
+                                                                             : colors::white);
+    apply_diagram_controls(result.captions);
+    for (const PlausibilityMessage &message : result.messages) {
+        Edit &field = edit(message.field);
+        if (field.isVisible() && field.isEnabled())
+            focus_control(field);
+        show_message(MessageKind::error, message.text);
+    }
+    if (result.table_lines) {
+        panel("P_pot").show();
+        ListBox &table = list_box("LB_pot");
+        table.clear_lines();
+        for (const std::string &line : *result.table_lines)
+            table.add_line(line);
+    }
+}
+
+void TForm1::draw_circuit()
+{
+    apply_diagram_controls(kallistor::draw_circuit(state_, canvas_, opened_conductors()));
+}
+
+void TForm1::clear_results()
+{
+    ++observation.results_wipes;
+    kallistor::clear_results(canvas_);
+    if (panel("P_pot").isVisible())
+        panel("P_pot").hide();
+}
+
+void TForm1::draw_node_tags()
+{
+    kallistor::draw_node_tags(canvas_);
+}
+
+void TForm1::RG_betr_winkClick()
+{
+    state_.display_polar = radio_group("RG_betr_wink").item_index() == 0;
+    if (state_.consumer_a_entered && state_.consumer_b_entered)
+        recalculate();
+    if (!state_.consumer_a_entered && !state_.consumer_b_entered)
+        show_message(MessageKind::information,
+                     "Vor der Berechnung müssen beide Verbraucher bearbeitet sein.");
+    if (!state_.consumer_a_entered)
+        show_message(MessageKind::information,
+                     "Vor der Berechnung muss Verbraucher A bearbeitet sein.");
+    if (!state_.consumer_b_entered)
+        show_message(MessageKind::information,
+                     "Vor der Berechnung muss Verbraucher B bearbeitet sein.");
+}
+
+void TForm1::Button6Click()
+{
+    state_.show_potentials = true;
+    recalculate();
+}
+
+void TForm1::B_potwegClick()
+{
+    panel("P_pot").hide();
+    state_.show_potentials = false;
+    recalculate();
+}
+
+} // namespace kallistor

@@ -1,0 +1,252 @@
+#include "entry/conversion.h"
+#include "entry/entry_fields.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kallistor {
+namespace {
+
+struct Typed {
+    std::string_view field_suffix; // "2_11" for E_a2_11 / E_b2_11
+    std::string_view text;
+};
+
+// One entry from start to finish, and the equivalence panel it leads to ("%9.4f").
+struct ConversionCase {
+    std::string_view name;
+    ConsumerId consumer;
+    bool star;
+    int kind;
+    std::vector<Typed> typed;
+    std::array<std::pair<std::string_view, std::string_view>, 3> shown; // re, im per branch
+};
+
+// clang-format off
+const std::vector<ConversionCase> conversion_cases{
+    {"motor P_el in star", ConsumerId::A, true, 5, {{"5_1", "10"}, {"5_2", "0,9"}},
+     {{{"  12.8547", "   6.2258"}, {"  12.8547", "   6.2258"}, {"  12.8547", "   6.2258"}}}},
+    {"motor P_el in delta", ConsumerId::B, false, 5, {{"5_1", "10"}, {"5_2", "0.9"}},
+     {{{"  38.5641", "  18.6774"}, {"  38.5641", "  18.6774"}, {"  38.5641", "  18.6774"}}}},
+    {"motor P_mech start values in star", ConsumerId::B, true, 6, {},
+     {{{"  10.2838", "   4.9807"}, {"  10.2838", "   4.9807"}, {"  10.2838", "   4.9807"}}}},
+    {"motor P_mech start values in delta", ConsumerId::A, false, 6, {},
+     {{{"  30.8513", "  14.9420"}, {"  30.8513", "  14.9420"}, {"  30.8513", "  14.9420"}}}},
+    {"capacitance start values", ConsumerId::A, true, 4, {},
+     {{{"   0.0000", "-3183.0989"}, {"   0.0000", "-3183.0989"}, {"   0.0000", "-3183.0989"}}}},
+    {"capacitance below the floor", ConsumerId::B, false, 4, {{"4_2", "1e-9"}, {"4_3", "2e-6"}},
+     {{{"   0.0000", "-3183.0989"}, {"   0.0000", "-3183.0989"}, {"   0.0000", "-1591.5494"}}}},
+    {"magnitude and angle", ConsumerId::A, true, 2, {{"2_11", "1000"}, {"2_12", "30"}, {"2_22", "-45"}},
+     {{{" 866.0254", " 500.0000"}, {" 707.1068", "-707.1068"}, {"1000.0000", "   0.0000"}}}},
+    {"magnitude and angle in delta", ConsumerId::B, false, 2, {{"2_31", "2"}, {"2_32", "150"}},
+     {{{"1000.0000", "   0.0000"}, {"1000.0000", "   0.0000"}, {"  -1.7321", "   1.0000"}}}},
+    {"series R and L", ConsumerId::A, false, 3, {{"3_12", "0,1"}, {"3_21", "5"}},
+     {{{"1000.0000", "  31.4159"}, {"   5.0000", "   0.0000"}, {"1000.0000", "   0.0000"}}}},
+    {"series R and L of B in star", ConsumerId::B, true, 3, {{"3_31", "1e7"}, {"3_32", "1"}},
+     {{{"1000.0000", "   0.0000"}, {"1000.0000", "   0.0000"}, {"10000000.0000", " 314.1593"}}}},
+    {"real and imaginary parts", ConsumerId::B, true, 1, {{"1_11", "12,5"}, {"1_12", "-7"}, {"1_32", "3e3"}},
+     {{{"  12.5000", "  -7.0000"}, {"1000.0000", "   0.0000"}, {"1000.0000", "3000.0000"}}}},
+    {"real and imaginary parts in delta", ConsumerId::A, false, 1, {{"1_21", "0"}},
+     {{{"1000.0000", "   0.0000"}, {"   0.0000", "   0.0000"}, {"1000.0000", "   0.0000"}}}},
+};
+// clang-format on
+
+class Conversion : public testing::TestWithParam<ConversionCase> {};
+
+TEST_P(Conversion, ShowsTheEquivalentImpedancesOfTheCurrentStructureOnly)
+{
+    const ConversionCase &c = GetParam();
+    CircuitState state;
+    assign_start_values(state);
+    EntrySessions sessions;
+    const ConsumerMembers &m = consumer_members(c.consumer);
+    state.*m.star = c.star;
+    start_entry(state, sessions, c.consumer, c.kind);
+    const std::string prefix = c.consumer == ConsumerId::A ? "E_a" : "E_b";
+    for (const Typed &t : c.typed)
+        ASSERT_EQ(commit_edit(state, sessions, prefix + std::string{t.field_suffix}, t.text).status,
+                  CommitStatus::stored);
+
+    const CircuitState before = state;
+    const ConversionResult result = convert_consumer(state, sessions, c.consumer);
+
+    const EquivalentsView view = equivalents_view(state, c.consumer);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(view.re_texts[i], c.shown[i].first) << "branch " << i + 1;
+        EXPECT_EQ(view.im_texts[i], c.shown[i].second) << "branch " << i + 1;
+        const Phasor &Z = state.*(c.star ? m.star_Z : m.delta_Z)[i];
+        EXPECT_EQ(result.Z[i].re, Z.re);
+        EXPECT_EQ(result.Z[i].im, Z.im);
+        // The other structure and the other consumer are not touched.
+        const Phasor &other = state.*(c.star ? m.delta_Z : m.star_Z)[i];
+        const Phasor &other_before = before.*(c.star ? m.delta_Z : m.star_Z)[i];
+        EXPECT_EQ(other.re, other_before.re);
+        EXPECT_EQ(other.im, other_before.im);
+        const ConsumerMembers &o =
+            consumer_members(c.consumer == ConsumerId::A ? ConsumerId::B : ConsumerId::A);
+        EXPECT_EQ((state.*o.star_Z[i]).re, (before.*o.star_Z[i]).re);
+    }
+    EXPECT_EQ(result.kind, c.kind);
+    EXPECT_TRUE(state.*m.entered);
+    EXPECT_TRUE(state.*m.converted);
+    EXPECT_EQ(sessions[c.consumer].kind, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKinds, Conversion, testing::ValuesIn(conversion_cases),
+                         [](const testing::TestParamInfo<ConversionCase> &info) {
+                             std::string name{info.param.name};
+                             for (char &ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
+
+TEST(ConversionLabels, EquivalencePanelNamesTheBranchesOfTheStructure)
+{
+    CircuitState state;
+    assign_start_values(state);
+    EquivalentsView a = equivalents_view(state, ConsumerId::A);
+    EXPECT_EQ(a.real_labels[0], "Z_1A : Real =");
+    EXPECT_EQ(a.heading_1, "Äquivalente Beschreibung des Verbrauchers A");
+    EXPECT_EQ(a.re_fields[2], "E_a31");
+    EXPECT_EQ(a.im_fields[0], "E_a12");
+    state.consumer_b_star = false;
+    EquivalentsView b = equivalents_view(state, ConsumerId::B);
+    EXPECT_EQ(b.real_labels[2], "Z_31B : Real =");
+    EXPECT_EQ(b.imag_labels[1], "Imag =");
+    EXPECT_EQ(b.re_texts[1], "1000.0000");
+}
+
+TEST(CapacitanceFloor, RaisesSmallMissingAndUndefinedCapacitancesAndKeepsTheRaisedValue)
+{
+    CircuitState state;
+    assign_start_values(state);
+    EntrySessions sessions;
+    ConsumerEntries &delta = state.consumer_a_entries[delta_structure];
+    state.consumer_a_star = false;
+    sessions[ConsumerId::A].kind = 4; // an entry of kind 4 running, C as the record holds it
+    delta.C = {0, std::numeric_limits<Real>::quiet_NaN(), 1e-6L};
+
+    const ConversionResult r = convert_consumer(state, sessions, ConsumerId::A);
+    EXPECT_EQ(delta.C[0], 1e-6L);
+    EXPECT_EQ(delta.C[1], 1e-6L);
+    EXPECT_EQ(delta.C[2], 1e-6L);
+    EXPECT_EQ(r.capacitance_raised, (std::array<bool, 3>{true, true, false}));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(r.Z[i].re, 0);
+        EXPECT_NEAR(static_cast<double>(r.Z[i].im), -3183.098862, 1e-6);
+    }
+    EXPECT_EQ(state.consumer_a_entries[star_structure].C[0], 0); // other structure untouched
+}
+
+TEST(CapacitanceFloor, AFieldValueBelowTheFloorIsRaisedOnlyInTheRecord)
+{
+    CircuitState state;
+    assign_start_values(state);
+    EntrySessions sessions;
+    start_entry(state, sessions, ConsumerId::B, 4);
+    const CommitResult typed = commit_edit(state, sessions, "E_b4_1", "1e-9");
+    EXPECT_EQ(typed.field_text, "1.000E-009");
+    EXPECT_EQ(state.consumer_b_entries[star_structure].C[0], 1e-9L);
+    const ConversionResult r = convert_consumer(state, sessions, ConsumerId::B);
+    EXPECT_EQ(state.consumer_b_entries[star_structure].C[0], 1e-6L);
+    EXPECT_TRUE(r.capacitance_raised[0]);
+    EXPECT_FALSE(r.capacitance_raised[1]);
+}
+
+struct MotorCase {
+    Real apparent_power; // VA
+    Real cos_phi;
+    bool star;
+    Real magnitude; // ohm: 3 U^2 / S
+};
+
+TEST(MotorRule, GivesThreeURatedSquaredOverSAtTheInductiveAngle)
+{
+    const std::vector<MotorCase> cases{
+        {4000, 0.5L, true, 3 * 230.0L * 230 / 4000},
+        {4000, 0.5L, false, 3 * 3 * 230.0L * 230 / 4000},
+        {1e6L, 1, true, 3 * 230.0L * 230 / 1e6L},
+        {10000 / 0.1L, 0.1L, false, 3 * 3 * 230.0L * 230 / (10000 / 0.1L)},
+    };
+    for (const MotorCase &c : cases) {
+        const Complex Z = motor_branch_impedance(c.apparent_power, c.cos_phi, c.star);
+        const Real magnitude = std::hypot(Z.re, Z.im);
+        EXPECT_NEAR(static_cast<double>(magnitude / c.magnitude), 1.0, 1e-15);
+        EXPECT_NEAR(static_cast<double>(Z.re / magnitude), static_cast<double>(c.cos_phi), 1e-15);
+        EXPECT_GE(Z.im, 0); // inductive
+    }
+    EXPECT_EQ(motor_rated_voltage(true), 230);
+    EXPECT_NEAR(static_cast<double>(motor_rated_voltage(false)), 398.3716857, 1e-7);
+}
+
+TEST(MotorRule, MechanicalPowerIsDividedByTheEfficiency)
+{
+    ConsumerEntries e;
+    e.P_el = 12.5L;
+    e.P_mech = 10;
+    e.cos_phi = 0.85L;
+    e.eta = 0.8L;
+    const TypedPolar polar;
+    const std::array<Complex, 3> typed{};
+    for (bool star : {true, false}) {
+        const auto el = equivalent_impedances(5, star, 100, typed, polar, e);
+        const auto mech = equivalent_impedances(6, star, 100, typed, polar, e);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(static_cast<double>(mech[i].re / el[i].re), 1.0, 1e-15);
+            EXPECT_NEAR(static_cast<double>(mech[i].im / el[i].im), 1.0, 1e-15);
+            EXPECT_EQ(el[i].re, el[0].re);
+            EXPECT_EQ(el[i].im, el[0].im);
+        }
+    }
+}
+
+TEST(ConversionFollowUp, RecalculatesOnlyWhenTheOtherConsumerIsEntered)
+{
+    CircuitState state;
+    assign_start_values(state);
+    EntrySessions sessions;
+    start_entry(state, sessions, ConsumerId::B, 1);
+    start_entry(state, sessions, ConsumerId::A, 3);
+    EXPECT_FALSE(convert_consumer(state, sessions, ConsumerId::A).recalculate);
+    EXPECT_TRUE(state.consumer_a_entered);
+    EXPECT_TRUE(convert_consumer(state, sessions, ConsumerId::B).recalculate);
+}
+
+TEST(ConversionFollowUp, WithoutARunningEntryTheImpedancesStayAsTheyAre)
+{
+    CircuitState state;
+    assign_start_values(state);
+    EntrySessions sessions;
+    state.Z_2A.re = 42;
+    state.consumer_a_kind = 4; // chosen in the radio group, never started
+    const ConversionResult r = convert_consumer(state, sessions, ConsumerId::A);
+    EXPECT_EQ(r.kind, 0);
+    EXPECT_EQ(state.Z_2A.re, 42);
+    EXPECT_EQ(state.consumer_a_entries[star_structure].C[0], 0);
+}
+
+TEST(ConversionFollowUp, DeltaUsesTheValuesTypedInDelta)
+{
+    CircuitState state;
+    assign_start_values(state);
+    EntrySessions sessions;
+    state.consumer_a_entries[star_structure].Rs = {7, 7, 7};
+    state.consumer_a_star = false;
+    start_entry(state, sessions, ConsumerId::A, 3);
+    commit_edit(state, sessions, "E_a3_11", "2000");
+    convert_consumer(state, sessions, ConsumerId::A);
+    EXPECT_EQ(state.Z_12A.re, 2000);
+    EXPECT_EQ(state.Z_23A.re, 1000);
+    EXPECT_EQ(state.Z_1A.re, 1000);
+}
+
+} // namespace
+} // namespace kallistor

@@ -1,0 +1,237 @@
+#include "network/netlist.h"
+
+#include "network_setup.h"
+#include "ngspice_output.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace kallistor {
+namespace {
+
+using test::prepare_network;
+using test::solve_network;
+using test::start_up_state;
+
+std::vector<std::string> lines_of(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(Netlist, StartUpNetworkIsSourcesShortsAndStarResistors)
+{
+    CircuitState state = start_up_state();
+    prepare_network(state, {.L3 = true});
+    const std::vector<std::string> expected = {
+        "Vq1_ 1 0 DC 0 AC 230 0",
+        "Vq2_ 2 0 DC 0 AC 230 -120",
+        "Vq3_ 3 0 DC 0 AC 230 120",
+        "VN_ 0 7 DC 0 AC 0",
+        "VL1_ 1 4 DC 0 AC 0",
+        "VL2_ 2 5 DC 0 AC 0",
+        "VL3_ 3 6 DC 0 AC 0",
+        "R1A_ 4 7 1000",
+        "R2A_ 5 7 1000",
+        "R3A_ 6 7 1000",
+        "VAB1_ 4 8 DC 0 AC 0",
+        "VAB2_ 5 9 DC 0 AC 0",
+        "RAB3_ 6 10 1e10",
+        "VABN_ 7 11 DC 0 AC 0",
+        "R1B_ 8 11 1000",
+        "R2B_ 9 11 1000",
+        "R3B_ 10 11 1000",
+    };
+    const std::vector<std::string> actual = lines_of(netlist_elements(state, ""));
+    ASSERT_EQ(actual.size(), expected.size()) << netlist_elements(state, "");
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        // Source phases pass through to_polar and may carry the last bit of rounding.
+        if (k < 3)
+            EXPECT_EQ(actual[k].substr(0, 20), expected[k].substr(0, 20));
+        else
+            EXPECT_EQ(actual[k], expected[k]);
+    }
+}
+
+TEST(Netlist, ReactiveBranchesBecomeResistorInSeriesWithInductorOrCapacitor)
+{
+    CircuitState state = start_up_state();
+    state.consumer_a_star = false;
+    state.Z_12A.set_rect({0, 100});  // pure inductance: no resistor at all
+    state.Z_23A.set_rect({30, -40}); // resistor and capacitor
+    state.Z_31A.set_rect({0, -100}); // pure capacitance
+    state.three_wire = true;
+    prepare_network(state);
+    const std::string text = netlist_elements(state, "p");
+    const double omega = 2 * 3.14159265358979323846 * 50;
+    const auto value_of = [&](const std::string &element) {
+        const std::size_t at = text.find(element + " ");
+        EXPECT_NE(at, std::string::npos) << element << "\n" << text;
+        if (at == std::string::npos)
+            return 0.0;
+        const std::string line = text.substr(at, text.find('\n', at) - at);
+        return std::stod(line.substr(line.rfind(' ') + 1));
+    };
+    EXPECT_EQ(text.find("R12A_p "), std::string::npos);
+    EXPECT_NE(text.find("L12A_p p4 p5 "), std::string::npos) << text;
+    EXPECT_NEAR(value_of("L12A_p"), 100 / omega, 1e-15);
+    EXPECT_NE(text.find("R23A_p p5 pm23A 30"), std::string::npos) << text;
+    EXPECT_NE(text.find("C23A_p pm23A p6 "), std::string::npos) << text;
+    EXPECT_NEAR(value_of("C23A_p") * 1e6, 1e6 / (40 * omega), 1e-9);
+    EXPECT_NEAR(value_of("C31A_p") * 1e6, 1e6 / (100 * omega), 1e-9);
+    EXPECT_NE(text.find("RN_p 0 p7 1e10"), std::string::npos) << text;
+    for (const std::string &line : lines_of(text))
+        for (const char *star_branch : {"1A_p ", "2A_p ", "3A_p "})
+            EXPECT_NE(line.substr(1, 5), star_branch) << "unused star branches are left out";
+}
+
+struct RandomCircuits {
+    std::mt19937_64 engine{20190417};
+
+    Real uniform(Real lo, Real hi)
+    {
+        return lo + (hi - lo) * static_cast<Real>(std::generate_canonical<double, 53>(engine));
+    }
+    bool chance(double p) { return std::generate_canonical<double, 53>(engine) < p; }
+
+    // 1 ... 2000 ohm: general angles -90 ... 90 degrees, and pure R, L and C.
+    Complex consumer_impedance()
+    {
+        const Real magnitude = std::pow(Real{10}, uniform(0, std::log10(Real{2000})));
+        switch (engine() % 4) {
+        case 0:
+            return {magnitude, 0};
+        case 1:
+            return {0, magnitude};
+        case 2:
+            return {0, -magnitude};
+        default:
+            return to_rect(magnitude, uniform(-90, 90));
+        }
+    }
+
+    Complex line_impedance()
+    {
+        if (chance(0.1))
+            return {0, 0};
+        return {uniform(0, 5), uniform(-2, 5)};
+    }
+
+    CircuitState next(test::OpenedConductors &opened)
+    {
+        CircuitState state = start_up_state();
+        for (Phasor *u : {&state.U_q1, &state.U_q2, &state.U_q3}) {
+            u->abs = uniform(10, 500);
+            u->deg = uniform(-180, 180);
+        }
+        state.three_wire = chance(0.5);
+        state.ideal_line = chance(0.5);
+        for (Phasor *z : {&state.Z_L1, &state.Z_L2, &state.Z_L3, &state.Z_N})
+            z->set_rect(line_impedance());
+        state.consumer_a_star = chance(0.5);
+        state.consumer_b_star = chance(0.5);
+        for (const ConsumerMembers *consumer : {&consumer_a_members, &consumer_b_members})
+            for (int k = 0; k < 3; ++k) {
+                (state.*consumer->star_Z[k]).set_rect(consumer_impedance());
+                (state.*consumer->delta_Z[k]).set_rect(consumer_impedance());
+            }
+        opened = {chance(0.2), chance(0.2), chance(0.2), chance(0.2)};
+        return state;
+    }
+};
+
+class NgspiceOracle : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::system("command -v ngspice >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "ngspice is not installed (./test.sh installs it); oracle test skipped";
+        dir_ = std::filesystem::temp_directory_path() /
+               ("kallistor-oracle-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override
+    {
+        if (!dir_.empty() && !HasFailure() && std::getenv("KALLISTOR_KEEP_ORACLE") == nullptr)
+            std::filesystem::remove_all(dir_);
+    }
+
+    // Runs one deck of all circuits; an empty result when ngspice fails.
+    std::vector<test::NodePotentials> simulate(const std::vector<CircuitState> &circuits)
+    {
+        const std::filesystem::path deck_path = dir_ / "networks.cir";
+        const std::filesystem::path output_path = dir_ / "potentials.raw";
+        std::filesystem::remove(output_path);
+        std::ofstream(deck_path) << netlist_deck(circuits, output_path.string());
+        const std::string command = "ngspice -b '" + deck_path.string() + "' >'" +
+                                    (dir_ / "ngspice.log").string() + "' 2>&1";
+        if (std::system(command.c_str()) != 0)
+            return {};
+        return test::read_ngspice_potentials(output_path.string(), circuits.size());
+    }
+
+    std::filesystem::path dir_;
+};
+
+TEST_F(NgspiceOracle, SolverAgreesWithAcAnalysisOfRandomNetworks)
+{
+    constexpr int circuit_count = 250;
+    RandomCircuits random;
+    std::vector<CircuitState> circuits;
+    for (int i = 0; i < circuit_count; ++i) {
+        test::OpenedConductors opened;
+        CircuitState state = random.next(opened);
+        const auto messages = prepare_network(state, opened);
+        ASSERT_FALSE(messages.a || messages.b) << "circuit " << i;
+        solve_network(state);
+        circuits.push_back(state);
+    }
+
+    const std::vector<test::NodePotentials> spice = simulate(circuits);
+    ASSERT_EQ(spice.size(), circuits.size()) << "ngspice failed, see " << dir_;
+
+    // The worst deviation relative to the circuit's largest source magnitude, so that a
+    // fault is reported once with its place instead of for every node.
+    double worst = 0;
+    int worst_circuit = -1;
+    int worst_node = -1;
+    for (int i = 0; i < circuit_count; ++i) {
+        const CircuitState &state = circuits[i];
+        const double largest =
+            static_cast<double>(std::max({state.U_q1.abs, state.U_q2.abs, state.U_q3.abs}));
+        for (int k = 1; k < node_count; ++k) {
+            const double deviation =
+                std::max(
+                    std::fabs(static_cast<double>(state.node_potential[k].re - spice[i][k].re)),
+                    std::fabs(static_cast<double>(state.node_potential[k].im - spice[i][k].im))) /
+                largest;
+            if (!(deviation <= worst)) {
+                worst = deviation;
+                worst_circuit = i;
+                worst_node = k;
+            }
+        }
+    }
+    std::ostringstream worst_text;
+    worst_text << worst;
+    RecordProperty("worst_relative_deviation", worst_text.str());
+    EXPECT_LE(worst, 1e-6) << "circuit " << worst_circuit << " node " << worst_node << ":\n"
+                           << (worst_circuit >= 0 ? netlist_elements(circuits[worst_circuit], "")
+                                                  : "");
+}
+
+} // namespace
+} // namespace kallistor

@@ -1,0 +1,762 @@
+#include "gui_test_support.h"
+#include "started_window.h"
+
+#include "window/form1.h"
+#include "entry/entry_fields.h"
+#include "toolkit/controls.h"
+
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kallistor {
+namespace {
+
+// Control names of one consumer's column, as the user meets them.
+struct Column {
+    ConsumerId id;
+    char lower;  // 'a' or 'b' in field names
+    char letter; // 'A' or 'B' in texts
+    const char *structure;
+    const char *choice_group;
+    const char *choice_panel;
+    const char *start;
+    const char *equivalence;
+    const char *change;
+    std::array<const char *, 6> entry_panels;
+    std::array<const char *, 6> finish;
+
+    [[nodiscard]] const ConsumerMembers &members() const { return consumer_members(id); }
+    // "1_11" gives E_a1_11, "11" gives E_a11.
+    [[nodiscard]] std::string field(std::string_view suffix) const
+    {
+        return std::string("E_") + lower + std::string(suffix);
+    }
+};
+
+const Column column_a{ConsumerId::A,
+                      'a',
+                      'A',
+                      "RG_struktur_a",
+                      "RG_Wahl_A",
+                      "P_wahl_a",
+                      "B_eing_a",
+                      "P_a_aequi",
+                      "B_a_neu",
+                      {"P_a1", "P_a2", "P_a3", "P_a4", "P_a5", "P_a6"},
+                      {"B_a_ende", "Button11", "Button2", "Button3", "Button5", "Button4"}};
+const Column column_b{ConsumerId::B,
+                      'b',
+                      'B',
+                      "RG_struktur_b",
+                      "RG_Wahl_b",
+                      "P_wahl_b",
+                      "B_eing_b",
+                      "P_b_aequi",
+                      "B_b_neu",
+                      {"P_b1", "P_b2", "P_b3", "P_b4", "P_b5", "P_b6"},
+                      {"B_umr_b", "Button1", "Button7", "Button8", "Button9", "Button10"}};
+
+const Column &column(ConsumerId id)
+{
+    return id == ConsumerId::A ? column_a : column_b;
+}
+
+std::string blanks(int n)
+{
+    return std::string(static_cast<std::size_t>(n), ' ');
+}
+
+// Consumer entries on the started window.
+class ConsumerColumn : public test::StartedWindow {
+protected:
+    CircuitState &state() { return form->state(); }
+
+    static void settle() { QCoreApplication::processEvents(); }
+
+    void click_button(std::string_view name)
+    {
+        QTest::mouseClick(&form->button(name), Qt::LeftButton);
+        settle();
+    }
+
+    void pick(std::string_view group, int item)
+    {
+        QRadioButton &button = form->radio_group(group).button(item);
+        QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(7, button.height() / 2));
+        settle();
+    }
+
+    // Clicks into the field (which selects its whole text), types, then presses `key`.
+    void type(const std::string &field, const QString &text, Qt::Key key)
+    {
+        Edit &edit = form->edit(field);
+        QTest::mouseClick(&edit, Qt::LeftButton, {}, QPoint(5, 8));
+        settle();
+        QTest::keyClicks(&edit, text);
+        QTest::keyClick(&edit, key);
+        settle();
+    }
+
+    // As if pasted: too long to type key by key.
+    void paste_and_enter(const std::string &field, const QString &text)
+    {
+        Edit &edit = form->edit(field);
+        edit.setFocus(Qt::OtherFocusReason);
+        settle();
+        // Only what this field does counts, not the exit of the field left.
+        recorder.messages.clear();
+        edit.setText(text);
+        QTest::keyClick(&edit, Qt::Key_Return);
+        settle();
+    }
+
+    void start_entry_of(const Column &c, bool star, int kind)
+    {
+        if (!star)
+            pick(c.structure, 1);
+        pick(c.choice_group, kind - 1);
+        click_button(c.start);
+    }
+
+    [[nodiscard]] std::string text_of(const std::string &field) const
+    {
+        return form->edit(field).text();
+    }
+
+    [[nodiscard]] std::string focus_name() const
+    {
+        QWidget *focus = QApplication::focusWidget();
+        return focus ? focus->objectName().toStdString() : "(none)";
+    }
+
+    // Non-white points of the results area (y 300 down) on a coarse grid.
+    [[nodiscard]] int painted_results() const
+    {
+        int n = 0;
+        for (int y = 300; y < 722; y += 5)
+            for (int x = 0; x < 1304; x += 5)
+                n += form->qt_canvas().pixel(x, y) == colors::white ? 0 : 1;
+        return n;
+    }
+
+    [[nodiscard]] std::size_t error_count() const
+    {
+        std::size_t n = 0;
+        for (const test::RecordedMessage &m : recorder.messages)
+            n += m.kind == MessageKind::error ? 1 : 0;
+        return n;
+    }
+};
+
+// What the user types into one entry panel, and what row 1 of the equivalence
+// panel shows afterwards ("%9.4f") in star and in delta.
+struct Typing {
+    const char *field; // suffix, "1_11" ...
+    const char *text;
+    Qt::Key key;
+    const char *written_back; // the field's text after the commit
+};
+
+struct KindCase {
+    int kind;
+    std::vector<Typing> typing;
+    std::array<const char *, 2> star_row_1;
+    std::array<Real, 2> star_Z_1; // ohm
+    std::array<const char *, 2> delta_row_1;
+    std::array<Real, 2> delta_Z_1;
+};
+
+const std::array<KindCase, 6> kind_cases{{
+    {1,
+     {{"1_11", "120,5", Qt::Key_Return, "   120.5000"},
+      {"1_12", "-40", Qt::Key_Tab, "   -40.0000"}},
+     {" 120.5000", " -40.0000"},
+     {120.5L, -40},
+     {" 120.5000", " -40.0000"},
+     {120.5L, -40}},
+    {2,
+     {{"2_12", "30", Qt::Key_Return, "    30.0000"}},
+     {" 866.0254", " 500.0000"},
+     {866.0254038L, 500},
+     {" 866.0254", " 500.0000"},
+     {866.0254038L, 500}},
+    {3,
+     {{"3_12", "0,1", Qt::Key_Return, "     0.1000"}},
+     {"1000.0000", "  31.4159"},
+     {1000, 31.4159265L},
+     {"1000.0000", "  31.4159"},
+     {1000, 31.4159265L}},
+    {4,
+     {{"4_1", "1e-9", Qt::Key_Return, "1.000E-009"}},
+     {"   0.0000", "-3183.0989"},
+     {0, -3183.0988618L},
+     {"   0.0000", "-3183.0989"},
+     {0, -3183.0988618L}},
+    {5,
+     {{"5_1", "10", Qt::Key_Return, "    10.0000"}, {"5_2", "0,9", Qt::Key_Tab, "     0.9000"}},
+     {"  12.8547", "   6.2258"},
+     {12.8547L, 6.2258L},
+     {"  38.5641", "  18.6774"},
+     {38.5641L, 18.6774L}},
+    {6,
+     {{"6_3", "0,8", Qt::Key_Return, "     0.8000"}},
+     {"  10.2838", "   4.9807"},
+     {10.2838L, 4.9807L},
+     {"  30.8513", "  14.9420"},
+     {30.8513L, 14.9420L}},
+}};
+
+struct EntryCase {
+    ConsumerId consumer;
+    bool star;
+    int kind;
+};
+
+class EveryKind : public ConsumerColumn, public ::testing::WithParamInterface<EntryCase> {};
+
+TEST_P(EveryKind, StartTypeFinishShowsTheEquivalentsAndRecalculates)
+{
+    const EntryCase p = GetParam();
+    const Column &c = column(p.consumer);
+    const ConsumerMembers &m = c.members();
+    const KindCase &k = kind_cases[static_cast<std::size_t>(p.kind - 1)];
+
+    start_entry_of(c, p.star, p.kind);
+    EXPECT_FALSE(state().*m.entered);
+    EXPECT_EQ(state().*m.kind, p.kind);
+    EXPECT_EQ(state().*m.star, p.star);
+    for (int n = 1; n <= 6; ++n)
+        EXPECT_EQ(form->panel(c.entry_panels[n - 1]).isVisible(), n == p.kind) << n;
+    EXPECT_TRUE(form->panel(c.choice_panel).isVisible());
+    EXPECT_FALSE(form->panel(c.equivalence).isVisible());
+
+    for (const Typing &t : k.typing) {
+        const std::string name = c.field(t.field);
+        type(name, QString::fromUtf8(t.text), t.key);
+        EXPECT_EQ(text_of(name), t.written_back) << name;
+        EXPECT_NE(focus_name(), name) << "the focus moves on from " << name;
+    }
+
+    // Marks that only a new calculation can overwrite.
+    (state().*m.I_conductor[0]).abs = -1;
+    (state().*m.I_delta[0]).abs = -1;
+    click_button(c.finish[static_cast<std::size_t>(p.kind - 1)]);
+
+    EXPECT_TRUE(recorder.messages.empty()) << recorder.messages.front().text;
+    Panel &equivalence = form->panel(c.equivalence);
+    EXPECT_TRUE(equivalence.isVisible());
+    EXPECT_EQ(equivalence.pos(), QPoint(m.origin_x, 188));
+    EXPECT_FALSE(form->panel(c.choice_panel).isVisible());
+    EXPECT_FALSE(form->panel(c.entry_panels[static_cast<std::size_t>(p.kind - 1)]).isVisible());
+    EXPECT_TRUE(state().*m.entered);
+    EXPECT_TRUE(state().*m.converted);
+
+    const auto &row = p.star ? k.star_row_1 : k.delta_row_1;
+    const auto &Z_expected = p.star ? k.star_Z_1 : k.delta_Z_1;
+    EXPECT_EQ(text_of(c.field("11")), row[0]);
+    EXPECT_EQ(text_of(c.field("12")), row[1]);
+    const std::string prefix = std::string(p.star ? "Z_1" : "Z_12") + c.letter;
+    const std::string label_prefix = std::string("L_") + c.lower + "aequi";
+    EXPECT_EQ(form->label(label_prefix + "_11").text(), prefix + " : Real =");
+    EXPECT_EQ(form->label(label_prefix + "ue_1").text(),
+              std::string("Äquivalente Beschreibung des Verbrauchers ") + c.letter);
+
+    const Phasor &Z = state().*(p.star ? m.star_Z : m.delta_Z)[0];
+    EXPECT_NEAR(static_cast<double>(Z.re), static_cast<double>(Z_expected[0]), 1e-4);
+    EXPECT_NEAR(static_cast<double>(Z.im), static_cast<double>(Z_expected[1]), 1e-4);
+
+    // Ideal four-conductor line, 230 V sources: the branch sees 230 V in star and
+    // 398.37 V in delta, whatever the rest of the circuit is.
+    const Real Z_abs = std::hypot(Z_expected[0], Z_expected[1]);
+    const Real U = p.star ? 230.0L : 230.0L * std::sqrt(3.0L);
+    const Phasor &I = state().*(p.star ? m.I_conductor : m.I_delta)[0];
+    EXPECT_NEAR(static_cast<double>(I.abs), static_cast<double>(U / Z_abs),
+                1e-5 * static_cast<double>(U / Z_abs));
+}
+
+std::vector<EntryCase> all_entry_cases()
+{
+    std::vector<EntryCase> cases;
+    for (ConsumerId id : {ConsumerId::A, ConsumerId::B})
+        for (bool star : {true, false})
+            for (int kind = 1; kind <= 6; ++kind)
+                cases.push_back({id, star, kind});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(ConsumerStructureKind, EveryKind, ::testing::ValuesIn(all_entry_cases()),
+                         [](const ::testing::TestParamInfo<EntryCase> &info) {
+                             return std::string(info.param.consumer == ConsumerId::A ? "A" : "B") +
+                                    (info.param.star ? "Star" : "Delta") + "Kind" +
+                                    std::to_string(info.param.kind);
+                         });
+
+TEST_F(ConsumerColumn, EntryLabelsCarryTheirOwnBlanksAndSpellingsPerConsumerAndStructure)
+{
+    struct LabelCase {
+        const Column *c;
+        bool star;
+        int kind;
+        const char *label;
+        std::string text;
+    };
+    const std::vector<LabelCase> cases{
+        {&column_a, true, 1, "L_aue1_1", blanks(8) + "Realteile und Imaginärteile der Impedanzen"},
+        {&column_b, true, 1, "L_bue1_1", blanks(7) + "Realteile und Imaginärteile der Impedanzen"},
+        {&column_a, false, 1, "L_aue1_2", blanks(22) + "in OHM eingeben"},
+        {&column_b, false, 1, "L_bue1_2", blanks(21) + "in OHM eingeben"},
+        {&column_a, false, 1, "L_a1_31", "Z_31A : Real ="},
+        {&column_b, true, 1, "L_b1_22", "Imag ="},
+        {&column_a, true, 2, "l_aue2_2", blanks(8) + "und Winkel Wink in  GRAD"},
+        {&column_b, true, 2, "l_bue2_1", "Impedanzen eingeben nach Betrag  Betr in  OHM"},
+        {&column_a, true, 2, "l_a2_11", "Z_1A : Betr ="},
+        {&column_b, false, 2, "L_b2_21", "Z_23B : Betr ="},
+        {&column_b, false, 2, "L_b2_32", "Wink ="},
+        {&column_a, true, 3, "L_aue3_2", blanks(10) + "Rs in OHM  und  Ls  in HENRY "},
+        {&column_b, true, 3, "L_bue3_2", blanks(9) + "Rs in OHM  und  Ls  in HENRY "},
+        {&column_a, true, 3, "L_a3_11", "Z_L1 : Rs A ="},
+        {&column_a, true, 3, "L_a3_21", "Z_L2 : Rs A="},
+        {&column_b, true, 3, "L_b3_31", "Z_L3 : Rs B="},
+        {&column_b, false, 3, "L_b3_11", "Z_L12 : Rs B="},
+        {&column_a, false, 3, "L_a3_32", "Ls A ="},
+        {&column_b, true, 3, "L_b3_12", "Ls B ="},
+        {&column_a, true, 4, "L_aue4_2", blanks(10) + "C  in FARAD"},
+        {&column_b, true, 4, "L_bue4_2", blanks(13) + "C  in FARAD"},
+        {&column_b, false, 4, "L_b4_3", "Z_31B : C ="},
+        {&column_a, true, 5, "L_aue5_1", "Kennwerte für symmetrischen Stern-Motor eingeben"},
+        {&column_b, true, 5, "L_bue5_1", "Kennwerte für symmetrischen Stern-Motor eingeben"},
+        {&column_b, false, 5, "L_bue5_1", "Kennwerte für symmetrischen Dreieck-Motor eingeben"},
+        {&column_a, true, 5, "L_a5_1", blanks(13) + "P_el ="},
+        {&column_b, true, 5, "L_b5_22", "0.1 ... 1; induktiv"},
+        {&column_a, true, 6, "L_aue6_1", "Kennwerte für symmetrischen Stern-Motor eingeben"},
+        {&column_b, true, 6, "L_bue6_1", "Kennwerte für symmmetrischen Stern-Motor eingeben"},
+        {&column_b, false, 6, "L_bue6_1", "Kennwerte für symmetrischen Dreieck-Motor eingeben"},
+        {&column_a, false, 6, "L_aue6_2", "(Motor-Nennleistung: Nennspannung, ideale Leitung)"},
+        {&column_a, true, 6, "L_a6_1", blanks(6) + "P_mech ="},
+        {&column_b, true, 6, "L_b6_3", blanks(13) + "eta ="},
+        {&column_b, true, 6, "L_b6_32", "0.1 ... 1"},
+        {&column_a, true, 6, "L_a6_12", "Mechan. Leistung in kW"},
+    };
+    for (const LabelCase &t : cases) {
+        const Column &c = *t.c;
+        pick(c.structure, t.star ? 0 : 1);
+        pick(c.choice_group, t.kind - 1);
+        click_button(c.start);
+        EXPECT_EQ(form->label(t.label).text(), t.text)
+            << t.label << (t.star ? " star" : " delta") << " kind " << t.kind;
+    }
+}
+
+TEST_F(ConsumerColumn, StartWritesTheStartValuesOverEverythingTypedForThatKind)
+{
+    start_entry_of(column_a, true, 4);
+    EXPECT_EQ(text_of("E_a4_1"), "1.000E-006");
+    type("E_a4_2", "5e-5", Qt::Key_Tab);
+    EXPECT_EQ(state().consumer_a_entries[star_structure].C[1], 5e-5L);
+
+    click_button("B_eing_a");
+    EXPECT_EQ(text_of("E_a4_2"), "1.000E-006");
+    EXPECT_EQ(state().consumer_a_entries[star_structure].C[1], 1e-6L);
+
+    start_entry_of(column_b, true, 6);
+    EXPECT_EQ(text_of("E_b6_1"), "    10.0000");
+    EXPECT_EQ(text_of("E_b6_2"), "     0.9000");
+    EXPECT_EQ(text_of("E_b6_3"), "     0.8000");
+    EXPECT_EQ(state().consumer_b_entries[star_structure].P_mech, 10);
+}
+
+TEST_F(ConsumerColumn, ValuesTypedInStarAreNotUsedForDelta)
+{
+    start_entry_of(column_a, true, 3);
+    type("E_a3_11", "250", Qt::Key_Return);
+    click_button("Button2");
+    EXPECT_EQ(state().Z_1A.re, 250);
+
+    start_entry_of(column_a, false, 3);
+    click_button("Button2");
+    EXPECT_EQ(text_of("E_a11"), "1000.0000");
+    EXPECT_EQ(state().Z_12A.re, 1000);
+    EXPECT_EQ(state().consumer_a_entries[star_structure].Rs[0], 1000)
+        << "the structure switch resets both records";
+}
+
+TEST_F(ConsumerColumn, ConsumerStatesFollowTheButtonsAndTheStructureSwitch)
+{
+    const Column &c = column_a;
+    // Start: entered with the preset consumer, choice panel on show.
+    EXPECT_TRUE(state().consumer_a_entered);
+    EXPECT_TRUE(form->panel(c.choice_panel).isVisible());
+    EXPECT_FALSE(form->panel(c.equivalence).isVisible());
+
+    // Switched before any conversion: reset values at the entry panels' place.
+    pick(c.structure, 1);
+    EXPECT_FALSE(state().consumer_a_star);
+    EXPECT_FALSE(state().consumer_a_entered);
+    EXPECT_FALSE(form->panel(c.choice_panel).isVisible());
+    EXPECT_TRUE(form->panel(c.equivalence).isVisible());
+    EXPECT_EQ(form->panel(c.equivalence).y(), 323);
+    EXPECT_EQ(text_of("E_a11"), "1000.0000");
+    EXPECT_EQ(text_of("E_a32"), "   0.0000");
+    EXPECT_EQ(form->label("L_aaequi_21").text(), "Z_23A : Real =");
+    EXPECT_FALSE(form->panel("P_pot").isVisible());
+
+    // Change button: Choosing, still not entered.
+    click_button(c.change);
+    EXPECT_TRUE(form->panel(c.choice_panel).isVisible());
+    EXPECT_FALSE(form->panel(c.equivalence).isVisible());
+    EXPECT_FALSE(state().consumer_a_entered);
+
+    // Entering, then Converted.
+    pick(c.choice_group, 1);
+    EXPECT_EQ(state().consumer_a_kind, 2);
+    click_button(c.start);
+    EXPECT_TRUE(form->panel("P_a2").isVisible());
+    click_button("Button11");
+    EXPECT_TRUE(state().consumer_a_entered);
+    EXPECT_EQ(form->panel(c.equivalence).y(), 188);
+
+    // Converted, change button: Choosing with the consumer still entered.
+    click_button(c.change);
+    EXPECT_TRUE(state().consumer_a_entered);
+    EXPECT_TRUE(form->panel(c.choice_panel).isVisible());
+
+    // Switched after a conversion: empty, enabled fields at the choice panel's place.
+    form->edit("E_a21").setEnabled(false);
+    pick(c.structure, 0);
+    EXPECT_TRUE(state().consumer_a_star);
+    EXPECT_FALSE(state().consumer_a_entered);
+    EXPECT_EQ(form->panel(c.equivalence).y(), 188);
+    EXPECT_TRUE(form->panel(c.equivalence).isVisible());
+    for (const char *name : {"E_a11", "E_a21", "E_a31", "E_a12", "E_a22", "E_a32"}) {
+        EXPECT_EQ(text_of(name), "") << name;
+        EXPECT_TRUE(form->edit(name).isEnabled()) << name;
+    }
+    EXPECT_EQ(state().Z_1A.re, 1000);
+    EXPECT_EQ(state().Z_12A.re, 1000);
+    EXPECT_EQ(form->label("L_aaequi_11").text(), "Z_1A : Real =");
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+TEST_F(ConsumerColumn, StructureSwitchDuringAnEntryEndsIt)
+{
+    start_entry_of(column_b, true, 3);
+    pick("RG_struktur_b", 1);
+    EXPECT_FALSE(form->panel("P_b3").isVisible());
+
+    // The hidden panel's fields store nothing any more.
+    form->edit("E_b3_11").set_text("77");
+    QTest::keyClick(&form->edit("E_b3_11"), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(state().consumer_b_entries[delta_structure].Rs[0], 1000);
+    EXPECT_EQ(text_of("E_b3_11"), "77");
+}
+
+TEST_F(ConsumerColumn, ConvertingOneConsumerWhileTheOtherIsEnteredStartsNoCalculation)
+{
+    start_entry_of(column_b, true, 1);
+    start_entry_of(column_a, true, 1);
+    type("E_a1_11", "500", Qt::Key_Return);
+    state().I_1A.abs = -1;
+    click_button("B_a_ende");
+    EXPECT_TRUE(state().consumer_a_entered);
+    EXPECT_FALSE(state().consumer_b_entered);
+    EXPECT_EQ(text_of("E_a11"), " 500.0000");
+    EXPECT_EQ(state().I_1A.abs, -1);
+
+    click_button("B_umr_b");
+    EXPECT_NEAR(static_cast<double>(state().I_1A.abs), 230.0 / 500.0, 1e-6);
+}
+
+TEST_F(ConsumerColumn, ChangeButtonWipesTheResults)
+{
+    start_entry_of(column_a, true, 1);
+    click_button("B_a_ende");
+    ASSERT_GT(painted_results(), 100) << "the recalculation paints the report";
+
+    click_button("B_a_neu");
+    EXPECT_EQ(painted_results(), 0);
+    EXPECT_TRUE(state().consumer_a_entered);
+}
+
+// Enter in a field with a refused text shows the message once and keeps
+// the focus in the field; the state keeps its value.
+TEST_F(ConsumerColumn, RefusedEnterShowsItsMessageOnceAndKeepsTheFocus)
+{
+    struct Refusal {
+        const Column *c;
+        int kind;
+        const char *field;
+        const char *text;
+        Qt::Key key;
+        std::string message;
+    };
+    const std::vector<Refusal> cases{
+        {&column_a, 3, "E_a3_11", "abc", Qt::Key_Return,
+         "Ihre Eingabe   abc\renthält unzulässige Zeichen!"},
+        {&column_a, 3, "E_a3_11", "1,000,5", Qt::Key_Return,
+         "Ihre Eingabe   1.000.5\renthält unzulässige Zeichen!"},
+        {&column_b, 3, "E_b3_11", "2e7", Qt::Key_Return,
+         "Ihre Eingabe   2e7   liegt ausserhalb des zulässigen Wertebereiches!\r" + blanks(23) +
+             "0.00E+000 <= Zahl <= 1.00E+007"},
+        {&column_b, 5, "E_b5_2", "1e5000", Qt::Key_Tab,
+         "Ihre Eingabe   1e5000\rist keine zulässige Zahl!"},
+        {&column_a, 4, "E_a4_3", "1e-5000", Qt::Key_Tab,
+         "Ihre Eingabe   1e-5000   liegt ausserhalb des zulässigen Wertebereiches!\r" + blanks(23) +
+             "1.00E-012 <= Zahl <= 1.00E+002"},
+    };
+    for (const Refusal &t : cases) {
+        start_entry_of(*t.c, true, t.kind);
+        const FieldSpec *field_row = find_field(t.field);
+        ASSERT_NE(field_row, nullptr);
+        const Real before = *stored_value(state(), form->sessions(), *field_row);
+        recorder.messages.clear();
+
+        type(t.field, QString::fromUtf8(t.text), t.key);
+        settle();
+
+        ASSERT_EQ(recorder.messages.size(), 1U) << t.field << " " << t.text;
+        EXPECT_EQ(recorder.messages[0].kind, MessageKind::error);
+        EXPECT_EQ(recorder.messages[0].text, t.message);
+        EXPECT_EQ(focus_name(), t.field);
+        EXPECT_EQ(text_of(t.field), t.text);
+        EXPECT_EQ(*stored_value(state(), form->sessions(), *field_row), before);
+
+        // Until corrected, the refused text calls the focus back whenever it leaves.
+        QTest::keyClick(&form->edit(t.field), Qt::Key_Tab);
+        settle();
+        EXPECT_EQ(recorder.messages.size(), 2U);
+        EXPECT_EQ(focus_name(), t.field);
+        type(t.field, "0,5", Qt::Key_Return);
+        EXPECT_EQ(*stored_value(state(), form->sessions(), *field_row), 0.5L);
+        EXPECT_NE(focus_name(), t.field);
+    }
+}
+
+TEST_F(ConsumerColumn, EnterStoresWhatWasTypedNotItsShortenedText)
+{
+    start_entry_of(column_a, true, 3);
+    type("E_a3_21", "1234,56", Qt::Key_Return);
+    EXPECT_EQ(text_of("E_a3_21"), "1.235E+003");
+    EXPECT_EQ(focus_name(), "E_a3_22");
+    EXPECT_EQ(state().consumer_a_entries[star_structure].Rs[1], 1234.56L);
+
+    // Series resistances of consumer A reach up to 1e10 ohm (B's only 1e7).
+    type("E_a3_11", "2e7", Qt::Key_Return);
+    EXPECT_EQ(state().consumer_a_entries[star_structure].Rs[0], 2e7L);
+    EXPECT_EQ(text_of("E_a3_11"), "2.000E+007");
+
+    // Too small for the number type: 0, where 0 is allowed.
+    type("E_a3_32", "1e-5000", Qt::Key_Return);
+    EXPECT_EQ(state().consumer_a_entries[star_structure].Ls[2], 0);
+    EXPECT_EQ(text_of("E_a3_32"), "     0.0000");
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+TEST_F(ConsumerColumn, ClickIntoAFieldCommitsItsText)
+{
+    start_entry_of(column_a, true, 1);
+    form->edit("E_a1_21").set_text("7");
+    QTest::mouseClick(&form->edit("E_a1_21"), Qt::LeftButton, {}, QPoint(5, 8));
+    settle();
+    EXPECT_EQ(state().Z_2A.re, 7);
+    EXPECT_EQ(text_of("E_a1_21"), "     7.0000");
+    EXPECT_EQ(focus_name(), "E_a1_21");
+}
+
+// Whatever lands in any of the 78 fields is refused with one message, stored, or
+// ignored; nothing else changes and nothing breaks.
+TEST_F(ConsumerColumn, AnyTextInAnyFieldIsRefusedOnceOrStoredOrIgnored)
+{
+    start_entry_of(column_a, true, 2);
+    start_entry_of(column_b, false, 6);
+    const std::vector<QString> refused{
+        "",
+        "   ",
+        "12 ",
+        "1e",
+        "abc",
+        "+",
+        "0x1p3",
+        "inf",
+        "nan",
+        "1e5000",
+        QString(10000, QChar('9')) + "e9999",
+        QString(10000, QChar('x')),
+        QString::fromUtf8("Ωμ∑ äöü"),
+        QString::fromUtf8("12€"),
+    };
+    for (const FieldSpec &field_row : field_table()) {
+        const std::string name(field_row.name);
+        Edit &field = form->edit(name);
+        QWidget *panel = field.parentWidget();
+        const bool was_visible = panel->isVisible();
+        const bool was_enabled = panel->isEnabled();
+        const bool field_was_enabled = field.isEnabled();
+        panel->show();
+        panel->setEnabled(true);
+        field.setEnabled(true);
+        for (const QString &text : refused) {
+            Real *value = stored_value(state(), form->sessions(), field_row);
+            const Real before = value ? *value : 0;
+            recorder.messages.clear();
+            paste_and_enter(name, text);
+            EXPECT_EQ(error_count(), 1U) << name << " " << text.left(20).toStdString();
+            EXPECT_EQ(focus_name(), name);
+            if (value) {
+                EXPECT_EQ(*value, before) << name;
+            }
+        }
+        // A number inside every field's range is stored where the field has a value
+        // of its own, else ignored.
+        paste_and_enter(name, "0,5");
+        EXPECT_EQ(error_count(), 0U) << name;
+        if (const Real *value = stored_value(state(), form->sessions(), field_row)) {
+            EXPECT_EQ(*value, 0.5L) << name;
+        }
+        panel->setVisible(was_visible);
+        panel->setEnabled(was_enabled);
+        field.setEnabled(field_was_enabled);
+    }
+}
+
+// The kind of the last start governs the panel on show, even after another
+// kind has been chosen in the radio group.
+TEST_F(ConsumerColumn, TheKindOfTheLastStartGovernsTheEntryOnShow)
+{
+    start_entry_of(column_a, true, 2);
+    pick("RG_Wahl_A", 0);
+    EXPECT_EQ(state().consumer_a_kind, 1);
+    EXPECT_TRUE(form->panel("P_a2").isVisible());
+    EXPECT_FALSE(form->panel("P_a1").isVisible());
+
+    type("E_a2_11", "200", Qt::Key_Return);
+    type("E_a2_12", "-60", Qt::Key_Return);
+    click_button("Button11");
+    EXPECT_EQ(text_of("E_a11"), " 100.0000");
+    EXPECT_EQ(text_of("E_a12"), "-173.2051");
+    EXPECT_TRUE(recorder.messages.empty());
+
+    // The next start follows the radio group again.
+    click_button("B_a_neu");
+    click_button("B_eing_a");
+    EXPECT_TRUE(form->panel("P_a1").isVisible());
+}
+
+// A calculation during a kind-2 entry (consumer B counts as entered once
+// L1 ... L3 are opened) overwrites Z.abs / Z.deg with the current impedances'
+// polar form; the typed magnitude and angle survive it.
+TEST_F(ConsumerColumn, TypedMagnitudesSurviveACalculationDuringTheEntry)
+{
+    start_entry_of(column_b, true, 2);
+    state().consumer_b_entered = true;
+    type("E_b2_11", "500", Qt::Key_Return);
+    type("E_b2_12", "30", Qt::Key_Return);
+    EXPECT_EQ(state().Z_1B.abs, 1000) << "the calculation's polar form of the old Z_1B";
+    click_button("Button1");
+    EXPECT_EQ(text_of("E_b11"), " 433.0127");
+    EXPECT_EQ(text_of("E_b12"), " 250.0000");
+}
+
+TEST_F(ConsumerColumn, NeutralBoxShowsWhereTheNeutralBetweenTheConsumersExists)
+{
+    struct Case {
+        bool three_wire;
+        bool a_star;
+        bool b_star;
+        bool visible;
+    };
+    const Case cases[] = {
+        {false, true, true, true},    {false, false, true, true},  {false, true, false, false},
+        {false, false, false, false}, {true, true, true, true},    {true, false, true, false},
+        {true, true, false, false},   {true, false, false, false},
+    };
+    CheckBox &box = form->check_box("CB_nauf");
+    for (const Case &t : cases) {
+        state().three_wire = t.three_wire;
+        pick("RG_struktur_a", t.a_star ? 0 : 1);
+        pick("RG_struktur_b", t.b_star ? 0 : 1);
+        form->update_neutral_box();
+        EXPECT_EQ(box.isVisible(), t.visible) << t.three_wire << t.a_star << t.b_star;
+    }
+
+    // The structure switch applies the rule by itself.
+    state().three_wire = false;
+    pick("RG_struktur_b", 0);
+    EXPECT_TRUE(box.isVisible());
+    pick("RG_struktur_b", 1);
+    EXPECT_FALSE(box.isVisible());
+}
+
+TEST_F(ConsumerColumn, LineRadioGroupAppliesTheNeutralBoxRule)
+{
+    pick("RG_struktur_a", 1);
+    pick("RG_ltg34", 0);
+    EXPECT_TRUE(state().three_wire);
+    EXPECT_FALSE(form->check_box("CB_nauf").isVisible());
+    pick("RG_ltg34", 1);
+    EXPECT_TRUE(form->check_box("CB_nauf").isVisible());
+}
+
+TEST_F(ConsumerColumn, TabWalksTheEntryPanelsRowByRow)
+{
+    start_entry_of(column_b, true, 6);
+    form->edit("E_b6_1").setFocus(Qt::OtherFocusReason);
+    std::vector<std::string> stops;
+    for (int k = 0; k < 3; ++k) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+        stops.push_back(focus_name());
+    }
+    EXPECT_EQ(stops, (std::vector<std::string>{"E_b6_2", "E_b6_3", "Button10"}));
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+// A refused text takes the focus back after the click that moved it away; when
+// that click hid the field's panel, the focus must not stay in the invisible field
+// (where it would refuse the text again at every move and trap the user).
+TEST_F(ConsumerColumn, ARefusedTextInAPanelThatIsHiddenLetsTheFocusGo)
+{
+    struct Case {
+        const char *field;
+        const char *text;
+        const char *hiding_group; // a radio group to click, or nullptr
+        int item;
+        const char *hiding_button; // else a button to click
+    };
+    const Case cases[] = {
+        {"E_a3_11", "abc", "RG_struktur_a", 1, nullptr},
+        {"E_a3_11", "-5", nullptr, 0, "Button2"},
+        {"E_a3_11", "1e5000", nullptr, 0, "B_eing_a"},
+    };
+    for (const Case &t : cases) {
+        start_entry_of(column_a, true, 3);
+        recorder.messages.clear();
+        type(t.field, t.text, Qt::Key_Tab);
+        ASSERT_EQ(focus_name(), t.field);
+        if (t.hiding_group)
+            pick(t.hiding_group, t.item);
+        else
+            click_button(t.hiding_button);
+        settle();
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_TRUE(QApplication::focusWidget()->isVisible()) << focus_name();
+        EXPECT_EQ(recorder.messages.size(), 2U) << "the Tab and the click, nothing more";
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+        EXPECT_EQ(recorder.messages.size(), 2U);
+        pick("RG_struktur_a", 0);
+    }
+}
+
+} // namespace
+} // namespace kallistor

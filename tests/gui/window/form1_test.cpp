@@ -1,0 +1,202 @@
+#include "gui_test_support.h"
+
+#include "window/form1.h"
+#include "painting/diagram.h"
+#include "toolkit/controls.h"
+
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kallistor {
+namespace {
+
+constexpr char start_up_text[] = "Beim Programmstart sind beide Verbraucher mit je drei reellen "
+                                 "Widerständen (Wert 1 kOhm) in Stern-Schaltung vorbelegt";
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        recorder.on_message = [this] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->objectName() == QStringLiteral("Form1") && top->isVisible())
+                    window_visible_at_message = true;
+        };
+        form = std::make_unique<TForm1>();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    [[nodiscard]] std::string focus_name() const
+    {
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus)
+            return "(none)";
+        if (auto *radio = qobject_cast<QRadioButton *>(focus))
+            return radio->parentWidget()->objectName().toStdString() + "[" +
+                   radio->text().toStdString() + "]";
+        return focus->objectName().toStdString();
+    }
+
+    test::MessageRecorder recorder;
+    test::ModalDialogGuard guard;
+    bool window_visible_at_message = false;
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(MainWindow, StartUpTellsOnceAboutThePresetConsumersBeforeTheWindowAppears)
+{
+    ASSERT_EQ(recorder.messages.size(), 1U);
+    EXPECT_EQ(recorder.messages[0].kind, MessageKind::information);
+    EXPECT_EQ(recorder.messages[0].text, start_up_text);
+    EXPECT_FALSE(window_visible_at_message);
+}
+
+TEST_F(MainWindow, IsAFixedWhiteClientAreaWithTheProgramCaption)
+{
+    EXPECT_EQ(form->objectName(), QStringLiteral("Form1"));
+    EXPECT_EQ(form->windowTitle(),
+              QStringLiteral("PROGRAMM  (230 V / 400 V  - 50 Hz- DREIPHASEN-) K A L L I S T O R"
+                             "    STAND 17.04.2019  VERSION 01.00"));
+    EXPECT_EQ(form->size(), QSize(1304, 722));
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
+    EXPECT_EQ(color_of(*form), colors::white);
+    EXPECT_EQ(QFontInfo(form->font()).family(), QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(form->font().pixelSize(), 11);
+}
+
+TEST_F(MainWindow, StartUpPlacesAndShowsThePanelsOfBothConsumers)
+{
+    struct Expected {
+        const char *name;
+        bool visible;
+        QPoint place;
+    };
+    const Expected panels[] = {
+        {"P_pot", false, {283, 186}},     {"P_wahl_a", true, {650, 188}},
+        {"P_wahl_b", true, {1024, 188}},  {"P_a_aequi", false, {650, 323}},
+        {"P_b_aequi", false, {1024, 323}}, {"P_a1", false, {650, 323}},
+        {"P_a2", false, {650, 323}},      {"P_a3", false, {650, 323}},
+        {"P_a4", false, {650, 323}},      {"P_a5", false, {650, 323}},
+        {"P_a6", false, {650, 323}},      {"P_b1", false, {1024, 323}},
+        {"P_b2", false, {1024, 323}},     {"P_b3", false, {1024, 323}},
+        {"P_b4", false, {1024, 323}},     {"P_b5", false, {1024, 323}},
+        {"P_b6", false, {1024, 323}},
+    };
+    for (const Expected &panel : panels) {
+        const QWidget &widget = form->control(panel.name);
+        EXPECT_EQ(widget.isVisible(), panel.visible) << panel.name;
+        EXPECT_EQ(widget.pos(), panel.place) << panel.name;
+    }
+    EXPECT_EQ(form->panel("P_a1").size(), QSize(280, 142));
+    EXPECT_EQ(form->panel("P_wahl_a").size(), QSize(280, 135));
+    EXPECT_EQ(form->label("L_aaequiue_1").text(), "Äquivalente Beschreibung des Verbrauchers A");
+    EXPECT_EQ(form->label("L_baequiue_2").text(), "durch Impedanzen: Werte in OHM");
+}
+
+TEST_F(MainWindow, StartUpColoursTheControlsLikeTheirPartsOfTheDiagram)
+{
+    const Color aqua{0, 255, 255};
+    const std::vector<std::pair<const char *, Color>> expected{
+        {"RG_uampl", colors::generator},       {"P_ugen", colors::generator},
+        {"RG_ltg34", colors::line},            {"RG_ltg_imp", colors::line},
+        {"P_zltg", colors::line},              {"RG_struktur_a", colors::consumer_a},
+        {"P_a_aequi", colors::consumer_a},     {"RG_struktur_b", colors::consumer_b},
+        {"P_wahl_b", colors::consumer_b},      {"P_b_aequi", colors::consumer_b},
+        {"P_wahl_a", colors::white},           {"P_a2", colors::white},
+        {"P_a5", colors::white},               {"P_b6", colors::white},
+        {"RG_betr_wink", aqua},                {"Panel1", aqua},
+    };
+    for (const auto &[name, colour] : expected)
+        EXPECT_EQ(color_of(form->control(name)), colour) << name;
+}
+
+TEST_F(MainWindow, StartUpSelectionsEnabledGroupsAndState)
+{
+    const std::vector<std::pair<const char *, int>> selections{
+        {"RG_betr_wink", 0}, {"RG_uampl", 0},      {"RG_ltg34", 1},  {"RG_ltg_imp", 0},
+        {"RG_struktur_a", 0}, {"RG_struktur_b", 0}, {"RG_Wahl_A", 0}, {"RG_Wahl_b", 0},
+    };
+    for (const auto &[name, index] : selections)
+        EXPECT_EQ(form->radio_group(name).item_index(), index) << name;
+    for (const char *name : {"P_ugen", "RG_uampl", "RG_ltg34", "RG_betr_wink"})
+        EXPECT_TRUE(form->control(name).isEnabled()) << name;
+
+    const CircuitState &state = form->state();
+    EXPECT_TRUE(state.display_polar);
+    EXPECT_TRUE(state.sources_230);
+    EXPECT_FALSE(state.three_wire);
+    EXPECT_TRUE(state.ideal_line);
+    EXPECT_TRUE(state.consumer_a_entered && state.consumer_b_entered);
+    EXPECT_EQ(state.consumer_a_kind, 0);
+    EXPECT_EQ(state.report_columns, (std::array<int, 4>{1, 322, 650, 1024}));
+    EXPECT_EQ(state.U_q2.deg, -120);
+}
+
+TEST_F(MainWindow, TabWalksThePanelsInTheirOrderAndSkipsHiddenPanels)
+{
+    struct Walk {
+        std::vector<const char *> shown;
+        const char *start;
+        std::vector<std::string> stops;
+    };
+    const Walk walks[] = {
+        {{"P_a1"},
+         "E_a1_11",
+         {"E_a1_12", "E_a1_21", "E_a1_22", "E_a1_31", "E_a1_32", "B_a_ende"}},
+        {{"P_b3"},
+         "E_b3_11",
+         {"E_b3_12", "E_b3_21", "E_b3_22", "E_b3_31", "E_b3_32", "Button7"}},
+        {{"P_a_aequi"}, "E_a11", {"E_a21", "E_a31", "E_a12", "E_a22", "E_a32", "B_a_neu"}},
+        {{"P_b_aequi"}, "B_b_neu", {"E_b11", "E_b12", "E_b21", "E_b31", "E_b22", "E_b32"}},
+        {{}, "B_eing_a", {"RG_Wahl_A[Impedanzen mit  Z = RE + j IM ]", "B_eing_b"}},
+    };
+    for (const Walk &walk : walks) {
+        for (const char *name : walk.shown)
+            form->control(name).show();
+        form->control(walk.start).setFocus(Qt::OtherFocusReason);
+        std::vector<std::string> stops;
+        for (std::size_t k = 0; k < walk.stops.size(); ++k) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            stops.push_back(focus_name());
+        }
+        EXPECT_EQ(stops, walk.stops) << walk.start;
+        for (const char *name : walk.shown)
+            form->control(name).hide();
+    }
+}
+
+TEST_F(MainWindow, ClickIntoAFieldEntersItAgainWithTheWholeTextSelected)
+{
+    form->panel("P_a_aequi").show();
+    Edit &field = form->edit("E_a21");
+    QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(5, 8));
+    EXPECT_TRUE(field.hasFocus());
+    EXPECT_EQ(field.selectedText(), QString::fromStdString(field.text()));
+}
+
+TEST_F(MainWindow, PaintingShowsTheCanvasAndChangesNothingElse)
+{
+    // At start-up every edit field is hidden or disabled; a button holds the focus.
+    form->button("Button6").setFocus(Qt::OtherFocusReason);
+    form->canvas().set_brush_color(colors::consumer_a);
+    form->canvas().rectangle(1, 303, 281, 389);
+    form->repaint();
+    form->repaint();
+
+    const QImage shown = form->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(100, 350), QColor(160, 226, 100));
+    EXPECT_EQ(shown.pixelColor(290, 350), QColor(Qt::white));
+    EXPECT_EQ(form->qt_canvas().pixel(100, 350), colors::consumer_a);
+    EXPECT_TRUE(form->button("Button6").hasFocus());
+    EXPECT_EQ(recorder.messages.size(), 1U);
+}
+
+} // namespace
+} // namespace kallistor

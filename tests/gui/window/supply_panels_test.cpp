@@ -1,0 +1,467 @@
+#include "gui_test_support.h"
+#include "started_window.h"
+
+#include "window/form1.h"
+#include "painting/diagram.h"
+#include "circuit/number_text.h"
+#include "entry/source_presets.h"
+#include "toolkit/controls.h"
+
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace kallistor {
+namespace {
+
+constexpr Real closed_connection = 1e10L;
+constexpr Real opened_connection = 1e-10L;
+
+class SettingsWindow : public test::StartedWindow {
+protected:
+    void click_item(const char *group, int index)
+    {
+        QTest::mouseClick(&form->radio_group(group).button(index), Qt::LeftButton);
+        ASSERT_EQ(form->radio_group(group).item_index(), index) << group;
+    }
+
+    void click_box(const char *name)
+    {
+        QTest::mouseClick(&form->check_box(name), Qt::LeftButton, {}, QPoint(6, 8));
+    }
+
+    // The report cells are painted only by a recalculation and wiped to white by
+    // clear_results; x 10 lies inside column 0, left of every text.
+    [[nodiscard]] bool results_shown() const
+    {
+        return form->qt_canvas().pixel(10, 500) == colors::generator;
+    }
+
+    // Whether a 2-pixel black line passes through (x, y), whichever rows it covers.
+    [[nodiscard]] bool ink_at(int x, int y) const
+    {
+        for (int dy = -1; dy <= 1; ++dy)
+            if (form->qt_canvas().pixel(x, y + dy) == colors::black)
+                return true;
+        return false;
+    }
+
+    [[nodiscard]] std::string field(const char *name) const { return form->edit(name).text(); }
+
+    [[nodiscard]] bool focused(const char *name) const
+    {
+        return QApplication::focusWidget() == &form->control(name);
+    }
+};
+
+// --- Source presets ---------------------------------------------------------
+
+struct PresetCase {
+    int from;
+    int to;
+    Real volts;
+};
+
+TEST_F(SettingsWindow, PresetWritesItsValuesDisablesTheFieldsAndResetsTheDisplayMode)
+{
+    const PresetCase cases[] = {
+        {0, 1, 230.9401L}, {1, 0, 230.0L}, {2, 0, 230.0L}, {2, 1, 230.9401L}};
+    for (const PresetCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << "from item " << c.from << " to " << c.to);
+        if (form->radio_group("RG_uampl").item_index() != c.from)
+            click_item("RG_uampl", c.from);
+        // Values the free mode may have taken from the user; the preset replaces them.
+        form->state().U_q1 = {0, 0, 100, 30};
+        form->state().U_q3 = {0, 0, 5, -240};
+        click_item("RG_betr_wink", 1);
+        ASSERT_FALSE(form->state().display_polar);
+
+        click_item("RG_uampl", c.to);
+
+        const CircuitState &state = form->state();
+        EXPECT_EQ(state.sources_230, c.to == 0);
+        EXPECT_EQ(state.sources_230_94, c.to == 1);
+        EXPECT_FALSE(state.sources_free);
+        const std::array<const Phasor *, 3> sources{&state.U_q1, &state.U_q2, &state.U_q3};
+        const std::array<Real, 3> angles{0, -120, 120};
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(sources[k]->abs, c.volts) << k;
+            EXPECT_EQ(sources[k]->deg, angles[k]) << k;
+        }
+        for (const char *name : {"E_u1", "E_u2", "E_u3"}) {
+            EXPECT_EQ(field(name), format_number(c.volts)) << name;
+            EXPECT_FALSE(form->edit(name).isEnabled()) << name;
+        }
+        EXPECT_EQ(field("E_p1"), "     0.0000");
+        EXPECT_EQ(field("E_p2"), "  -120.0000");
+        EXPECT_EQ(field("E_p3"), "   120.0000");
+        for (const char *name : {"E_p1", "E_p2", "E_p3"})
+            EXPECT_FALSE(form->edit(name).isEnabled()) << name;
+        EXPECT_EQ(form->label("L_u2").text(), "U_q2 =                       Veff");
+
+        EXPECT_EQ(form->radio_group("RG_betr_wink").item_index(), 0);
+        EXPECT_TRUE(state.display_polar);
+        EXPECT_TRUE(results_shown());
+        // The solution uses the preset: source 1 lies on the real axis.
+        EXPECT_NEAR(static_cast<double>(state.U_q1.re), static_cast<double>(c.volts), 1e-9);
+        EXPECT_NEAR(static_cast<double>(state.node_potential[1].re), static_cast<double>(c.volts),
+                    1e-3);
+        EXPECT_TRUE(recorder.messages.empty());
+    }
+}
+
+TEST_F(SettingsWindow, FreeModeKeepsThePresetValuesEditableWithTheFocusInTheFirstField)
+{
+    click_item("RG_uampl", 1);
+    click_item("RG_uampl", 2);
+
+    const CircuitState &state = form->state();
+    EXPECT_TRUE(state.sources_free);
+    EXPECT_FALSE(state.sources_230 || state.sources_230_94);
+    EXPECT_EQ(state.U_q2.abs, 230.9401L);
+    EXPECT_EQ(state.U_q3.deg, 120);
+    for (const char *name : {"E_u1", "E_u2", "E_u3", "E_p1", "E_p2", "E_p3"})
+        EXPECT_TRUE(form->edit(name).isEnabled()) << name;
+    EXPECT_EQ(field("E_u3"), "   230.9401");
+    EXPECT_EQ(field("E_p3"), "   120.0000");
+    EXPECT_TRUE(focused("E_u1"));
+    EXPECT_EQ(form->edit("E_u1").selectedText(), QString::fromStdString(field("E_u1")));
+    EXPECT_TRUE(results_shown());
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+// Every recalculation redraws the diagram, which sets the source fields up again; in
+// the free mode that must neither move the focus nor commit the field being typed in.
+TEST_F(SettingsWindow, RedrawInFreeModeLeavesTheFocusWhereTheUserIsTyping)
+{
+    click_item("RG_uampl", 2);
+    ASSERT_TRUE(focused("E_u1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(focused("E_u2"));
+    QTest::keyClicks(&form->edit("E_u2"), "99");
+
+    form->recalculate();
+    EXPECT_TRUE(focused("E_u2"));
+    form->draw_circuit();
+    EXPECT_TRUE(focused("E_u2"));
+    EXPECT_EQ(form->state().U_q2.abs, 230);
+    EXPECT_TRUE(results_shown());
+
+    // A line setting recalculates as well; the focus then is where the user clicked.
+    click_item("RG_ltg_imp", 1);
+    EXPECT_FALSE(focused("E_u1"));
+    EXPECT_TRUE(form->edit("E_u1").isEnabled());
+}
+
+TEST_F(SettingsWindow, PresetWithConsumerBUnfinishedStillShowsResults)
+{
+    form->state().consumer_b_entered = false;
+    click_item("RG_uampl", 1);
+    EXPECT_TRUE(results_shown());
+    EXPECT_EQ(form->state().U_q1.abs, 230.9401L);
+    // The display mode was already magnitude and angle: no click, no message.
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+TEST_F(SettingsWindow, PresetSwitchingBackTheDisplayModeAsksForAnUnfinishedConsumer)
+{
+    click_item("RG_betr_wink", 1);
+    form->state().consumer_b_entered = false;
+    click_item("RG_uampl", 1);
+    ASSERT_EQ(recorder.messages.size(), 1U);
+    EXPECT_EQ(recorder.messages[0].text, "Vor der Berechnung muss Verbraucher B bearbeitet sein.");
+    EXPECT_TRUE(form->state().display_polar);
+}
+
+TEST_F(SettingsWindow, TypedSourceValueInFreeModeWipesTheResultsWithoutRecalculating)
+{
+    click_item("RG_uampl", 2);
+    ASSERT_TRUE(focused("E_u1"));
+    ASSERT_TRUE(results_shown());
+    QTest::keyClicks(&form->edit("E_u1"), "400");
+    QTest::keyClick(&form->edit("E_u1"), Qt::Key_Return);
+
+    EXPECT_EQ(form->state().U_q1.abs, 400);
+    EXPECT_EQ(field("E_u1"), "   400.0000");
+    EXPECT_FALSE(results_shown());
+    EXPECT_TRUE(recorder.messages.empty());
+
+    // The next recalculation uses the typed value; a preset then replaces it.
+    click_item("RG_ltg34", 0);
+    EXPECT_TRUE(results_shown());
+    EXPECT_NEAR(static_cast<double>(form->state().node_potential[1].re), 400.0, 1e-3);
+    EXPECT_EQ(field("E_u1"), "   400.0000");
+    click_item("RG_uampl", 0);
+    EXPECT_EQ(form->state().U_q1.abs, 230);
+    EXPECT_EQ(field("E_u1"), "   230.0000");
+}
+
+TEST(SourcePresets, SelectingAndSettingUpStoreTheSamePhasors)
+{
+    struct Case {
+        SourcePreset preset;
+        Real volts;
+    };
+    for (const Case c :
+         {Case{SourcePreset::volts_230, 230.0L}, Case{SourcePreset::volts_230_94, 230.9401L}}) {
+        CircuitState state;
+        select_source_preset(state, c.preset);
+        EXPECT_EQ(source_preset(state), c.preset);
+        EXPECT_EQ(state.U_q3.deg, -240);
+        EXPECT_EQ(state.U_q2.abs, c.volts);
+        EXPECT_FALSE(apply_source_preset(state));
+        EXPECT_EQ(state.U_q3.deg, 120);
+        EXPECT_EQ(state.U_q3.abs, c.volts);
+    }
+
+    CircuitState state;
+    state.U_q1 = {0, 0, 12, 34};
+    select_source_preset(state, SourcePreset::free);
+    EXPECT_TRUE(state.sources_free && !state.sources_230 && !state.sources_230_94);
+    EXPECT_TRUE(apply_source_preset(state));
+    EXPECT_EQ(state.U_q1.abs, 12);
+    EXPECT_EQ(state.U_q1.deg, 34);
+}
+
+// --- Line configuration -----------------------------------------------------
+
+TEST_F(SettingsWindow, ThreeConductorsHideTheNeutralImpedanceAndTheNeutralLine)
+{
+    const char *neutral_controls[] = {"L_zn", "L_ln", "E_znre", "E_znim"};
+    ASSERT_TRUE(ink_at(400, 180));
+
+    click_item("RG_ltg34", 0);
+    EXPECT_TRUE(form->state().three_wire);
+    for (const char *name : neutral_controls)
+        EXPECT_TRUE(form->control(name).isHidden()) << name;
+    EXPECT_FALSE(ink_at(400, 180));
+    EXPECT_TRUE(results_shown());
+    // The neutral conductor is absent: 1e10 ohm shown, 1e-10 S in the network.
+    EXPECT_EQ(form->state().Z_N.abs, 1e10L);
+    EXPECT_EQ(form->state().Y_N.re, 1e-10L);
+
+    click_item("RG_ltg34", 1);
+    EXPECT_FALSE(form->state().three_wire);
+    for (const char *name : neutral_controls)
+        EXPECT_FALSE(form->control(name).isHidden()) << name;
+    EXPECT_TRUE(ink_at(400, 180));
+    EXPECT_TRUE(results_shown());
+    EXPECT_EQ(form->state().Y_N.re, 1e10L);
+}
+
+// "N aufgetrennt" is offered where the neutral connection between the consumers
+// exists: with four conductors whenever consumer B is in star, with three only when
+// both star points are joined.
+TEST_F(SettingsWindow, ConductorCountDecidesWhetherTheNeutralCanBeOpened)
+{
+    struct Case {
+        int structure_a; // 0 star, 1 delta
+        int structure_b;
+        bool with_four;
+        bool with_three;
+    };
+    const Case cases[] = {
+        {0, 0, true, true}, {1, 0, true, false}, {1, 1, false, false}, {0, 1, false, false}};
+    const CheckBox &neutral = form->check_box("CB_nauf");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "A " << c.structure_a << ", B " << c.structure_b);
+        if (form->radio_group("RG_struktur_a").item_index() != c.structure_a)
+            click_item("RG_struktur_a", c.structure_a);
+        if (form->radio_group("RG_struktur_b").item_index() != c.structure_b)
+            click_item("RG_struktur_b", c.structure_b);
+        click_item("RG_ltg34", 0);
+        EXPECT_EQ(neutral.isVisible(), c.with_three);
+        click_item("RG_ltg34", 1);
+        EXPECT_EQ(neutral.isVisible(), c.with_four);
+    }
+}
+
+TEST_F(SettingsWindow, LineChangeWithAConsumerUnfinishedWipesWithoutRecalculating)
+{
+    form->state().consumer_a_entered = false;
+    for (const auto &[group, item] :
+         {std::pair{"RG_ltg34", 0}, std::pair{"RG_ltg_imp", 1}, std::pair{"RG_ltg34", 1}}) {
+        form->recalculate();
+        ASSERT_TRUE(results_shown());
+        click_item(group, item);
+        EXPECT_FALSE(results_shown()) << group << " " << item;
+    }
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+TEST_F(SettingsWindow, RealLineShowsZeroedFieldsAndIdealLineZeroesTheImpedances)
+{
+    ASSERT_FALSE(form->panel("P_zltg").isVisible());
+    ASSERT_TRUE(ink_at(380, 20));
+
+    click_item("RG_ltg_imp", 1);
+    EXPECT_FALSE(form->state().ideal_line);
+    EXPECT_TRUE(form->panel("P_zltg").isVisible());
+    for (const char *name :
+         {"E_zl1re", "E_zl2re", "E_zl3re", "E_znre", "E_zl1im", "E_zl2im", "E_zl3im", "E_znim"}) {
+        EXPECT_EQ(field(name), "     0.0000") << name;
+        EXPECT_TRUE(form->edit(name).isVisible()) << name;
+    }
+    // The impedance box sits on conductor L1 where the ideal line runs straight.
+    EXPECT_EQ(form->qt_canvas().pixel(380, 20), colors::line);
+    EXPECT_TRUE(results_shown());
+
+    // Impedances as the line fields would have stored them.
+    CircuitState &state = form->state();
+    state.Z_L1 = {5, 3, 0, 0};
+    state.Z_L3 = {1, -2, 0, 0};
+    state.Z_N = {2, 1, 0, 0};
+    click_item("RG_ltg_imp", 0);
+    EXPECT_TRUE(state.ideal_line);
+    EXPECT_FALSE(form->panel("P_zltg").isVisible());
+    for (const Phasor *z : {&state.Z_L1, &state.Z_L2, &state.Z_L3, &state.Z_N}) {
+        EXPECT_EQ(z->re, 0);
+        EXPECT_EQ(z->im, 0);
+    }
+    EXPECT_TRUE(ink_at(380, 20));
+    EXPECT_TRUE(results_shown());
+
+    click_item("RG_ltg_imp", 1);
+    EXPECT_EQ(field("E_zl1re"), "     0.0000");
+    EXPECT_EQ(field("E_znim"), "     0.0000");
+}
+
+TEST_F(SettingsWindow, NeutralImpedanceSurvivesTheIdealLineWhileThereAreThreeConductors)
+{
+    click_item("RG_ltg_imp", 1);
+    click_item("RG_ltg34", 0);
+    CircuitState &state = form->state();
+    state.Z_L2 = {4, 4, 0, 0};
+    state.Z_N = {2.5L, -1.5L, 0, 0};
+
+    click_item("RG_ltg_imp", 0);
+    EXPECT_EQ(state.Z_L2.re, 0);
+    EXPECT_EQ(state.Z_N.re, 2.5L);
+    EXPECT_EQ(state.Z_N.im, -1.5L);
+    EXPECT_EQ(field("E_znre"), "     2.5000");
+    EXPECT_EQ(field("E_znim"), "    -1.5000");
+
+    // Back to four conductors on the ideal line: now the neutral conductor is zeroed.
+    click_item("RG_ltg34", 1);
+    EXPECT_EQ(state.Z_N.re, 0);
+    EXPECT_EQ(field("E_znre"), "     0.0000");
+}
+
+// With the node-potential table on show, every settings change leaves the table and
+// the diagram's node numbers (yellow tags) in place after its recalculation.
+TEST_F(SettingsWindow, NodeTableAndNodeNumbersStayThroughSettingsChanges)
+{
+    QTest::mouseClick(&form->button("Button6"), Qt::LeftButton);
+    ASSERT_TRUE(form->panel("P_pot").isVisible());
+    const std::pair<const char *, int> clicks[] = {
+        {"RG_uampl", 1}, {"RG_ltg34", 0}, {"RG_ltg_imp", 1}, {"RG_uampl", 2}, {"RG_ltg34", 1}};
+    for (const auto &[group, item] : clicks) {
+        click_item(group, item);
+        EXPECT_TRUE(form->panel("P_pot").isVisible()) << group << " " << item;
+        EXPECT_EQ(form->list_box("LB_pot").line_count(), 13) << group << " " << item;
+        // Inside the tag of node 0 at (293, 156), right of its digit.
+        EXPECT_EQ(form->qt_canvas().pixel(310, 170), colors::tag_yellow) << group << " " << item;
+    }
+}
+
+// --- Opened conductors ------------------------------------------------------
+
+struct OpenedCase {
+    const char *box;
+    int y;
+    Complex CircuitState::*admittance;
+};
+
+TEST_F(SettingsWindow, OpenedOuterConductorTurnsRedLeavesAGapAndRecalculates)
+{
+    const OpenedCase cases[] = {{"CB_l1auf", 20, &CircuitState::Y_AB1},
+                                {"CB_l2auf", 60, &CircuitState::Y_AB2},
+                                {"CB_l3auf", 100, &CircuitState::Y_AB3}};
+    for (const OpenedCase &c : cases) {
+        SCOPED_TRACE(c.box);
+        ASSERT_TRUE(ink_at(977, c.y));
+        click_box(c.box);
+        ASSERT_TRUE(form->check_box(c.box).isChecked());
+        EXPECT_EQ(color_of(form->check_box(c.box)), colors::red);
+        EXPECT_EQ((form->state().*c.admittance).re, opened_connection);
+        EXPECT_FALSE(ink_at(977, c.y));
+        EXPECT_TRUE(ink_at(900, c.y));
+        EXPECT_TRUE(ink_at(1034, c.y));
+        EXPECT_TRUE(results_shown());
+        // No current flows into consumer B on the opened conductor.
+        const int k = c.y / 40; // 0, 1, 2
+        const Complex &a = form->state().node_potential[4 + k];
+        const Complex &b = form->state().node_potential[8 + k];
+        EXPECT_GT(std::abs(static_cast<double>(a.re - b.re)) +
+                      std::abs(static_cast<double>(a.im - b.im)),
+                  1.0);
+
+        click_box(c.box);
+        EXPECT_EQ(color_of(form->check_box(c.box)), colors::white);
+        EXPECT_EQ((form->state().*c.admittance).re, closed_connection);
+        EXPECT_TRUE(ink_at(977, c.y));
+        EXPECT_TRUE(results_shown());
+    }
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+TEST_F(SettingsWindow, OpenedNeutralTurnsRedAndCutsTheNeutralBetweenTheConsumers)
+{
+    ASSERT_TRUE(ink_at(977, 180));
+    click_box("CB_nauf");
+    EXPECT_EQ(color_of(form->check_box("CB_nauf")), colors::red);
+    EXPECT_EQ(form->state().Y_ABN.re, opened_connection);
+    EXPECT_FALSE(ink_at(977, 180));
+    EXPECT_TRUE(results_shown());
+}
+
+TEST_F(SettingsWindow, EveryBoxClickReevaluatesAllFourBoxes)
+{
+    // Without a recalculation afterwards nothing else recolours the boxes.
+    form->state().consumer_b_entered = false;
+    CheckBox &l2 = form->check_box("CB_l2auf");
+    l2.blockSignals(true);
+    l2.setChecked(true);
+    l2.blockSignals(false);
+
+    click_box("CB_l1auf");
+    EXPECT_EQ(color_of(form->check_box("CB_l1auf")), colors::red);
+    EXPECT_EQ(color_of(l2), colors::red);
+    EXPECT_EQ(form->state().Y_AB2.re, opened_connection);
+    EXPECT_EQ(form->state().Y_AB3.re, closed_connection);
+    EXPECT_FALSE(ink_at(977, 60));
+    EXPECT_FALSE(results_shown());
+    EXPECT_FALSE(form->state().consumer_b_entered);
+}
+
+TEST_F(SettingsWindow, OpeningAllOuterConductorsCountsAnUnfinishedConsumerBAsEntered)
+{
+    CircuitState &state = form->state();
+    state.consumer_b_entered = false;
+    form->clear_results();
+
+    click_box("CB_l1auf");
+    click_box("CB_l3auf");
+    EXPECT_FALSE(state.consumer_b_entered);
+    EXPECT_FALSE(results_shown());
+
+    click_box("CB_l2auf");
+    EXPECT_TRUE(state.consumer_b_entered);
+    EXPECT_TRUE(results_shown());
+
+    // Closing a conductor again does not take it back.
+    click_box("CB_l1auf");
+    EXPECT_TRUE(state.consumer_b_entered);
+    EXPECT_TRUE(results_shown());
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+} // namespace
+} // namespace kallistor
