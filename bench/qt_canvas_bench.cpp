@@ -1,7 +1,6 @@
 #ifdef KALLISTOR_BENCH_QT
 
-#include "painting/diagram.h"
-#include "results/recalculate.h"
+#include "calculator.h"
 #include "toolkit/qt_canvas.h"
 
 #include <benchmark/benchmark.h>
@@ -14,12 +13,11 @@ using namespace kallistor;
 // the diagram, the report cells and every report text.
 void BM_RecalculateStartUpOnQtCanvas(benchmark::State &bench)
 {
-    CircuitState state;
-    assign_start_values(state);
-    state.U_q3.deg = 120;
+    Calculator calculator;
+    calculator.set_up_sources();
     QtCanvas canvas(window_width, window_height, 1.0);
     for (auto _ : bench) {
-        RecalculationResult result = recalculate(state, canvas, {});
+        RecalculationResult result = calculator.recalculate(&canvas);
         benchmark::DoNotOptimize(result);
         // The window shows the picture after each recalculation.
         benchmark::DoNotOptimize(canvas.image());

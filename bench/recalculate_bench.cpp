@@ -1,6 +1,6 @@
-#include "results/recalculate.h"
-
+#include "calculator.h"
 #include "painting/recording_canvas.h"
+#include "painting/report.h"
 
 #include <benchmark/benchmark.h>
 
@@ -8,45 +8,78 @@ namespace {
 
 using namespace kallistor;
 
+// The start-up circuit as the window holds it after its first set-up.
+Calculator start_up()
+{
+    Calculator calculator;
+    calculator.set_up_sources();
+    return calculator;
+}
+
+// Delta consumers on a real three-conductor line with L2 opened, in rectangular form.
+Calculator deltas_on_a_real_line()
+{
+    Circuit circuit = start_up_circuit();
+    circuit.U_q3.deg = 120;
+    circuit[ConsumerId::A].star = false;
+    circuit[ConsumerId::B].star = false;
+    circuit.three_wire = true;
+    circuit.ideal_line = false;
+    circuit.Z_L1 = circuit.Z_L2 = circuit.Z_L3 = {0.5L, 0.2L};
+    circuit.opened.L2 = true;
+    circuit.display_polar = false;
+    return Calculator(circuit);
+}
+
 // A complete recalculation of the start-up circuit, diagram and report included,
 // on a recording canvas that is emptied each time.
 void BM_RecalculateStartUp(benchmark::State &bench)
 {
-    CircuitState state;
-    assign_start_values(state);
-    state.U_q3.deg = 120;
-    state.show_potentials = true;
+    Calculator calculator = start_up();
+    calculator.set_show_potentials(true);
     RecordingCanvas canvas;
     for (auto _ : bench) {
         canvas.clear();
-        RecalculationResult result = recalculate(state, canvas, {});
+        RecalculationResult result = calculator.recalculate(&canvas);
         benchmark::DoNotOptimize(result);
     }
     bench.counters["ops"] = static_cast<double>(canvas.ops().size());
 }
 BENCHMARK(BM_RecalculateStartUp);
 
-// Delta consumers on a real three-conductor line with an opened conductor.
 void BM_RecalculateDeltasRealLine(benchmark::State &bench)
 {
-    CircuitState state;
-    assign_start_values(state);
-    state.U_q3.deg = 120;
-    state.consumer_a_star = false;
-    state.consumer_b_star = false;
-    state.three_wire = true;
-    state.ideal_line = false;
-    state.Z_L1 = {0.5L, 0.2L, 0, 0};
-    state.Z_L2 = {0.5L, 0.2L, 0, 0};
-    state.Z_L3 = {0.5L, 0.2L, 0, 0};
-    state.display_polar = false;
+    Calculator calculator = deltas_on_a_real_line();
     RecordingCanvas canvas;
     for (auto _ : bench) {
         canvas.clear();
-        RecalculationResult result = recalculate(state, canvas, {.L2 = true});
+        RecalculationResult result = calculator.recalculate(&canvas);
         benchmark::DoNotOptimize(result);
     }
 }
 BENCHMARK(BM_RecalculateDeltasRealLine);
+
+// The numbers alone: what a sweep without painting costs.
+void BM_SolveOnly(benchmark::State &bench)
+{
+    Calculator calculator = deltas_on_a_real_line();
+    for (auto _ : bench) {
+        RecalculationResult result = calculator.recalculate(nullptr);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_SolveOnly);
+
+// The report's texts from a solution, without a canvas.
+void BM_MakeReport(benchmark::State &bench)
+{
+    Calculator calculator = deltas_on_a_real_line();
+    calculator.recalculate(nullptr);
+    for (auto _ : bench) {
+        Report report = make_report(calculator.circuit(), calculator.solution());
+        benchmark::DoNotOptimize(report);
+    }
+}
+BENCHMARK(BM_MakeReport);
 
 } // namespace

@@ -1,6 +1,5 @@
-#include "circuit/circuit_state.h"
-#include "circuit/complex_ops.h"
-#include "network/consumer_admittances.h"
+#include "calculator.h"
+#include "network/admittances.h"
 #include "network/node_equations.h"
 
 #include <benchmark/benchmark.h>
@@ -8,36 +7,35 @@
 namespace kallistor {
 namespace {
 
-// The start-up network with its derived values set the way the recalculation sets
-// them before it solves: 230 V sources, ideal four-conductor line, 1 kOhm stars.
-CircuitState prepared_start_up_state(bool three_wire, bool delta_b)
+// The start-up network (230 V, ideal line, 1 kOhm stars, Z_2A = 300 + j400 ohm) as
+// the recalculation has it right before it builds the node equations.
+struct Prepared {
+    Circuit circuit;
+    Solution solution;
+};
+
+Prepared prepared_start_up(bool three_wire, bool delta_b)
 {
-    CircuitState state;
-    assign_start_values(state);
-    state.U_q3.deg = 120;
-    state.three_wire = three_wire;
-    state.consumer_b_star = !delta_b;
-    state.Z_2A.set_rect({300, 400});
-    for (Phasor *u : {&state.U_q1, &state.U_q2, &state.U_q3})
-        u->set_rect(to_rect(u->abs, u->deg));
-    constexpr Complex ideal{1e10L, 0};
-    constexpr Complex open{1e-10L, 0};
-    state.Y_N = three_wire ? open : ideal;
-    state.Y_L1 = state.Y_L2 = state.Y_L3 = ideal;
-    state.Y_AB1 = state.Y_AB2 = state.Y_AB3 = ideal;
-    state.Y_ABN = delta_b ? open : ideal;
-    compute_consumer_admittances(state, consumer_a_members);
-    compute_consumer_admittances(state, consumer_b_members);
-    return state;
+    Circuit circuit = start_up_circuit();
+    circuit.U_q3.deg = 120;
+    circuit.three_wire = three_wire;
+    circuit[ConsumerId::B].star = !delta_b;
+    circuit[ConsumerId::A].star_Z[1] = {300, 400};
+    return {circuit, solve(circuit, empty_solution())};
+}
+
+std::array<Complex, 3> sources(const Solution &s)
+{
+    return {s.U_q1.rect(), s.U_q2.rect(), s.U_q3.rect()};
 }
 
 void BM_BuildAndSolveNodeEquations(benchmark::State &bench)
 {
-    CircuitState state = prepared_start_up_state(bench.range(0) != 0, bench.range(1) != 0);
+    const Prepared p = prepared_start_up(bench.range(0) != 0, bench.range(1) != 0);
     for (auto _ : bench) {
-        build_node_equations(state);
-        solve_node_equations(state);
-        benchmark::DoNotOptimize(state.node_potential);
+        NodeEquations equations = build_node_equations(p.solution.admittances, sources(p.solution));
+        NodePotentials potentials = solve_node_equations(equations);
+        benchmark::DoNotOptimize(potentials);
         benchmark::ClobberMemory();
     }
 }
@@ -48,10 +46,10 @@ BENCHMARK(BM_BuildAndSolveNodeEquations)
 
 void BM_BuildNodeEquations(benchmark::State &bench)
 {
-    CircuitState state = prepared_start_up_state(false, false);
+    const Prepared p = prepared_start_up(false, false);
     for (auto _ : bench) {
-        build_node_equations(state);
-        benchmark::DoNotOptimize(state.node_matrix);
+        NodeEquations equations = build_node_equations(p.solution.admittances, sources(p.solution));
+        benchmark::DoNotOptimize(equations);
         benchmark::ClobberMemory();
     }
 }
@@ -59,10 +57,13 @@ BENCHMARK(BM_BuildNodeEquations);
 
 void BM_ConsumerAdmittances(benchmark::State &bench)
 {
-    CircuitState state = prepared_start_up_state(false, false);
+    Prepared p = prepared_start_up(false, false);
+    std::array<Polar, 3> tested{};
     for (auto _ : bench) {
-        benchmark::DoNotOptimize(compute_consumer_admittances(state, consumer_a_members));
-        benchmark::DoNotOptimize(compute_consumer_admittances(state, consumer_b_members));
+        for (const ConsumerId id : consumer_ids) {
+            auto &admittances = p.solution.admittances.consumers[static_cast<std::size_t>(id)];
+            benchmark::DoNotOptimize(check_consumer(p.circuit, id, admittances, tested));
+        }
         benchmark::ClobberMemory();
     }
 }

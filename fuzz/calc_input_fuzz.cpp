@@ -20,12 +20,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     using namespace kallistor::calc;
-    static const Circuit start_up = start_up_circuit();
+    static const kallistor::Calculator start_up = start_up_calculator();
 
     const std::string_view text(reinterpret_cast<const char *>(data), size);
     const auto calculation = std::make_unique<Calculation>();
     try {
-        circuit_from_text(text, start_up, calculation->circuit);
+        calculator_from_text(text, start_up, calculation->calculator);
     } catch (const InputError &) {
         return 0;
     }

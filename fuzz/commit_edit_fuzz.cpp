@@ -1,9 +1,9 @@
 // Any sequence of entry starts and ends, structure and readiness changes, field
-// commits with any text, conversions and recalculations, on one state. After every commit the state must be exactly
-// what the commit promises: a refused or ignored text changes not one byte of the
-// state or the sessions; a stored text changes exactly the field's value, to the
-// parsed number (the source angles normalised), inside the field's bounds; the
-// refusal messages quote the text as read.
+// commits with any text, conversions and recalculations, on one circuit. After every
+// commit the circuit must be exactly what the commit promises: a refused or ignored
+// text changes not one byte of the circuit or the sessions; a stored text changes
+// exactly the field's value, to the parsed number (the source angles normalised),
+// inside the field's bounds; the refusal messages quote the text as read.
 //
 // Input: a sequence of actions, each one byte of action code and its operands:
 //   start entry: consumer and kind (0 ... 7, so that refused kinds are tried too)
@@ -17,13 +17,14 @@
 
 #include "fuzz_check.h"
 
+#include "circuit/circuit.h"
+#include "circuit/number_text.h"
 #include "entry/conversion.h"
 #include "entry/entry_fields.h"
-#include "painting/diagram.h"
-#include "circuit/circuit_state.h"
-#include "circuit/number_text.h"
-#include "results/recalculate.h"
+#include "painting/potential_table.h"
 #include "painting/recording_canvas.h"
+#include "painting/report.h"
+#include "results/solution.h"
 
 #include <algorithm>
 #include <array>
@@ -39,7 +40,7 @@ namespace {
 
 using namespace kallistor;
 
-static_assert(std::is_trivially_copyable_v<CircuitState>);
+static_assert(std::is_trivially_copyable_v<Circuit>);
 static_assert(std::is_trivially_copyable_v<EntrySessions>);
 
 class Input {
@@ -62,7 +63,7 @@ private:
     std::size_t at_ = 0;
 };
 
-// Byte images of the whole state, so that a stray write anywhere is seen.
+// Byte images of the whole circuit and sessions, so that a stray write anywhere is seen.
 template <typename T> struct Image {
     explicit Image(const T &value) { std::memcpy(bytes.data(), &value, sizeof(T)); }
     std::array<unsigned char, sizeof(T)> bytes{};
@@ -84,24 +85,19 @@ bool unchanged_except(const Image<T> &before, const T &after, const Real *change
            std::memcmp(before.bytes.data() + skip_end, base + skip_end, sizeof(T) - skip_end) == 0;
 }
 
-ConsumerMembers const &members(ConsumerId id)
-{
-    return id == ConsumerId::A ? consumer_a_members : consumer_b_members;
-}
-
-void check_commit(CircuitState &state, EntrySessions &sessions, std::string_view name,
+void check_commit(Circuit &circuit, EntrySessions &sessions, std::string_view name,
                   std::string_view text)
 {
-    const Image<CircuitState> state_before(state);
+    const Image<Circuit> circuit_before(circuit);
     const Image<EntrySessions> sessions_before(sessions);
 
     std::string read = std::string(text);
     std::replace(read.begin(), read.end(), ',', '.');
     const ParsedNumber parsed = parse_number(read);
     const FieldSpec *field = find_field(name);
-    Real *target = field != nullptr ? stored_value(state, sessions, *field) : nullptr;
+    Real *target = field != nullptr ? stored_value(circuit, sessions, *field) : nullptr;
 
-    const CommitResult result = commit_edit(state, sessions, name, text);
+    const CommitResult result = commit_edit(circuit, sessions, name, text);
 
     FUZZ_CHECK(result.refused() == !result.message.empty());
     FUZZ_CHECK((result.status == CommitStatus::stored) == !result.field_text.empty());
@@ -131,13 +127,13 @@ void check_commit(CircuitState &state, EntrySessions &sessions, std::string_view
     }
 
     if (result.status != CommitStatus::stored) {
-        FUZZ_CHECK(unchanged_except(state_before, state, nullptr));
+        FUZZ_CHECK(unchanged_except(circuit_before, circuit, nullptr));
         FUZZ_CHECK(unchanged_except(sessions_before, sessions, nullptr));
         return;
     }
 
     // Stored: exactly the field's value changed, to the typed number.
-    FUZZ_CHECK(unchanged_except(state_before, state, target));
+    FUZZ_CHECK(unchanged_except(circuit_before, circuit, target));
     FUZZ_CHECK(unchanged_except(sessions_before, sessions, target));
     const Real stored = *target;
     if (field->quantity == FieldQuantity::source_deg) {
@@ -152,70 +148,78 @@ void check_commit(CircuitState &state, EntrySessions &sessions, std::string_view
 
     const bool source = field->quantity == FieldQuantity::source_abs ||
                         field->quantity == FieldQuantity::source_deg;
-    const bool line = field->quantity == FieldQuantity::line_re ||
-                      field->quantity == FieldQuantity::line_im;
+    const bool line =
+        field->quantity == FieldQuantity::line_re || field->quantity == FieldQuantity::line_im;
     FUZZ_CHECK(result.clear_results == (source || line));
-    FUZZ_CHECK(result.recalculate ==
-               (!source && state.consumer_a_entered && state.consumer_b_entered));
+    FUZZ_CHECK(result.recalculate == (!source && circuit.both_entered()));
 }
 
-void check_start(CircuitState &state, EntrySessions &sessions, ConsumerId consumer, int kind)
+void check_start(Circuit &circuit, EntrySessions &sessions, ConsumerId consumer, int kind)
 {
-    const Image<CircuitState> state_before(state);
-    const auto texts = start_entry(state, sessions, consumer, kind);
+    const Image<Circuit> circuit_before(circuit);
+    const auto texts = start_entry(circuit, sessions, consumer, kind);
     if (kind < 1 || kind > 6) {
         FUZZ_CHECK(texts.empty());
-        FUZZ_CHECK(unchanged_except(state_before, state, nullptr));
+        FUZZ_CHECK(unchanged_except(circuit_before, circuit, nullptr));
         return;
     }
     FUZZ_CHECK(!texts.empty());
     FUZZ_CHECK(sessions[consumer].kind == kind);
-    FUZZ_CHECK(state.*members(consumer).kind == kind);
-    FUZZ_CHECK(!(state.*members(consumer).entered));
+    FUZZ_CHECK(circuit[consumer].kind == kind);
+    FUZZ_CHECK(!circuit[consumer].entered);
     for (const FieldText &shown : texts) {
         const FieldSpec *field = find_field(shown.field);
         FUZZ_CHECK(field != nullptr && field->kind == kind && field->consumer == consumer);
         FUZZ_CHECK(parse_number(shown.text).status == ParseStatus::ok);
-        FUZZ_CHECK(stored_value(state, sessions, *field) != nullptr);
+        FUZZ_CHECK(stored_value(circuit, sessions, *field) != nullptr);
     }
 }
 
-bool finite(const Complex &z) { return std::isfinite(z.re) && std::isfinite(z.im); }
-
-void check_convert(CircuitState &state, EntrySessions &sessions, ConsumerId consumer)
+bool finite(const Complex &z)
 {
-    const ConsumerMembers &m = members(consumer);
+    return std::isfinite(z.re) && std::isfinite(z.im);
+}
+
+void check_convert(Circuit &circuit, EntrySessions &sessions, ConsumerId consumer)
+{
     const bool running = sessions[consumer].kind != 0;
-    const ConversionResult result = convert_consumer(state, sessions, consumer);
+    const ConversionResult result = convert_consumer(circuit, sessions, consumer);
     FUZZ_CHECK(sessions[consumer].kind == 0);
     if (!running)
         return;
-    FUZZ_CHECK(state.*m.entered && state.*m.converted);
-    const auto &impedances = state.*m.star ? m.star_Z : m.delta_Z;
+    const Consumer &converted = circuit[consumer];
+    FUZZ_CHECK(converted.entered && converted.converted);
     for (std::size_t k = 0; k < 3; ++k) {
         FUZZ_CHECK(finite(result.Z[k]));
-        FUZZ_CHECK(std::isfinite((state.*impedances[k]).re) &&
-                   std::isfinite((state.*impedances[k]).im));
+        FUZZ_CHECK(finite(converted.Z()[k]));
     }
 }
 
-void check_recalculate(CircuitState &state, std::uint8_t flags)
+// What a recalculation does: solve from the previous solution, then paint everything
+// and, with the table on show, list the node potentials.
+void check_recalculate(Circuit &circuit, Solution &solution, std::uint8_t flags)
 {
-    OpenedConductors opened;
-    opened.L1 = (flags & 1) != 0;
-    opened.L2 = (flags & 2) != 0;
-    opened.L3 = (flags & 4) != 0;
-    opened.N = (flags & 8) != 0;
-    state.three_wire = (flags & 16) != 0;
-    state.ideal_line = (flags & 32) != 0;
-    state.display_polar = (flags & 64) != 0;
-    state.show_potentials = (flags & 128) != 0;
+    circuit.opened.L1 = (flags & 1) != 0;
+    circuit.opened.L2 = (flags & 2) != 0;
+    circuit.opened.L3 = (flags & 4) != 0;
+    circuit.opened.N = (flags & 8) != 0;
+    circuit.three_wire = (flags & 16) != 0;
+    circuit.ideal_line = (flags & 32) != 0;
+    circuit.display_polar = (flags & 64) != 0;
+    const bool show_potentials = (flags & 128) != 0;
+
+    solution = solve(circuit, solution);
     RecordingCanvas canvas;
-    const RecalculationResult result = recalculate(state, canvas, opened);
-    FUZZ_CHECK(state.node_potential[0].re == 0 && state.node_potential[0].im == 0);
-    for (const Complex &potential : state.node_potential)
+    paint_recalculation(circuit, solution, canvas);
+    FUZZ_CHECK(solution.node_potential[0].re == 0 && solution.node_potential[0].im == 0);
+    for (const Complex &potential : solution.node_potential)
         FUZZ_CHECK(finite(potential));
-    FUZZ_CHECK(result.table_lines.has_value() == state.show_potentials);
+    for (const PlausibilityMessage &message : solution.messages)
+        FUZZ_CHECK(find_field(message.field) != nullptr);
+    if (show_potentials) {
+        for (const std::string &line : node_potential_lines(solution.node_potential))
+            FUZZ_CHECK(!line.empty());
+    }
 }
 
 } // namespace
@@ -225,9 +229,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto fields = field_table();
     constexpr std::array<std::string_view, 3> no_fields{"", "E_a1", "E_zl1re "};
 
-    CircuitState state;
-    assign_start_values(state);
+    Circuit circuit = start_up_circuit();
     EntrySessions sessions;
+    Solution solution = empty_solution();
 
     Input input(data, size);
     while (!input.empty()) {
@@ -235,30 +239,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const auto consumer = static_cast<ConsumerId>(action & 1);
         switch ((action >> 1) % 8) {
         case 0:
-            check_start(state, sessions, consumer, input.byte() % 8);
+            check_start(circuit, sessions, consumer, input.byte() % 8);
             break;
         case 1:
             end_entry(sessions, consumer);
             FUZZ_CHECK(sessions[consumer].kind == 0);
             break;
         case 2:
-            state.*members(consumer).star = !(state.*members(consumer).star);
+            circuit[consumer].star = !circuit[consumer].star;
             break;
         case 3:
-            state.*members(consumer).entered = !(state.*members(consumer).entered);
+            circuit[consumer].entered = !circuit[consumer].entered;
             break;
         case 4:
-            check_convert(state, sessions, consumer);
+            check_convert(circuit, sessions, consumer);
             break;
         case 5:
-            check_recalculate(state, input.byte());
+            check_recalculate(circuit, solution, input.byte());
             break;
         default: {
             const std::size_t choice = input.byte() % (fields.size() + no_fields.size());
-            const std::string_view name = choice < fields.size()
-                                              ? fields[choice].name
-                                              : no_fields[choice - fields.size()];
-            check_commit(state, sessions, name, input.text(input.byte()));
+            const std::string_view name =
+                choice < fields.size() ? fields[choice].name : no_fields[choice - fields.size()];
+            check_commit(circuit, sessions, name, input.text(input.byte()));
             break;
         }
         }

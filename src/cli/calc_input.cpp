@@ -1,11 +1,5 @@
 #include "cli/calc_input.h"
 
-#include "entry/conversion.h"
-#include "entry/entry_fields.h"
-#include "entry/source_presets.h"
-#include "results/recalculate.h"
-#include "painting/recording_canvas.h"
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -122,7 +116,7 @@ const std::string &expect_string(const json &value, const std::string &where)
 // Input application for one circuit, through the window's field commits.
 class InputApplier {
 public:
-    explicit InputApplier(Circuit &circuit) : circuit_(circuit), state_(circuit.state) {}
+    explicit InputApplier(Calculator &calculator) : calculator_(calculator) {}
 
     void apply(const json &input)
     {
@@ -133,9 +127,9 @@ public:
         if (const auto it = input.find("line"); it != input.end())
             apply_line(*it);
         if (const auto it = input.find("consumer_a"); it != input.end())
-            apply_consumer(*it, consumer_a_members, "consumer_a");
+            apply_consumer(*it, ConsumerId::A, "consumer_a");
         if (const auto it = input.find("consumer_b"); it != input.end())
-            apply_consumer(*it, consumer_b_members, "consumer_b");
+            apply_consumer(*it, ConsumerId::B, "consumer_b");
         if (const auto it = input.find("display"); it != input.end())
             apply_display(*it);
     }
@@ -145,8 +139,7 @@ private:
     // window's message.
     void commit(std::string_view field, const json &value, const std::string &where)
     {
-        const CommitResult result =
-            commit_edit(state_, sessions_, field, number_text(value, where));
+        const CommitResult result = calculator_.commit(field, number_text(value, where));
         if (result.refused()) {
             std::string message = result.message;
             std::ranges::replace(message, '\r', '\n');
@@ -169,7 +162,7 @@ private:
             return;
         const std::string u_where = at_key(where, "U_q");
         // A preset disables the source fields and writes its own values at every redraw.
-        if (!state_.sources_free)
+        if (calculator_.circuit().preset != SourcePreset::free)
             refuse(u_where, "source values need \"preset\": \"Speziell\"");
         static constexpr std::array<std::string_view, 3> magnitude_fields{"E_u1", "E_u2", "E_u3"};
         static constexpr std::array<std::string_view, 3> angle_fields{"E_p1", "E_p2", "E_p3"};
@@ -185,18 +178,18 @@ private:
     void apply_preset(const std::string &preset, const std::string &where)
     {
         if (preset == "230,00 V")
-            select_source_preset(state_, SourcePreset::volts_230);
+            calculator_.choose_preset(SourcePreset::volts_230);
         else if (preset == "230,94 V")
-            select_source_preset(state_, SourcePreset::volts_230_94);
+            calculator_.choose_preset(SourcePreset::volts_230_94);
         else if (preset == "Speziell")
-            select_source_preset(state_, SourcePreset::free);
+            calculator_.choose_preset(SourcePreset::free);
         else
             refuse(where,
                    "expected \"230,00 V\", \"230,94 V\" or \"Speziell\", not " + in_quotes(preset));
         // The window sets up the source fields right after the choice.
-        apply_source_preset(state_);
+        calculator_.set_up_sources();
         // Choosing a preset switches the display back to magnitude and angle.
-        state_.display_polar = true;
+        calculator_.set_display_polar(true);
     }
 
     void apply_line(const json &line)
@@ -210,21 +203,18 @@ private:
             const std::int64_t conductors = it->is_number_integer() ? it->get<std::int64_t>() : 0;
             if (conductors != 3 && conductors != 4)
                 refuse(at_key(where, "conductors"), "expected 3 or 4, not " + it->dump());
-            state_.three_wire = conductors == 3;
+            calculator_.set_three_wire(conductors == 3);
             set_up = true;
         }
         if (const auto it = line.find("ideal"); it != line.end()) {
-            state_.ideal_line = expect_boolean(*it, at_key(where, "ideal"));
+            calculator_.set_ideal_line(expect_boolean(*it, at_key(where, "ideal")));
             set_up = true;
         }
-        if (set_up && state_.ideal_line) {
-            // An ideal line has no impedances; the neutral conductor's survives while
-            // the line has three conductors.
-            for (Phasor *z : {&state_.Z_L1, &state_.Z_L2, &state_.Z_L3})
-                z->set_rect({0, 0});
-            if (!state_.three_wire)
-                state_.Z_N.set_rect({0, 0});
-        }
+        // The window sets up the line fields after either choice: an ideal line has
+        // no impedances; the neutral conductor's survives while the line has three
+        // conductors.
+        if (set_up)
+            calculator_.set_up_line();
 
         struct Conductor {
             std::string_view key;
@@ -243,7 +233,7 @@ private:
                 continue;
             const std::string z_where = at_key(where, conductor.key);
             // The window hides the impedance fields of an ideal line and zeroes them.
-            if (state_.ideal_line)
+            if (calculator_.circuit().ideal_line)
                 refuse(z_where, "line impedances need \"ideal\": false");
             const json &pair = expect_array(*it, 2, z_where);
             commit(conductor.re_field, pair[0], at_index(z_where, 0));
@@ -273,13 +263,12 @@ private:
                 refuse(at_index(where, k),
                        "expected \"L1\", \"L2\", \"L3\" or \"N\", not " + in_quotes(name));
         }
-        circuit_.opened = boxes;
         // As the check boxes' handler: consumer B, cut off from every outer
         // conductor, no longer holds the calculation back.
-        apply_opened_conductors(state_, boxes);
+        calculator_.open_conductors(boxes);
     }
 
-    void apply_consumer(const json &consumer, const ConsumerMembers &m, const std::string &where)
+    void apply_consumer(const json &consumer, ConsumerId id, const std::string &where)
     {
         expect_object(consumer, where);
         static constexpr std::array<std::string_view, 5> kind_keys{
@@ -293,7 +282,7 @@ private:
             if (structure != "star" && structure != "delta")
                 refuse(at_key(where, "structure"),
                        "expected \"star\" or \"delta\", not " + in_quotes(structure));
-            switch_structure(m, structure == "star");
+            switch_structure(id, structure == "star");
         }
 
         std::string_view kind_key;
@@ -311,18 +300,19 @@ private:
 
         const json &values = consumer.at(kind_key);
         const std::string values_where = at_key(where, kind_key);
-        const std::string prefix = std::string("E_") + static_cast<char>(m.letter - 'A' + 'a');
+        const std::string prefix =
+            std::string("E_") + static_cast<char>(facts_of(id).letter - 'A' + 'a');
         if (kind_key == "motor") {
-            enter_motor(m, values, values_where, prefix);
+            enter_motor(id, values, values_where, prefix);
         } else if (kind_key == "capacitances") {
-            start(m, 4);
+            start(id, 4);
             const json &capacitances = expect_array(values, 3, values_where);
             for (std::size_t k = 0; k < 3; ++k)
                 commit(prefix + "4_" + std::to_string(k + 1), capacitances[k],
                        at_index(values_where, k));
         } else {
             const int kind = kind_key == "impedances" ? 1 : kind_key == "polar" ? 2 : 3;
-            start(m, kind);
+            start(id, kind);
             const json &rows = expect_array(values, 3, values_where);
             for (std::size_t row = 0; row < 3; ++row) {
                 const std::string row_where = at_index(values_where, row);
@@ -333,11 +323,11 @@ private:
                 commit(field + '2', pair[1], at_index(row_where, 1));
             }
         }
-        convert_consumer(state_, sessions_, m.id);
+        calculator_.convert(id);
     }
 
     // A missing cos_phi or eta keeps the start value of the entry (0.9 and 0.8).
-    void enter_motor(const ConsumerMembers &m, const json &motor, const std::string &where,
+    void enter_motor(ConsumerId id, const json &motor, const std::string &where,
                      const std::string &prefix)
     {
         expect_object(motor, where);
@@ -347,13 +337,13 @@ private:
             refuse(where, "needs exactly one of \"P_el\" and \"P_mech\"");
         if (electrical) {
             check_keys(motor, {"P_el", "cos_phi"}, where);
-            start(m, 5);
+            start(id, 5);
             commit(prefix + "5_1", motor.at("P_el"), at_key(where, "P_el"));
             if (motor.contains("cos_phi"))
                 commit(prefix + "5_2", motor.at("cos_phi"), at_key(where, "cos_phi"));
         } else {
             check_keys(motor, {"P_mech", "cos_phi", "eta"}, where);
-            start(m, 6);
+            start(id, 6);
             commit(prefix + "6_1", motor.at("P_mech"), at_key(where, "P_mech"));
             if (motor.contains("cos_phi"))
                 commit(prefix + "6_2", motor.at("cos_phi"), at_key(where, "cos_phi"));
@@ -362,17 +352,13 @@ private:
         }
     }
 
-    void start(const ConsumerMembers &m, int kind) { start_entry(state_, sessions_, m.id, kind); }
+    void start(ConsumerId id, int kind) { calculator_.start_entry(id, kind); }
 
     // The structure radio group: only a change of selection resets the consumer.
-    void switch_structure(const ConsumerMembers &m, bool star)
+    void switch_structure(ConsumerId id, bool star)
     {
-        if (state_.*m.star == star)
-            return;
-        state_.*m.star = star;
-        reset_consumer_values(state_, m);
-        end_entry(sessions_, m.id);
-        state_.*m.entered = false;
+        if (calculator_.circuit()[id].star != star)
+            calculator_.switch_structure(id, star);
     }
 
     void apply_display(const json &display)
@@ -380,12 +366,10 @@ private:
         const std::string &mode = expect_string(display, "display");
         if (mode != "polar" && mode != "rect")
             refuse("display", "expected \"polar\" or \"rect\", not " + in_quotes(mode));
-        state_.display_polar = mode == "polar";
+        calculator_.set_display_polar(mode == "polar");
     }
 
-    Circuit &circuit_;
-    CircuitState &state_;
-    EntrySessions sessions_;
+    Calculator &calculator_;
 };
 
 // nlohmann's exception texts begin with "[json.exception.parse_error.101] ".
@@ -402,26 +386,23 @@ std::string without_exception_id(const char *what)
 
 } // namespace
 
-Circuit start_up_circuit()
+Calculator start_up_calculator()
 {
-    Circuit circuit;
-    CircuitState &state = circuit.state;
-    assign_start_values(state);
+    Calculator calculator;
     // The 230 V preset as the source fields' set-up stores it.
-    apply_source_preset(state);
+    calculator.set_up_sources();
     // The window's first recalculation: it leaves the branch admittances that a
     // consumer refused by the plausibility check keeps.
-    RecordingCanvas canvas;
-    recalculate(state, canvas, circuit.opened);
-    return circuit;
+    calculator.recalculate(nullptr);
+    return calculator;
 }
 
-void apply_input(const nlohmann::json &input, Circuit &circuit)
+void apply_input(const nlohmann::json &input, Calculator &calculator)
 {
-    InputApplier(circuit).apply(input);
+    InputApplier(calculator).apply(input);
 }
 
-void circuit_from_text(std::string_view text, const Circuit &start_up, Circuit &circuit)
+void calculator_from_text(std::string_view text, const Calculator &start_up, Calculator &calculator)
 {
     nlohmann::json input;
     try {
@@ -429,8 +410,8 @@ void circuit_from_text(std::string_view text, const Circuit &start_up, Circuit &
     } catch (const nlohmann::json::exception &error) {
         throw InputError("unreadable JSON: " + without_exception_id(error.what()));
     }
-    circuit = start_up;
-    apply_input(input, circuit);
+    calculator = start_up;
+    apply_input(input, calculator);
 }
 
 } // namespace kallistor::calc

@@ -1,8 +1,9 @@
 #include "cli/calc_output.h"
 
-#include "circuit/complex_ops.h"
+#include "circuit/network_facts.h"
 #include "network/netlist.h"
 #include "painting/potential_table.h"
+#include "painting/report.h"
 
 #include <algorithm>
 #include <array>
@@ -13,92 +14,25 @@ namespace kallistor::calc {
 
 namespace {
 
-// Texts above this line belong to the diagram, px.
-constexpr int results_area_top = 300;
-// Lines of one report block are at most this far apart, px; blocks further apart
-// start a new block even in the same column.
-constexpr int block_line_gap = 20;
-
-constexpr std::array<std::string_view, 3> star_names{"1", "2", "3"};
-constexpr std::array<std::string_view, 3> delta_names{"12", "23", "31"};
-
-std::string name(std::string_view prefix, std::string_view branch, char letter)
-{
-    std::string text(prefix);
-    text += branch;
-    text += letter;
-    return text;
-}
-
-Phasor phasor(Complex z, Polar polar)
-{
-    return {z.re, z.im, polar.abs, polar.deg};
-}
-
-// As the report shows branch voltages: magnitude and normalised angle.
-Phasor voltage_phasor(Complex z)
-{
-    Polar polar = to_polar(z);
-    polar.deg = normalize_angle(polar.deg);
-    return phasor(z, polar);
-}
-
-Complex difference(Complex a, Complex b)
-{
-    return {a.re - b.re, a.im - b.im};
-}
-
-void add_consumer_results(const CircuitState &state, const ConsumerMembers &m,
+void add_consumer_results(const Circuit &circuit, const Solution &solution, ConsumerId id,
                           std::vector<ShownResult> &out)
 {
-    const char L = m.letter;
-    const auto terminal = [&](int k) { return state.node_potential[m.first_terminal + k]; };
-    Complex total{};
-    const auto add_power = [&](std::string label, const Phasor &power) {
-        total.re += power.re;
-        total.im += power.im;
-        out.push_back({std::move(label), power});
-    };
-
-    if (state.*m.star) {
-        const Complex star_point = state.node_potential[m.star_point];
-        for (int k = 0; k < 3; ++k)
-            out.push_back({name("I_", star_names[k], L), state.*m.I_conductor[k]});
-        for (int k = 0; k < 3; ++k)
-            out.push_back({name("U_Z", star_names[k], L),
-                           voltage_phasor(difference(terminal(k), star_point))});
-        for (int k = 0; k < 3; ++k)
-            add_power(name("S_Z", star_names[k], L), state.*m.S_star[k]);
-    } else {
-        for (int k = 0; k < 3; ++k)
-            out.push_back({name("I_", delta_names[k], L), state.*m.I_delta[k]});
-        for (int k = 0; k < 3; ++k)
-            out.push_back({name("I_", star_names[k], L), state.*m.I_conductor[k]});
-        for (int k = 0; k < 3; ++k)
-            out.push_back({name("U_", delta_names[k], L),
-                           voltage_phasor(difference(terminal(k), terminal((k + 1) % 3)))});
-        for (int k = 0; k < 3; ++k)
-            add_power(name("S_Z", delta_names[k], L), state.*m.S_delta[k]);
+    const bool star = circuit[id].star;
+    const ConsumerSolution &c = solution[id];
+    for (int k = 0; k < 3; ++k) {
+        if (star)
+            out.push_back({branch_label("I_", id, true, k), c.I_conductor[k]});
+        else
+            out.push_back({branch_label("I_", id, false, k), c.I_delta[k]});
     }
-    out.push_back({std::string("S_") + L + "ges", phasor(total, to_polar(total))});
-}
-
-// The recording canvas's texts below the diagram, grouped into report blocks.
-std::vector<std::vector<std::string>> report_blocks(const RecordingCanvas &canvas)
-{
-    std::vector<std::vector<std::string>> blocks;
-    const CanvasOp *previous = nullptr;
-    for (const CanvasOp &op : canvas.ops()) {
-        if (op.kind != CanvasOp::Kind::text || op.y1 < results_area_top)
-            continue;
-        const bool continues = previous != nullptr && op.x1 == previous->x1 &&
-                               op.y1 > previous->y1 && op.y1 - previous->y1 <= block_line_gap;
-        if (!continues)
-            blocks.emplace_back();
-        blocks.back().push_back(op.text);
-        previous = &op;
-    }
-    return blocks;
+    if (!star)
+        for (int k = 0; k < 3; ++k)
+            out.push_back({branch_label("I_", id, true, k), c.I_conductor[k]});
+    for (int k = 0; k < 3; ++k)
+        out.push_back({branch_label(star ? "U_Z" : "U_", id, star, k), c.U_branch[k]});
+    for (int k = 0; k < 3; ++k)
+        out.push_back({branch_label("S_Z", id, star, k), star ? c.S_star[k] : c.S_delta[k]});
+    out.push_back({std::string("S_") + facts_of(id).letter + "ges", c.S_total});
 }
 
 std::string with_line_feeds(std::string text)
@@ -129,6 +63,15 @@ public:
     {
         string(text);
         out_ += ':';
+        first_ = true;
+    }
+    // A key that needs no escaping: every name the calculator writes itself.
+    void plain_key(std::string_view text)
+    {
+        separate();
+        out_ += '"';
+        out_ += text;
+        out_ += "\":";
         first_ = true;
     }
     void string(std::string_view text)
@@ -198,25 +141,50 @@ private:
 
 } // namespace
 
-void calculate(Calculation &calculation)
+void calculate(Calculation &calculation, bool paint)
 {
     calculation.canvas.clear();
-    calculation.result =
-        recalculate(calculation.circuit.state, calculation.canvas, calculation.circuit.opened);
+    calculation.result = calculation.calculator.recalculate(paint ? &calculation.canvas : nullptr);
+}
+
+std::optional<JsonFields> parse_json_fields(std::string_view list)
+{
+    static constexpr std::array<std::pair<std::string_view, JsonField>, 6> names{{
+        {"node_potentials", JsonField::node_potentials},
+        {"impedances", JsonField::impedances},
+        {"results", JsonField::results},
+        {"messages", JsonField::messages},
+        {"report", JsonField::report},
+        {"table", JsonField::table},
+    }};
+    JsonFields fields = 0;
+    while (true) {
+        const std::size_t comma = list.find(',');
+        const std::string_view name = list.substr(0, comma);
+        const auto *found =
+            std::ranges::find(names, name, &std::pair<std::string_view, JsonField>::first);
+        if (found == names.end())
+            return std::nullopt;
+        fields |= static_cast<unsigned>(found->second);
+        if (comma == std::string_view::npos)
+            return fields;
+        list.remove_prefix(comma + 1);
+    }
 }
 
 std::vector<ShownResult> shown_results(const Calculation &calculation)
 {
-    const CircuitState &s = calculation.circuit.state;
-    const bool neutral = !s.three_wire;
+    const Circuit &circuit = calculation.calculator.circuit();
+    const Solution &s = calculation.calculator.solution();
+    const bool neutral = !circuit.three_wire;
     std::vector<ShownResult> out;
     out.reserve(48);
-    add_consumer_results(s, consumer_a_members, out);
-    add_consumer_results(s, consumer_b_members, out);
-    if (s.three_wire && s.consumer_a_star)
-        out.push_back({"U_SPA", s.U_SPA});
-    if (s.consumer_b_star && (s.three_wire || calculation.circuit.opened.N))
-        out.push_back({"U_SPB", s.U_SPB});
+    for (const ConsumerId id : consumer_ids)
+        add_consumer_results(circuit, s, id, out);
+    if (circuit.three_wire && circuit[ConsumerId::A].star)
+        out.push_back({"U_SPA", s[ConsumerId::A].U_SP});
+    if (circuit[ConsumerId::B].star && (circuit.three_wire || circuit.opened.N))
+        out.push_back({"U_SPB", s[ConsumerId::B].U_SP});
     out.push_back({"I_1", s.I_1});
     out.push_back({"I_2", s.I_2});
     out.push_back({"I_3", s.I_3});
@@ -242,12 +210,16 @@ std::vector<ShownResult> shown_results(const Calculation &calculation)
 std::string report_text(const Calculation &calculation)
 {
     std::string text;
-    for (const std::vector<std::string> &block : report_blocks(calculation.canvas)) {
-        if (!text.empty())
-            text += '\n';
-        for (const std::string &line : block) {
-            text += line;
-            text += '\n';
+    const Report report =
+        make_report(calculation.calculator.circuit(), calculation.calculator.solution());
+    for (const std::vector<ReportBlock> *blocks : {&report.inputs, &report.results}) {
+        for (const ReportBlock &block : *blocks) {
+            if (!text.empty())
+                text += '\n';
+            for (const PlacedText &line : block.lines) {
+                text += line.text;
+                text += '\n';
+            }
         }
     }
     for (const PlausibilityMessage &message : calculation.result.messages) {
@@ -261,7 +233,8 @@ std::string report_text(const Calculation &calculation)
 std::string table_text(const Calculation &calculation)
 {
     std::string text;
-    for (const std::string &line : node_potential_lines(calculation.circuit.state)) {
+    for (const std::string &line :
+         node_potential_lines(calculation.calculator.solution().node_potential)) {
         text += line;
         text += '\n';
     }
@@ -275,7 +248,7 @@ std::string netlist_text(const Calculation &calculation)
     // Every element is linear; a node joined only by capacitors would make the
     // operating point singular.
     deck += ".options noopac\n";
-    deck += netlist_elements(calculation.circuit.state, "");
+    deck += netlist_elements(calculation.calculator.solution(), "");
     deck += ".control\n";
     deck += "set numdgt=15\n";
     deck += "ac lin 1 50 50\n";
@@ -289,74 +262,86 @@ std::string netlist_text(const Calculation &calculation)
     return deck;
 }
 
-void append_result_json(std::string &out, const Calculation &calculation)
+void append_result_json(std::string &out, const Calculation &calculation, JsonFields fields)
 {
-    const CircuitState &state = calculation.circuit.state;
+    const Circuit &circuit = calculation.calculator.circuit();
+    const Solution &solution = calculation.calculator.solution();
     JsonWriter json(out);
     json.begin('{');
 
-    json.key("node_potentials");
-    json.begin('[');
-    for (const Complex &potential : state.node_potential)
-        json.pair(potential);
-    json.end(']');
+    if (has(fields, JsonField::node_potentials)) {
+        json.plain_key("node_potentials");
+        json.begin('[');
+        for (const Complex &potential : solution.node_potential)
+            json.pair(potential);
+        json.end(']');
+    }
 
-    json.key("impedances");
-    json.begin('{');
-    for (const ConsumerMembers *m : {&consumer_a_members, &consumer_b_members}) {
-        const bool star = state.*m->star;
-        for (int k = 0; k < 3; ++k) {
-            const Phasor &z = state.*(star ? m->star_Z[k] : m->delta_Z[k]);
-            json.key(name("Z_", star ? star_names[k] : delta_names[k], m->letter));
-            json.pair(z.rect());
+    if (has(fields, JsonField::impedances)) {
+        json.plain_key("impedances");
+        json.begin('{');
+        for (const ConsumerId id : consumer_ids) {
+            const Consumer &consumer = circuit[id];
+            for (int k = 0; k < 3; ++k) {
+                json.plain_key(branch_label("Z_", id, consumer.star, k));
+                json.pair(consumer.Z()[static_cast<std::size_t>(k)]);
+            }
         }
-    }
-    json.end('}');
-
-    json.key("results");
-    json.begin('{');
-    for (const ShownResult &shown : shown_results(calculation)) {
-        json.key(shown.name);
-        json.begin('{');
-        json.key("re");
-        json.number(shown.value.re);
-        json.key("im");
-        json.number(shown.value.im);
-        json.key("abs");
-        json.number(shown.value.abs);
-        json.key("deg");
-        json.number(shown.value.deg);
         json.end('}');
     }
-    json.end('}');
 
-    json.key("messages");
-    json.begin('[');
-    for (const PlausibilityMessage &message : calculation.result.messages)
-        json.string(with_line_feeds(message.text));
-    json.end(']');
-
-    json.key("report");
-    json.begin('[');
-    for (const CanvasOp &op : calculation.canvas.ops()) {
-        if (op.kind != CanvasOp::Kind::text)
-            continue;
+    if (has(fields, JsonField::results)) {
+        json.plain_key("results");
         json.begin('{');
-        json.key("x");
-        json.integer(op.x1);
-        json.key("y");
-        json.integer(op.y1);
-        json.key("text");
-        json.string(op.text);
+        for (const ShownResult &shown : shown_results(calculation)) {
+            json.plain_key(shown.name);
+            json.begin('{');
+            json.plain_key("re");
+            json.number(shown.value.re);
+            json.plain_key("im");
+            json.number(shown.value.im);
+            json.plain_key("abs");
+            json.number(shown.value.abs);
+            json.plain_key("deg");
+            json.number(shown.value.deg);
+            json.end('}');
+        }
         json.end('}');
     }
-    json.end(']');
 
-    json.key("table");
-    json.begin('[');
-    for (const std::string &line : node_potential_lines(state))
-        json.string(line);
-    json.end(']');
+    if (has(fields, JsonField::messages)) {
+        json.plain_key("messages");
+        json.begin('[');
+        for (const PlausibilityMessage &message : calculation.result.messages)
+            json.string(with_line_feeds(message.text));
+        json.end(']');
+    }
+
+    if (has(fields, JsonField::report)) {
+        json.plain_key("report");
+        json.begin('[');
+        for (const CanvasOp &op : calculation.canvas.ops()) {
+            if (op.kind != CanvasOp::Kind::text)
+                continue;
+            json.begin('{');
+            json.plain_key("x");
+            json.integer(op.x1);
+            json.plain_key("y");
+            json.integer(op.y1);
+            json.plain_key("text");
+            json.string(op.text);
+            json.end('}');
+        }
+        json.end(']');
+    }
+
+    if (has(fields, JsonField::table)) {
+        json.plain_key("table");
+        json.begin('[');
+        for (const std::string &line : node_potential_lines(solution.node_potential))
+            json.string(line);
+        json.end(']');
+    }
 
     json.end('}');
 }

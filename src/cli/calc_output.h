@@ -1,24 +1,53 @@
 #pragma once
 
-#include "cli/calc_input.h"
-#include "results/recalculate.h"
+#include "calculator.h"
 #include "painting/recording_canvas.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kallistor::calc {
 
 // One circuit through the window's recalculation, with everything it painted.
 struct Calculation {
-    Circuit circuit;
-    RecordingCanvas canvas;
+    Calculator calculator;
+    RecordingCanvas canvas; // empty unless painted
     RecalculationResult result;
 };
 
-// Empties the canvas and runs the recalculation once, as the window does when both
-// consumers are entered.
-void calculate(Calculation &calculation);
+// Runs the recalculation once, as the window does when both consumers are entered.
+// With `paint` the canvas is emptied and gets everything the window paints;
+// without, only the numbers are worked out.
+void calculate(Calculation &calculation, bool paint = true);
+
+// The members of the JSON answer, as bits.
+enum class JsonField : unsigned {
+    node_potentials = 1U << 0,
+    impedances = 1U << 1,
+    results = 1U << 2,
+    messages = 1U << 3,
+    report = 1U << 4,
+    table = 1U << 5,
+};
+using JsonFields = unsigned;
+inline constexpr JsonFields all_json_fields = (1U << 6) - 1;
+
+[[nodiscard]] constexpr bool has(JsonFields fields, JsonField field)
+{
+    return (fields & static_cast<unsigned>(field)) != 0;
+}
+
+// Reads a comma list of member names ("results,messages"); nullopt for an empty
+// list or an unknown name.
+[[nodiscard]] std::optional<JsonFields> parse_json_fields(std::string_view list);
+
+// Only the "report" member needs the painted texts.
+[[nodiscard]] constexpr bool needs_painting(JsonFields fields)
+{
+    return has(fields, JsonField::report);
+}
 
 // A result quantity the report shows, under the name the report gives it.
 struct ShownResult {
@@ -33,7 +62,7 @@ struct ShownResult {
 std::vector<ShownResult> shown_results(const Calculation &calculation);
 
 // The report as the window paints it below the diagram: block by block, blocks
-// separated by an empty line, then the plausibility messages.
+// separated by an empty line, then the plausibility messages. Needs no painting.
 std::string report_text(const Calculation &calculation);
 
 // The 13 lines of the node-potential table, each ended by '\n'.
@@ -43,10 +72,12 @@ std::string table_text(const Calculation &calculation);
 // the nodes against node 0 (V, real and imaginary part) at 50 Hz.
 std::string netlist_text(const Calculation &calculation);
 
-// Appends one JSON object, without a line end: node_potentials, impedances,
-// results, messages, report and table. Extended-precision values are written as the
-// nearest double in its shortest form (up to 17 significant digits), a value that is
-// no finite number as null; message line breaks are '\n'.
-void append_result_json(std::string &out, const Calculation &calculation);
+// Appends one JSON object, without a line end, with the members `fields` asks for,
+// in this order: node_potentials, impedances, results, messages, report (needs the
+// painted canvas) and table. Extended-precision values are written as the nearest
+// double in its shortest form (up to 17 significant digits), a value that is no
+// finite number as null; message line breaks are '\n'.
+void append_result_json(std::string &out, const Calculation &calculation,
+                        JsonFields fields = all_json_fields);
 
 } // namespace kallistor::calc

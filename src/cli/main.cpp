@@ -24,6 +24,7 @@
 namespace {
 
 using namespace kallistor::calc;
+using kallistor::Calculator;
 
 constexpr int exit_ok = 0;
 constexpr int exit_failure = 1; // output could not be written, or an internal fault
@@ -33,6 +34,7 @@ constexpr std::string_view usage =
     R"(Usage:
   kallistor-calc [--json | --table | --netlist] [FILE]   one circuit (FILE, or standard input)
   kallistor-calc --batch [FILE]                          JSON Lines in, JSON Lines out
+  kallistor-calc --json | --batch --fields LIST [FILE]   only the listed JSON members
   kallistor-calc --help
 
 Reads one JSON object describing the circuit; every key is optional and a missing
@@ -62,6 +64,8 @@ Output:
   --json     node_potentials, impedances, results, messages, report and table
   --netlist  an ngspice deck of the network (run it with: ngspice -b FILE)
   --batch    one JSON object per input line, as with --json, or {"error": "..."}
+  --fields   a comma list of node_potentials,impedances,results,messages,report,table
+             (default: all); without "report" nothing is painted, which is faster
 
 Exit status: 0 done (in --batch: every line answered); 2 bad input or arguments,
 with the reason on standard error and nothing on standard output; 1 output failed.
@@ -71,6 +75,8 @@ enum class Mode { report, table, json, netlist, batch };
 
 struct Arguments {
     Mode mode = Mode::report;
+    JsonFields fields = all_json_fields;
+    bool fields_given = false;
     std::optional<std::string> file;
     bool help = false;
 };
@@ -92,7 +98,27 @@ std::optional<Arguments> parse_arguments(int argc, char **argv)
             mode = Mode::netlist;
         else if (argument == "--batch")
             mode = Mode::batch;
-        else if (argument.size() > 1 && argument.front() == '-') {
+        else if (argument == "--fields" || argument.starts_with("--fields=")) {
+            std::string_view list;
+            if (argument == "--fields") {
+                if (i + 1 == argc) {
+                    std::cerr << "kallistor-calc: --fields needs a list\n";
+                    return std::nullopt;
+                }
+                list = argv[++i];
+            } else {
+                list = argument.substr(std::string_view("--fields=").size());
+            }
+            const std::optional<JsonFields> fields = parse_json_fields(list);
+            if (!fields) {
+                std::cerr << "kallistor-calc: --fields takes a comma list of node_potentials, "
+                             "impedances, results, messages, report, table; not "
+                          << list << '\n';
+                return std::nullopt;
+            }
+            arguments.fields = *fields;
+            arguments.fields_given = true;
+        } else if (argument.size() > 1 && argument.front() == '-') {
             std::cerr << "kallistor-calc: unknown option " << argument << '\n';
             return std::nullopt;
         } else if (arguments.file) {
@@ -109,6 +135,10 @@ std::optional<Arguments> parse_arguments(int argc, char **argv)
             mode_given = true;
             arguments.mode = *mode;
         }
+    }
+    if (arguments.fields_given && arguments.mode != Mode::json && arguments.mode != Mode::batch) {
+        std::cerr << "kallistor-calc: --fields goes with --json or --batch\n";
+        return std::nullopt;
     }
     return arguments;
 }
@@ -132,7 +162,7 @@ std::string dump_line(const nlohmann::json &value)
     return line;
 }
 
-int run_single(std::istream &in, Mode mode, const Circuit &start_up)
+int run_single(std::istream &in, const Arguments &arguments, const Calculator &start_up)
 {
     std::ostringstream text;
     text << in.rdbuf();
@@ -141,19 +171,20 @@ int run_single(std::istream &in, Mode mode, const Circuit &start_up)
         return exit_bad_input;
     }
 
+    const Mode mode = arguments.mode;
     Calculation calculation{};
     try {
-        circuit_from_text(text.str(), start_up, calculation.circuit);
+        calculator_from_text(text.str(), start_up, calculation.calculator);
     } catch (const InputError &error) {
         std::cerr << "kallistor-calc: " << error.what() << '\n';
         return exit_bad_input;
     }
-    calculate(calculation);
+    calculate(calculation, mode == Mode::json && needs_painting(arguments.fields));
 
     std::string out;
     switch (mode) {
     case Mode::json:
-        append_result_json(out, calculation);
+        append_result_json(out, calculation, arguments.fields);
         out += '\n';
         break;
     case Mode::table:
@@ -180,14 +211,14 @@ int run_single(std::istream &in, Mode mode, const Circuit &start_up)
 
 // The answer to one line of a batch, with its line end. A bad line is answered with
 // {"error": "..."}; whatever happens, the answer is one whole line.
-void answer_line(std::string_view line, const Circuit &start_up, Calculation &calculation,
-                 std::string &out)
+void answer_line(std::string_view line, const Calculator &start_up, JsonFields fields,
+                 Calculation &calculation, std::string &out)
 {
     const std::size_t start = out.size();
     try {
-        circuit_from_text(line, start_up, calculation.circuit);
-        calculate(calculation);
-        append_result_json(out, calculation);
+        calculator_from_text(line, start_up, calculation.calculator);
+        calculate(calculation, needs_painting(fields));
+        append_result_json(out, calculation, fields);
         out += '\n';
         return;
     } catch (const InputError &error) {
@@ -206,7 +237,7 @@ void answer_line(std::string_view line, const Circuit &start_up, Calculation &ca
 
 // Lines are read in chunks and shared out among one thread per processor; every
 // thread keeps its own state, and the answers are written in input order.
-int run_batch(std::istream &in, const Circuit &start_up)
+int run_batch(std::istream &in, const Calculator &start_up, JsonFields fields)
 {
     constexpr std::size_t lines_per_worker = 512;
     const std::size_t workers = std::clamp(std::thread::hardware_concurrency(), 1U, 16U);
@@ -228,12 +259,12 @@ int run_batch(std::istream &in, const Circuit &start_up)
             outputs[w].clear();
             const std::size_t end = std::min(count, (w + 1) * per_worker);
             for (std::size_t i = w * per_worker; i < end; ++i)
-                answer_line(lines[i], start_up, *calculations[w], outputs[w]);
+                answer_line(lines[i], start_up, fields, *calculations[w], outputs[w]);
         };
         if (count <= lines_per_worker || workers == 1) {
             outputs.front().clear();
             for (std::size_t i = 0; i < count; ++i)
-                answer_line(lines[i], start_up, *calculations.front(), outputs.front());
+                answer_line(lines[i], start_up, fields, *calculations.front(), outputs.front());
             if (!write_out(outputs.front()))
                 return exit_failure;
             continue;
@@ -282,10 +313,10 @@ int run(int argc, char **argv)
     }
     std::istream &in = file.is_open() ? static_cast<std::istream &>(file) : std::cin;
 
-    const Circuit start_up = start_up_circuit();
+    const Calculator start_up = start_up_calculator();
     if (arguments->mode == Mode::batch)
-        return run_batch(in, start_up);
-    return run_single(in, arguments->mode, start_up);
+        return run_batch(in, start_up, arguments->fields);
+    return run_single(in, *arguments, start_up);
 }
 
 } // namespace

@@ -217,6 +217,13 @@ const BadInput bad_inputs[] = {
      "input: expected an object"},
     {"unknown_option", "--frobnicate", "{}", "unknown option --frobnicate"},
     {"two_modes", "--json --table", "{}", "choose one of"},
+    {"fields_unknown_name", "--json --fields results,voltages", "{}",
+     "--fields takes a comma list of node_potentials, impedances, results, messages, report, "
+     "table; not results,voltages"},
+    {"fields_empty_list", "--batch --fields=", "{}", "--fields takes a comma list"},
+    {"fields_without_list", "--batch --fields", "{}", "--fields needs a list"},
+    {"fields_with_the_report", "--fields results", "{}", "--fields goes with --json or --batch"},
+    {"fields_with_the_table", "--table --fields table", "{}", "--fields goes with --json or --batch"},
     {"missing_file", "/nonexistent/circuit.json", "{}", "cannot open /nonexistent/circuit.json"},
     {"directory", "--batch /", "{}", "/ is a directory"},
 };

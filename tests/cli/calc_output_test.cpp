@@ -237,6 +237,39 @@ TEST(CalcOutput, BatchAnswersEveryLineAndGoesOnAfterABadOne)
     EXPECT_EQ(json::parse(lines[3]), run_json(third));
 }
 
+// --fields keeps the listed members of the full answer, in the full answer's order,
+// whether the report is painted or not.
+TEST(CalcOutput, FieldsKeepTheListedMembersOfTheFullAnswer)
+{
+    const std::string circuit = R"({"line": {"conductors": 3, "opened": ["N"]},
+        "consumer_a": {"impedances": [[0.0001, 0], [10, 5], [10, -5]]},
+        "consumer_b": {"structure": "delta", "polar": [[400, 30], [200, -10], [300, 0]]}})";
+    std::string line = circuit;
+    std::erase(line, '\n');
+    const json full = run_json(circuit);
+    ASSERT_FALSE(full.at("messages").empty()) << "the circuit should be refused for Z_1A";
+
+    const struct {
+        const char *arguments;
+        std::vector<std::string> members;
+    } cases[] = {
+        {"--batch --fields results,messages", {"results", "messages"}},
+        {"--batch --fields=messages,results", {"results", "messages"}},
+        {"--json --fields table,node_potentials", {"node_potentials", "table"}},
+        {"--json --fields report", {"report"}},
+        {"--batch --fields impedances,report,results", {"impedances", "results", "report"}},
+    };
+    for (const auto &c : cases) {
+        const CalcRun run = run_calc(c.arguments, line + "\n");
+        ASSERT_EQ(run.status, 0) << c.arguments << ": " << run.err;
+        const json answer = json::parse(run.out);
+        json expected = json::object();
+        for (const std::string &member : c.members)
+            expected[member] = full.at(member);
+        EXPECT_EQ(answer, expected) << c.arguments;
+    }
+}
+
 // The window's golden reports (every text a recalculation paints, with its position)
 // come from the same recalculation: the same circuits given as input reproduce them.
 struct GoldenCircuit {

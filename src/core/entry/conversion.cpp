@@ -1,6 +1,7 @@
 #include "entry/conversion.h"
 
 #include "circuit/complex_ops.h"
+#include "circuit/network_facts.h"
 #include "circuit/number_text.h"
 
 #include <cmath>
@@ -64,57 +65,42 @@ std::array<Complex, 3> equivalent_impedances(int kind, bool star, Real omega,
     return Z;
 }
 
-ConversionResult convert_consumer(CircuitState &state, EntrySessions &sessions, ConsumerId consumer)
+ConversionResult convert_consumer(Circuit &circuit, EntrySessions &sessions, ConsumerId consumer)
 {
-    const ConsumerMembers &members = consumer_members(consumer);
-    const ConsumerMembers &other =
-        consumer_members(consumer == ConsumerId::A ? ConsumerId::B : ConsumerId::A);
-    ConsumerEntrySession &session = sessions[consumer];
+    const ConsumerId id = consumer;
+    Consumer &c = circuit[id];
+    ConsumerEntrySession &session = sessions[id];
 
-    state.*members.entered = false;
-    state.*members.converted = true;
+    c.entered = false;
+    c.converted = true;
 
-    const bool star = state.*members.star;
-    const Structure structure = star ? star_structure : delta_structure;
-    const auto &branches = star ? members.star_Z : members.delta_Z;
-    ConsumerEntries &entries = (state.*members.entries)[structure];
+    const Structure structure = c.structure();
+    ConsumerEntries &entries = c.entries[structure];
     const TypedPolar &polar = session.polar[structure];
-
-    std::array<Complex, 3> typed;
-    std::array<Real, 3> C_before{};
-    for (int i = 0; i < 3; ++i) {
-        typed[i] = (state.*branches[i]).rect();
-        C_before[i] = entries.C[i];
-    }
+    const std::array<Real, 3> C_before = entries.C;
 
     ConversionResult result;
     result.kind = session.kind;
-    result.Z = equivalent_impedances(session.kind, star, state.omega, typed, polar, entries);
+    result.Z =
+        equivalent_impedances(session.kind, c.star, angular_frequency, c.Z(), polar, entries);
+    c.Z() = result.Z;
     for (int i = 0; i < 3; ++i) {
-        Phasor &Z = state.*branches[i];
-        Z.set_rect(result.Z[i]);
-        if (session.kind == 2) {
-            // Until the next plausibility check the polar parts show what was typed.
-            Z.abs = polar.Z_abs[i];
-            Z.deg = polar.Z_deg[i];
-        }
+        if (session.kind == 2)
+            result.typed_polar[i] = {polar.Z_abs[i], polar.Z_deg[i]};
         if (session.kind == 4)
             result.capacitance_raised[i] = !(C_before[i] == entries.C[i]);
     }
 
     session.kind = 0;
-    state.*members.entered = true;
-    result.recalculate = state.*other.entered;
+    c.entered = true;
+    result.recalculate = circuit[other_consumer(id)].entered;
     return result;
 }
 
-EquivalentsView equivalents_view(const CircuitState &state, ConsumerId consumer)
+EquivalentsView equivalents_view(const Circuit &circuit, ConsumerId consumer)
 {
-    const ConsumerMembers &members = consumer_members(consumer);
-    const bool star = state.*members.star;
+    const Consumer &c = circuit[consumer];
     const bool is_a = consumer == ConsumerId::A;
-    static constexpr std::array<std::string_view, 3> star_names{"Z_1", "Z_2", "Z_3"};
-    static constexpr std::array<std::string_view, 3> delta_names{"Z_12", "Z_23", "Z_31"};
 
     EquivalentsView view;
     view.heading_1 = is_a ? "Äquivalente Beschreibung des Verbrauchers A"
@@ -126,10 +112,8 @@ EquivalentsView equivalents_view(const CircuitState &state, ConsumerId consumer)
     view.im_fields = is_a ? std::array<std::string_view, 3>{"E_a12", "E_a22", "E_a32"}
                           : std::array<std::string_view, 3>{"E_b12", "E_b22", "E_b32"};
     for (int i = 0; i < 3; ++i) {
-        const Phasor &Z = state.*(star ? members.star_Z : members.delta_Z)[i];
-        view.real_labels[i] = std::string{(star ? star_names : delta_names)[i]};
-        view.real_labels[i] += members.letter;
-        view.real_labels[i] += " : Real =";
+        const Complex Z = c.Z()[static_cast<std::size_t>(i)];
+        view.real_labels[i] = branch_label("Z_", consumer, c.star, i) + " : Real =";
         view.re_texts[i] = format_fixed(Z.re, 9, 4);
         view.im_texts[i] = format_fixed(Z.im, 9, 4);
     }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "circuit/circuit.h"
 #include "entry/entry_fields.h"
-#include "circuit/circuit_state.h"
 
 #include <array>
 #include <string>
@@ -31,8 +31,11 @@ std::array<Complex, 3> equivalent_impedances(int kind, bool star, Real omega,
                                              const TypedPolar &polar, ConsumerEntries &entries);
 
 struct ConversionResult {
-    int kind = 0;                             // the input kind converted
-    std::array<Complex, 3> Z{};               // the new impedances of the current structure, ohm
+    int kind = 0;               // the input kind converted
+    std::array<Complex, 3> Z{}; // the new impedances of the current structure, ohm
+    // Kind 2: the magnitudes and angles as typed, which the report shows until the
+    // next plausibility check.
+    std::array<Polar, 3> typed_polar{};
     std::array<bool, 3> capacitance_raised{}; // branch whose C was raised to the floor
     bool recalculate = false;                 // the other consumer is entered too
 };
@@ -49,8 +52,7 @@ struct ConversionResult {
 //   3. show the equivalents (equivalents_view) and hide the entry panels;
 //   4. if `recalculate`: clear_results, then recalculate.
 // With no entry running (kind 0) the impedances are left as they are.
-ConversionResult convert_consumer(CircuitState &state, EntrySessions &sessions,
-                                  ConsumerId consumer);
+ConversionResult convert_consumer(Circuit &circuit, EntrySessions &sessions, ConsumerId consumer);
 
 // Texts of a consumer's equivalence panel for its current structure.
 struct EquivalentsView {
@@ -64,6 +66,6 @@ struct EquivalentsView {
     std::array<std::string, 3> im_texts;
 };
 
-EquivalentsView equivalents_view(const CircuitState &state, ConsumerId consumer);
+EquivalentsView equivalents_view(const Circuit &circuit, ConsumerId consumer);
 
 } // namespace kallistor

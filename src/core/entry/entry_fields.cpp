@@ -126,10 +126,35 @@ constexpr std::array<FieldSpec, 78> fields{{
     equivalence("E_b32", B, 2),
 }};
 
-constexpr std::array<Phasor CircuitState::*, 3> sources{&CircuitState::U_q1, &CircuitState::U_q2,
-                                                        &CircuitState::U_q3};
-constexpr std::array<Phasor CircuitState::*, 4> conductors{&CircuitState::Z_L1, &CircuitState::Z_L2,
-                                                           &CircuitState::Z_L3, &CircuitState::Z_N};
+// Rows: input kinds 1 ... 6; slots: row 1 left, row 1 right, row 2 left, ...
+constexpr std::array<std::array<Real, 6>, 6> start_values{{
+    {1000, 0, 1000, 0, 1000, 0},
+    {1000, 0, 1000, 0, 1000, 0},
+    {1000, 0, 1000, 0, 1000, 0},
+    {1e-6L, 0, 1e-6L, 0, 1e-6L, 0},
+    {10, 0, 0.9L, 0, 0, 0},
+    {10, 0, 0.9L, 0, 0.8L, 0},
+}};
+
+Polar &source(Circuit &circuit, int index)
+{
+    return index == 0 ? circuit.U_q1 : index == 1 ? circuit.U_q2 : circuit.U_q3;
+}
+
+// Conductor 0 ... 3: L1, L2, L3, N.
+Complex &conductor(Circuit &circuit, int index)
+{
+    switch (index) {
+    case 0:
+        return circuit.Z_L1;
+    case 1:
+        return circuit.Z_L2;
+    case 2:
+        return circuit.Z_L3;
+    default:
+        return circuit.Z_N;
+    }
+}
 
 bool is_source(FieldQuantity q)
 {
@@ -185,17 +210,22 @@ const FieldSpec *find_field(std::string_view name)
     return it == fields.end() ? nullptr : &*it;
 }
 
-Real *stored_value(CircuitState &state, EntrySessions &sessions, const FieldSpec &field)
+const std::array<Real, 6> &entry_start_values(int kind)
+{
+    return start_values[static_cast<std::size_t>(kind - 1)];
+}
+
+Real *stored_value(Circuit &circuit, EntrySessions &sessions, const FieldSpec &field)
 {
     switch (field.quantity) {
     case source_abs:
-        return &(state.*sources[field.index]).abs;
+        return &source(circuit, field.index).abs;
     case source_deg:
-        return &(state.*sources[field.index]).deg;
+        return &source(circuit, field.index).deg;
     case line_re:
-        return &(state.*conductors[field.index]).re;
+        return &conductor(circuit, field.index).re;
     case line_im:
-        return &(state.*conductors[field.index]).im;
+        return &conductor(circuit, field.index).im;
     case none:
         return nullptr;
     default:
@@ -205,12 +235,11 @@ Real *stored_value(CircuitState &state, EntrySessions &sessions, const FieldSpec
     ConsumerEntrySession &session = sessions[field.consumer];
     if (field.kind == 0 || field.kind != session.kind)
         return nullptr;
-    const ConsumerMembers &consumer = consumer_members(field.consumer);
-    const Structure structure = state.*consumer.star ? star_structure : delta_structure;
-    Phasor &Z =
-        state.*(structure == star_structure ? consumer.star_Z : consumer.delta_Z)[field.index];
+    Consumer &consumer = circuit[field.consumer];
+    const Structure structure = consumer.structure();
+    Complex &Z = consumer.Z()[static_cast<std::size_t>(field.index)];
     TypedPolar &polar = session.polar[structure];
-    ConsumerEntries &entries = (state.*consumer.entries)[structure];
+    ConsumerEntries &entries = consumer.entries[structure];
     switch (field.quantity) {
     case Z_re:
         return &Z.re;
@@ -239,7 +268,7 @@ Real *stored_value(CircuitState &state, EntrySessions &sessions, const FieldSpec
     }
 }
 
-CommitResult commit_edit(CircuitState &state, EntrySessions &sessions, std::string_view field_name,
+CommitResult commit_edit(Circuit &circuit, EntrySessions &sessions, std::string_view field_name,
                          std::string_view text)
 {
     CommitResult result;
@@ -259,7 +288,7 @@ CommitResult commit_edit(CircuitState &state, EntrySessions &sessions, std::stri
     }
 
     const FieldSpec *field = find_field(field_name);
-    Real *value = field ? stored_value(state, sessions, *field) : nullptr;
+    Real *value = field ? stored_value(circuit, sessions, *field) : nullptr;
     if (!value)
         return result;
 
@@ -274,7 +303,7 @@ CommitResult commit_edit(CircuitState &state, EntrySessions &sessions, std::stri
     result.status = CommitStatus::stored;
     result.field_text = format_number(*value);
 
-    const bool both_entered = state.consumer_a_entered && state.consumer_b_entered;
+    const bool both_entered = circuit.both_entered();
     if (is_source(field->quantity)) {
         result.clear_results = true;
     } else if (is_line(field->quantity)) {
@@ -286,23 +315,22 @@ CommitResult commit_edit(CircuitState &state, EntrySessions &sessions, std::stri
     return result;
 }
 
-std::vector<FieldText> start_entry(CircuitState &state, EntrySessions &sessions,
-                                   ConsumerId consumer, int chosen_kind)
+std::vector<FieldText> start_entry(Circuit &circuit, EntrySessions &sessions, ConsumerId consumer,
+                                   int chosen_kind)
 {
     std::vector<FieldText> texts;
     if (chosen_kind < 1 || chosen_kind > 6)
         return texts;
-    const ConsumerMembers &members = consumer_members(consumer);
-    state.*members.entered = false;
-    state.*members.kind = chosen_kind;
+    circuit[consumer].entered = false;
+    circuit[consumer].kind = chosen_kind;
     sessions[consumer].kind = chosen_kind;
 
-    const auto &start_values = state.entry_start_values[chosen_kind - 1];
+    const std::array<Real, 6> &values = entry_start_values(chosen_kind);
     for (const FieldSpec &field : fields) {
         if (field.consumer != consumer || field.kind != chosen_kind)
             continue;
-        Real *value = stored_value(state, sessions, field);
-        *value = start_values[field.slot - 1];
+        Real *value = stored_value(circuit, sessions, field);
+        *value = values[static_cast<std::size_t>(field.slot - 1)];
         texts.push_back({field.name, format_number(*value)});
     }
     return texts;

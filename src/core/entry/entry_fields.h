@@ -1,6 +1,6 @@
 #pragma once
 
-#include "circuit/circuit_state.h"
+#include "circuit/circuit.h"
 
 #include <array>
 #include <span>
@@ -17,19 +17,19 @@ struct TypedPolar {
 };
 
 // The entry running in one consumer's column. Two facts live here rather than in
-// CircuitState:
+// the Circuit:
 // - `kind` is the input kind of the last start. It, not the radio selection
 //   consumer_x_kind, decides which entry fields commit and what the finish button
 //   converts, so choosing another kind mid-entry takes effect only at the next start.
 // - `polar` keeps the kind-2 values apart from Z.abs / Z.deg, which every
-//   recalculation's plausibility check overwrites with the polar form of the
-//   current impedances.
+//   recalculation's plausibility check replaces (in the Solution) by the polar form
+//   of the current impedances.
 struct ConsumerEntrySession {
     int kind = 0;                      // 1 ... 6 while an entry is on show, else 0
     std::array<TypedPolar, 2> polar{}; // indexed by Structure
 };
 
-// Owned by the window next to its CircuitState, one session per consumer.
+// The editing in progress, one session per consumer; never saved.
 struct EntrySessions {
     std::array<ConsumerEntrySession, 2> consumer{}; // indexed by ConsumerId
 
@@ -68,7 +68,7 @@ struct FieldSpec {
     ConsumerId consumer; // consumer fields only (entry and equivalence panels)
     int kind;            // input kind 1 ... 6 of an entry field, 0 for every other field
     int index;           // source 0 ... 2, conductor 0 ... 3 (L1, L2, L3, N), branch 0 ... 2
-    int slot;            // slot 1 ... 6 of entry_start_values for an entry field, else 0
+    int slot;            // slot 1 ... 6 of the kind's start values for an entry field, else 0
     Real lower;
     Real upper;
 };
@@ -84,7 +84,7 @@ const FieldSpec *find_field(std::string_view name);
 // value: an equivalence-panel field, or an entry field whose kind is not that of
 // the consumer's running entry. Consumer values follow the consumer's current
 // structure (star or delta).
-Real *stored_value(CircuitState &state, EntrySessions &sessions, const FieldSpec &field);
+Real *stored_value(Circuit &circuit, EntrySessions &sessions, const FieldSpec &field);
 
 enum class CommitStatus {
     stored,            // value stored; write `field_text` back, then the follow-ups
@@ -116,10 +116,10 @@ struct CommitResult {
 
 // Commits the text of the edit field `field_name`: commas are read as decimal
 // points, the number is range-checked against the field's inclusive bounds and
-// stored. A refused text leaves every value of `state` and `sessions` unchanged.
+// stored. A refused text leaves every value of `circuit` and `sessions` unchanged.
 // Any text is safe, whatever its length or bytes; an unknown field name behaves like
 // an equivalence-panel field.
-CommitResult commit_edit(CircuitState &state, EntrySessions &sessions, std::string_view field_name,
+CommitResult commit_edit(Circuit &circuit, EntrySessions &sessions, std::string_view field_name,
                          std::string_view text);
 
 struct FieldText {
@@ -128,13 +128,17 @@ struct FieldText {
 };
 
 // Starts the entry of `chosen_kind` (1 ... 6, the input-kind radio item + 1) for a
-// consumer: the consumer is no longer entered, consumer_x_kind and the session's
-// kind become `chosen_kind`, and the kind's start values are stored as the entry
+// consumer: the consumer is no longer entered, its kind and the session's kind
+// become `chosen_kind`, and the kind's start values are stored as the entry
 // values of the current structure. Returns the texts for the kind's fields, in tab
 // order. The window shows the panels and writes the labels. A kind outside
 // 1 ... 6 changes nothing and returns no texts.
-std::vector<FieldText> start_entry(CircuitState &state, EntrySessions &sessions,
-                                   ConsumerId consumer, int chosen_kind);
+std::vector<FieldText> start_entry(Circuit &circuit, EntrySessions &sessions, ConsumerId consumer,
+                                   int chosen_kind);
+
+// The values an entry of `kind` (1 ... 6) starts from, by slot 1 ... 6: row 1 left,
+// row 1 right, row 2 left, ...
+[[nodiscard]] const std::array<Real, 6> &entry_start_values(int kind);
 
 // Ends the consumer's running entry without converting it (the structure switch
 // hides the entry panel): its fields commit nothing until the next start.

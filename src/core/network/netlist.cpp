@@ -1,39 +1,15 @@
 #include "network/netlist.h"
 
 #include "circuit/complex_ops.h"
+#include "circuit/network_facts.h"
 
 #include <array>
 #include <charconv>
 #include <initializer_list>
-#include <numbers>
 
 namespace kallistor {
 
 namespace {
-
-// The analysis frequency of the deck, Hz.
-constexpr Real netlist_frequency = 50;
-constexpr Real netlist_omega = 2 * std::numbers::pi_v<Real> * netlist_frequency;
-
-struct Branch {
-    const char *name;
-    Complex CircuitState::*admittance;
-    int from;
-    int to;
-};
-
-constexpr std::array<Branch, 20> branches{{
-    {"N", &CircuitState::Y_N, 0, 7},      {"L1", &CircuitState::Y_L1, 1, 4},
-    {"L2", &CircuitState::Y_L2, 2, 5},    {"L3", &CircuitState::Y_L3, 3, 6},
-    {"12A", &CircuitState::Y_12A, 4, 5},  {"23A", &CircuitState::Y_23A, 5, 6},
-    {"31A", &CircuitState::Y_31A, 4, 6},  {"1A", &CircuitState::Y_1A, 4, 7},
-    {"2A", &CircuitState::Y_2A, 5, 7},    {"3A", &CircuitState::Y_3A, 6, 7},
-    {"AB1", &CircuitState::Y_AB1, 4, 8},  {"AB2", &CircuitState::Y_AB2, 5, 9},
-    {"AB3", &CircuitState::Y_AB3, 6, 10}, {"ABN", &CircuitState::Y_ABN, 7, 11},
-    {"1B", &CircuitState::Y_1B, 8, 11},   {"2B", &CircuitState::Y_2B, 9, 11},
-    {"3B", &CircuitState::Y_3B, 10, 11},  {"12B", &CircuitState::Y_12B, 8, 9},
-    {"23B", &CircuitState::Y_23B, 9, 10}, {"31B", &CircuitState::Y_31B, 8, 10},
-}};
 
 // Locale-free, and exact enough for ngspice, which reads doubles.
 std::string number(Real x)
@@ -67,7 +43,8 @@ bool equals(Complex a, Complex b)
     return a.re == b.re && a.im == b.im;
 }
 
-void append_branch(std::string &deck, const Branch &branch, Complex y, std::string_view prefix)
+void append_branch(std::string &deck, const NetworkBranch &branch, Complex y,
+                   std::string_view prefix)
 {
     std::string suffix = branch.name;
     suffix += '_';
@@ -76,11 +53,11 @@ void append_branch(std::string &deck, const Branch &branch, Complex y, std::stri
     const std::string b = node(prefix, branch.to);
     if (equals(y, {0, 0}))
         return;
-    if (equals(y, {1e10L, 0})) {
+    if (equals(y, closed_connection)) {
         append_line(deck, {"V", suffix, " ", a, " ", b, " DC 0 AC 0"});
         return;
     }
-    if (equals(y, {1e-10L, 0})) {
+    if (equals(y, open_connection)) {
         append_line(deck, {"R", suffix, " ", a, " ", b, " 1e10"});
         return;
     }
@@ -99,11 +76,11 @@ void append_branch(std::string &deck, const Branch &branch, Complex y, std::stri
         append_line(deck, {"R", suffix, " ", a, " ", reactance_from, " ", number(z.re)});
     }
     if (z.im > 0)
-        append_line(deck,
-                    {"L", suffix, " ", reactance_from, " ", b, " ", number(z.im / netlist_omega)});
+        append_line(deck, {"L", suffix, " ", reactance_from, " ", b, " ",
+                           number(z.im / angular_frequency)});
     else
         append_line(deck, {"C", suffix, " ", reactance_from, " ", b, " ",
-                           number(-1 / (netlist_omega * z.im))});
+                           number(-1 / (angular_frequency * z.im))});
 }
 
 std::string circuit_prefix(std::size_t i)
@@ -116,22 +93,23 @@ std::string circuit_prefix(std::size_t i)
 
 } // namespace
 
-std::string netlist_elements(const CircuitState &state, std::string_view prefix)
+std::string netlist_elements(const Solution &solution, std::string_view prefix)
 {
     std::string deck;
-    const std::array<const Phasor *, 3> sources{&state.U_q1, &state.U_q2, &state.U_q3};
+    const std::array<const Phasor *, 3> sources{&solution.U_q1, &solution.U_q2, &solution.U_q3};
     for (int k = 0; k < 3; ++k) {
         const Polar u = to_polar(sources[k]->rect());
         const std::string index = std::to_string(k + 1);
         append_line(deck, {"Vq", index, "_", prefix, " ", node(prefix, k + 1), " 0 DC 0 AC ",
                            number(u.abs), " ", number(u.deg)});
     }
-    for (const Branch &branch : branches)
-        append_branch(deck, branch, state.*branch.admittance, prefix);
+    const std::array<Complex, network_branch_count> y = branch_admittances(solution.admittances);
+    for (std::size_t i = 0; i < network_branches.size(); ++i)
+        append_branch(deck, network_branches[i], y[i], prefix);
     return deck;
 }
 
-std::string netlist_deck(std::span<const CircuitState> circuits, std::string_view output_path)
+std::string netlist_deck(std::span<const Solution> circuits, std::string_view output_path)
 {
     std::string deck = "* Kallistor network, AC analysis at 50 Hz\n";
     // Every element is linear, so the operating point (which a node joined only by
@@ -140,7 +118,7 @@ std::string netlist_deck(std::span<const CircuitState> circuits, std::string_vie
     for (std::size_t i = 0; i < circuits.size(); ++i)
         deck += netlist_elements(circuits[i], circuit_prefix(i));
     deck += ".control\n";
-    append_line(deck, {"ac lin 1 ", number(netlist_frequency), " ", number(netlist_frequency)});
+    append_line(deck, {"ac lin 1 ", number(network_frequency), " ", number(network_frequency)});
     // One ASCII raw file of every vector: writing the node potentials network by
     // network (wrdata) costs ngspice a search through all vectors per call.
     deck += "set filetype=ascii\n";

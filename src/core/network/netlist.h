@@ -1,6 +1,6 @@
 #pragma once
 
-#include "circuit/circuit_state.h"
+#include "results/solution.h"
 
 #include <span>
 #include <string>
@@ -10,8 +10,7 @@ namespace kallistor {
 
 // An ngspice description of the network as the node equations see it, for checking
 // the solver against an independent circuit simulator. It reads the source voltages
-// in rectangular form and the twenty branch admittances, so the state must have been
-// through the admittance step of a recalculation.
+// in rectangular form and the twenty branch admittances of a solution.
 //
 // Node k of the network is named <prefix>k (node 0 is ground "0"). Each branch is
 // written from its admittance y:
@@ -21,12 +20,12 @@ namespace kallistor {
 // - otherwise the impedance 1/y as a resistor (left out when zero) in series with an
 //   inductor or capacitor of the same reactance at 50 Hz.
 // Sources are AC voltage sources from ground with magnitude (V) and phase (degrees).
-std::string netlist_elements(const CircuitState &state, std::string_view prefix);
+std::string netlist_elements(const Solution &solution, std::string_view prefix);
 
 // A complete batch deck for one or more networks: their elements (network i with the
 // prefix "c<i>_"), an `.ac lin 1 50 50` analysis without operating point, and an
 // ASCII raw file at `output_path` (no blanks in it) with every vector of the
 // analysis; the potential of node k of network i, in V, is the vector "v(c<i>_k)".
-std::string netlist_deck(std::span<const CircuitState> circuits, std::string_view output_path);
+std::string netlist_deck(std::span<const Solution> circuits, std::string_view output_path);
 
 } // namespace kallistor

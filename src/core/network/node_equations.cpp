@@ -7,24 +7,6 @@ namespace kallistor {
 
 namespace {
 
-struct Branch {
-    Complex CircuitState::*admittance;
-    int from;
-    int to;
-};
-
-// The network's twenty branches. No two join the same pair of nodes, so every
-// off-diagonal element holds at most one admittance.
-constexpr Branch branches[] = {
-    {&CircuitState::Y_N, 0, 7},    {&CircuitState::Y_L1, 1, 4},   {&CircuitState::Y_L2, 2, 5},
-    {&CircuitState::Y_L3, 3, 6},   {&CircuitState::Y_12A, 4, 5},  {&CircuitState::Y_23A, 5, 6},
-    {&CircuitState::Y_31A, 4, 6},  {&CircuitState::Y_1A, 4, 7},   {&CircuitState::Y_2A, 5, 7},
-    {&CircuitState::Y_3A, 6, 7},   {&CircuitState::Y_AB1, 4, 8},  {&CircuitState::Y_AB2, 5, 9},
-    {&CircuitState::Y_AB3, 6, 10}, {&CircuitState::Y_ABN, 7, 11}, {&CircuitState::Y_1B, 8, 11},
-    {&CircuitState::Y_2B, 9, 11},  {&CircuitState::Y_3B, 10, 11}, {&CircuitState::Y_12B, 8, 9},
-    {&CircuitState::Y_23B, 9, 10}, {&CircuitState::Y_31B, 8, 10},
-};
-
 // For every node the nodes it shares a branch with, in increasing order.
 struct Neighbours {
     static constexpr int max_degree = 5;
@@ -37,7 +19,7 @@ constexpr Neighbours find_neighbours()
     Neighbours result;
     for (int i = 0; i < node_count; ++i)
         for (int j = 0; j < node_count; ++j)
-            for (const Branch &branch : branches)
+            for (const NetworkBranch &branch : network_branches)
                 if ((branch.from == i && branch.to == j) || (branch.from == j && branch.to == i))
                     result.node[i][result.count[i]++] = j;
     return result;
@@ -45,17 +27,8 @@ constexpr Neighbours find_neighbours()
 
 constexpr Neighbours neighbours = find_neighbours();
 
-struct Source {
-    Phasor CircuitState::*voltage;
-    int node;
-};
-
-// Ideal sources from node 0 to the generator terminals.
-constexpr Source sources[] = {
-    {&CircuitState::U_q1, 1},
-    {&CircuitState::U_q2, 2},
-    {&CircuitState::U_q3, 3},
-};
+// Ideal sources k = 1, 2, 3 from node 0 to generator terminal k.
+constexpr int first_source_node = 1;
 
 Real squared_magnitude(Complex z)
 {
@@ -71,14 +44,16 @@ Complex minus_product(Complex a, Complex q, Complex b)
 
 } // namespace
 
-void build_node_equations(CircuitState &state)
+NodeEquations build_node_equations(const NetworkAdmittances &admittances,
+                                   const std::array<Complex, 3> &sources)
 {
-    auto &a = state.node_matrix;
-    a = {};
-    state.node_rhs = {};
+    NodeEquations equations;
+    auto &a = equations.matrix;
 
-    for (const Branch &branch : branches) {
-        const Complex y = state.*branch.admittance;
+    const std::array<Complex, network_branch_count> y_of = branch_admittances(admittances);
+    for (std::size_t index = 0; index < network_branches.size(); ++index) {
+        const NetworkBranch &branch = network_branches[index];
+        const Complex y = y_of[index];
         a[branch.from][branch.to].re -= y.re;
         a[branch.from][branch.to].im -= y.im;
         a[branch.to][branch.from].re -= y.re;
@@ -100,21 +75,22 @@ void build_node_equations(CircuitState &state)
 
     // Row k becomes V_k - V_0 = U_qk; column 0 is outside the solved system, so
     // this fixes V_k = U_qk.
-    for (const Source &source : sources) {
-        const int k = source.node;
+    for (int s = 0; s < 3; ++s) {
+        const int k = first_source_node + s;
         a[k] = {};
         a[k][k] = {1, 0};
         a[k][0] = {-1, 0};
-        state.node_rhs[k] = (state.*source.voltage).rect();
+        equations.rhs[k] = sources[s];
     }
+    return equations;
 }
 
-void solve_node_equations(CircuitState &state)
+NodePotentials solve_node_equations(NodeEquations &equations)
 {
     // Unknowns are the potentials of nodes 1 ... 11; node 0 is the reference.
     constexpr int n = node_count - 1;
-    auto &a = state.node_matrix;
-    auto &b = state.node_rhs;
+    auto &a = equations.matrix;
+    auto &b = equations.rhs;
 
     for (int k = 1; k <= n - 1; ++k) {
         Real best = 0;
@@ -159,7 +135,7 @@ void solve_node_equations(CircuitState &state)
         }
     }
 
-    auto &x = state.node_potential;
+    NodePotentials x{};
     for (int k = n; k >= 1; --k) {
         Complex s = b[k];
         for (int j = k + 1; j <= n; ++j)
@@ -175,6 +151,7 @@ void solve_node_equations(CircuitState &state)
         }
         x[k] = {(s.re * pivot.re + s.im * pivot.im) / d, (s.im * pivot.re - s.re * pivot.im) / d};
     }
+    return x;
 }
 
 } // namespace kallistor

@@ -1,5 +1,6 @@
 #include "painting/diagram.h"
 
+#include "circuit/network_facts.h"
 #include "painting/drawing_helpers.h"
 
 #include <array>
@@ -16,14 +17,11 @@ namespace {
 constexpr std::array<int, 3> outer_y{20, 60, 100};
 constexpr int star_bar_y = 180;
 
-EquivalenceCaptions captions_for(const ConsumerMembers &consumer, bool star)
+EquivalenceCaptions captions_for(ConsumerId consumer, bool star)
 {
-    constexpr std::array<const char *, 3> star_stems{"Z_1", "Z_2", "Z_3"};
-    constexpr std::array<const char *, 3> delta_stems{"Z_12", "Z_23", "Z_31"};
-    const std::array<const char *, 3> &stems = star ? star_stems : delta_stems;
     EquivalenceCaptions captions;
-    for (std::size_t k = 0; k < 3; ++k) {
-        captions[k] = with_letter(stems[k], consumer) + " : Real =";
+    for (int k = 0; k < 3; ++k) {
+        captions[k] = branch_label("Z_", consumer, star, k) + " : Real =";
         captions[k + 3] = "Imag =";
     }
     return captions;
@@ -31,16 +29,14 @@ EquivalenceCaptions captions_for(const ConsumerMembers &consumer, bool star)
 
 } // namespace
 
-EquivalenceCaptions equivalence_row_captions(const CircuitState &state,
-                                             const ConsumerMembers &consumer)
+EquivalenceCaptions equivalence_row_captions(const Circuit &circuit, ConsumerId consumer)
 {
-    return captions_for(consumer, state.*consumer.star);
+    return captions_for(consumer, circuit[consumer].star);
 }
 
-EquivalenceCaptions draw_star_symbol(const CircuitState &state, Canvas &canvas)
+EquivalenceCaptions draw_star_symbol(Canvas &canvas, ConsumerId consumer)
 {
-    const ConsumerMembers &consumer = drawn_consumer_members(state);
-    const int x0 = consumer.origin_x;
+    const int x0 = facts_of(consumer).origin_x;
 
     canvas.set_pen_width(2);
     canvas.set_brush_color(diagram_detail::look_of(consumer).color);
@@ -81,10 +77,9 @@ EquivalenceCaptions draw_star_symbol(const CircuitState &state, Canvas &canvas)
     return captions_for(consumer, true);
 }
 
-EquivalenceCaptions draw_delta_symbol(const CircuitState &state, Canvas &canvas)
+EquivalenceCaptions draw_delta_symbol(Canvas &canvas, ConsumerId consumer)
 {
-    const ConsumerMembers &consumer = drawn_consumer_members(state);
-    const int x0 = consumer.origin_x;
+    const int x0 = facts_of(consumer).origin_x;
 
     // No zero-width white rectangle at x0 first: it would leave a stray line at the
     // frame's left edge running below the frame down to y 250.
@@ -116,14 +111,14 @@ EquivalenceCaptions draw_delta_symbol(const CircuitState &state, Canvas &canvas)
     canvas.rectangle(x0 + 118, 165, x0 + 143, 154);
     canvas.text_out(x0 + 115, 165, with_letter("Z_31", consumer));
     segment(canvas, x0 + 20, 20, x0 + 20, 160);
-    draw_junction_dot(state, canvas, 7);
-    draw_junction_dot(state, canvas, 10);
-    draw_junction_dot(state, canvas, 12);
+    draw_junction_dot(canvas, consumer, 7);
+    draw_junction_dot(canvas, consumer, 10);
+    draw_junction_dot(canvas, consumer, 12);
     canvas.set_pen_width(2);
     segment(canvas, x0 + 130, 60, x0 + 130, 130);
-    draw_junction_dot(state, canvas, 11);
+    draw_junction_dot(canvas, consumer, 11);
     segment(canvas, x0 + 240, 100, x0 + 240, 160);
-    draw_junction_dot(state, canvas, 9);
+    draw_junction_dot(canvas, consumer, 9);
     segment(canvas, x0 + 20, 160, x0 + 118, 160);
     segment(canvas, x0 + 142, 160, x0 + 240, 160);
 

@@ -1,6 +1,7 @@
 #include "painting/diagram.h"
 
 #include "painting/drawing_helpers.h"
+#include "painting/report_grid.h"
 
 #include <string>
 
@@ -60,26 +61,19 @@ constexpr std::array<NodeTag, 12> node_tags{{
     {10, 1002, 80},
 }};
 
-// Row lines of the report grid, px: 303 + 85 k. Each cell reaches one pixel beyond
-// the next row line, so neighbouring cells share their border.
-constexpr std::array<int, 6> row_lines{303, 388, 473, 558, 643, 728};
-
+// The cells of one report column. Each cell reaches one pixel beyond the next row
+// line, so neighbouring cells share their border.
 void paint_column_cells(Canvas &canvas, int left, int right, int last_bottom)
 {
-    for (std::size_t i = 0; i < 5; ++i) {
-        const int bottom = i == 4 ? last_bottom : row_lines[i + 1] + 1;
-        canvas.rectangle(left, row_lines[i], right, bottom);
+    for (std::size_t i = 0; i < report_row_count; ++i) {
+        const int bottom = i == report_row_count - 1 ? last_bottom : report_rows[i + 1] + 1;
+        canvas.rectangle(left, report_rows[i], right, bottom);
     }
 }
 
 } // namespace
 
-const ConsumerMembers &drawn_consumer_members(const CircuitState &state)
-{
-    return state.drawn_consumer == 1 ? consumer_a_members : consumer_b_members;
-}
-
-DiagramCaptions draw_circuit(CircuitState &state, Canvas &canvas, const OpenedConductors &opened)
+DiagramCaptions draw_circuit(const Circuit &circuit, Canvas &canvas)
 {
     canvas.set_pen_color(colors::white);
     canvas.set_pen_width(1);
@@ -90,15 +84,15 @@ DiagramCaptions draw_circuit(CircuitState &state, Canvas &canvas, const OpenedCo
     canvas.set_pen_width(1);
     canvas.set_brush_style(BrushStyle::clear);
 
-    draw_generator(state, canvas);
+    draw_generator(circuit, canvas);
     DiagramCaptions captions;
-    captions.a = draw_consumer_frame(state, canvas, consumer_a_members);
-    captions.b = draw_consumer_frame(state, canvas, consumer_b_members);
-    draw_line_section(state, canvas, opened);
+    captions.a = draw_consumer_frame(circuit, canvas, ConsumerId::A);
+    captions.b = draw_consumer_frame(circuit, canvas, ConsumerId::B);
+    draw_line_section(circuit, canvas);
     return captions;
 }
 
-void draw_generator(const CircuitState &state, Canvas &canvas)
+void draw_generator(const Circuit &circuit, Canvas &canvas)
 {
     canvas.set_pen_color(colors::black);
     canvas.set_pen_width(1);
@@ -111,8 +105,8 @@ void draw_generator(const CircuitState &state, Canvas &canvas)
     for (const int top : {8, 48, 88})
         canvas.ellipse(113, top, 138, top + 25);
 
-    draw_junction_dot(state, canvas, 13);
-    draw_junction_dot(state, canvas, 14);
+    draw_junction_dot(canvas, ConsumerId::A, 13);
+    draw_junction_dot(canvas, ConsumerId::A, 14);
 
     canvas.set_brush_color(colors::white);
     canvas.text_out(292, 26, "L 1");
@@ -150,7 +144,7 @@ void draw_generator(const CircuitState &state, Canvas &canvas)
         canvas.text_out(621, y + 9, current_labels[k]);
     }
 
-    if (!state.three_wire) {
+    if (!circuit.three_wire) {
         segment(canvas, 625, 180, 633, 172);
         segment(canvas, 625, 180, 633, 188);
         canvas.text_out(621, 189, "I_N");
@@ -159,8 +153,7 @@ void draw_generator(const CircuitState &state, Canvas &canvas)
     canvas.set_pen_width(2);
 }
 
-EquivalenceCaptions draw_consumer_frame(CircuitState &state, Canvas &canvas,
-                                        const ConsumerMembers &consumer)
+EquivalenceCaptions draw_consumer_frame(const Circuit &circuit, Canvas &canvas, ConsumerId consumer)
 {
     const diagram_detail::ConsumerLook &look = diagram_detail::look_of(consumer);
 
@@ -168,25 +161,23 @@ EquivalenceCaptions draw_consumer_frame(CircuitState &state, Canvas &canvas,
     canvas.set_pen_width(look.frame_pen_width);
     canvas.set_brush_style(BrushStyle::clear);
     canvas.set_brush_color(look.color);
-    canvas.rectangle(consumer.origin_x, 0, look.frame_right, look.frame_bottom);
-
-    state.drawn_consumer = diagram_detail::drawn_consumer_number(consumer);
+    canvas.rectangle(facts_of(consumer).origin_x, 0, look.frame_right, look.frame_bottom);
 
     canvas.text_out(look.title_x, look.title_y, look.title);
 
-    EquivalenceCaptions captions =
-        state.*consumer.star ? draw_star_symbol(state, canvas) : draw_delta_symbol(state, canvas);
+    EquivalenceCaptions captions = circuit[consumer].star ? draw_star_symbol(canvas, consumer)
+                                                          : draw_delta_symbol(canvas, consumer);
 
     canvas.set_brush_color(colors::white);
     return captions;
 }
 
-void draw_junction_dot(const CircuitState &state, Canvas &canvas, int k)
+void draw_junction_dot(Canvas &canvas, ConsumerId consumer, int k)
 {
     Point point{};
     if (k >= 1 && k <= 12) {
         const Point offset = consumer_dots[static_cast<std::size_t>(k - 1)];
-        point = {drawn_consumer_members(state).origin_x + offset.x, offset.y};
+        point = {facts_of(consumer).origin_x + offset.x, offset.y};
     } else if (k == 13 || k == 14) {
         point = generator_dots[static_cast<std::size_t>(k - 13)];
     } else {
@@ -209,7 +200,7 @@ void draw_node_tags(Canvas &canvas)
     canvas.set_brush_style(BrushStyle::clear);
 }
 
-void paint_report_cells(const CircuitState & /*state*/, Canvas &canvas)
+void paint_report_cells(Canvas &canvas)
 {
     canvas.set_pen_color(colors::black);
     canvas.set_pen_width(1);
@@ -217,13 +208,13 @@ void paint_report_cells(const CircuitState & /*state*/, Canvas &canvas)
 
     canvas.set_brush_color(colors::generator);
     canvas.rectangle(1, 303, 281, 728);
-    paint_column_cells(canvas, 1, 281, row_lines[5] + 1);
+    paint_column_cells(canvas, 1, 281, report_rows[report_row_count] + 1);
 
     // Column 1 is the line's column in every circuit, also where its row 2 stays
     // empty (three conductors, both consumers in star): the line voltage drops and
     // line powers below belong to the line, not to a consumer.
     canvas.set_brush_color(colors::line);
-    paint_column_cells(canvas, 322, 603, row_lines[5] + 1);
+    paint_column_cells(canvas, 322, 603, report_rows[report_row_count] + 1);
 
     // The last row of the consumer columns reaches y 731; the window clips it at 722.
     canvas.set_brush_color(colors::consumer_a);

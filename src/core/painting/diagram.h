@@ -1,6 +1,6 @@
 #pragma once
 
-#include "circuit/circuit_state.h"
+#include "circuit/circuit.h"
 #include "painting/canvas.h"
 
 #include <array>
@@ -22,20 +22,6 @@ inline constexpr Color consumer_b{193, 215, 186};
 inline constexpr Color tag_yellow{255, 255, 0};
 } // namespace colors
 
-// Which conductors are opened between consumer A and consumer B (the check boxes).
-struct OpenedConductors {
-    bool L1 = false;
-    bool L2 = false;
-    bool L3 = false;
-    bool N = false;
-
-    // Outer conductor k = 1, 2, 3; any other k is never opened.
-    [[nodiscard]] bool outer(int k) const
-    {
-        return (k == 1 && L1) || (k == 2 && L2) || (k == 3 && L3);
-    }
-};
-
 // Captions of the six row labels of a consumer's equivalence panel, in the order
 // L_xaequi_11, _21, _31 (the branch names, "Z_1A : Real =" ...) and _12, _22, _32
 // ("Imag ="). They name the impedances of the structure on show.
@@ -48,51 +34,45 @@ struct DiagramCaptions {
 };
 
 // The captions for the consumer's current structure (star or delta).
-EquivalenceCaptions equivalence_row_captions(const CircuitState &state,
-                                             const ConsumerMembers &consumer);
-
-// The consumer whose symbol or dots are being drawn, as state.drawn_consumer says
-// (1 A, anything else B).
-const ConsumerMembers &drawn_consumer_members(const CircuitState &state);
+EquivalenceCaptions equivalence_row_captions(const Circuit &circuit, ConsumerId consumer);
 
 // Wipes and redraws the diagram strip: generator, both consumer frames with their
 // star or delta symbols, the line section and every conductor. The window does the
 // control parts that follow (source fields, line-impedance panel) and applies the
 // returned equivalence-panel captions.
-DiagramCaptions draw_circuit(CircuitState &state, Canvas &canvas, const OpenedConductors &opened);
+DiagramCaptions draw_circuit(const Circuit &circuit, Canvas &canvas);
 
-void draw_generator(const CircuitState &state, Canvas &canvas);
-// Frame, title and symbol of one consumer; sets state.drawn_consumer to it and
-// returns the captions its symbol names.
-EquivalenceCaptions draw_consumer_frame(CircuitState &state, Canvas &canvas,
-                                        const ConsumerMembers &consumer);
-// One of the junction dots 1 ... 14; 1 ... 12 belong to the consumer selected by
-// state.drawn_consumer, 13 and 14 sit on the generator's star-point bar. Any other
-// k draws nothing. Leaves the pen at width 2.
-void draw_junction_dot(const CircuitState &state, Canvas &canvas, int k);
+void draw_generator(const Circuit &circuit, Canvas &canvas);
+// Frame, title and symbol of one consumer; returns the captions its symbol names.
+EquivalenceCaptions draw_consumer_frame(const Circuit &circuit, Canvas &canvas,
+                                        ConsumerId consumer);
+// One of the junction dots 1 ... 14; 1 ... 12 belong to `consumer`, 13 and 14 sit
+// on the generator's star-point bar. Any other k draws nothing. Leaves the pen at
+// width 2.
+void draw_junction_dot(Canvas &canvas, ConsumerId consumer, int k);
 // The twelve node-number tags on yellow; leaves the brush clear.
 void draw_node_tags(Canvas &canvas);
 // The coloured cells of the report grid (this also wipes the previous report);
 // leaves the brush clear. The layout is the same for every circuit.
-void paint_report_cells(const CircuitState &state, Canvas &canvas);
+void paint_report_cells(Canvas &canvas);
 // Wipes the results area from y 300 down (hiding the node-potential panel is the
 // window's part).
 void clear_results(Canvas &canvas);
 
 // The line frame and every conductor, from the generator terminals to consumer B.
-void draw_line_section(CircuitState &state, Canvas &canvas, const OpenedConductors &opened);
+void draw_line_section(const Circuit &circuit, Canvas &canvas);
 // The conductors with the line impedances (when real) and the connections of both
-// consumers to them; reads the consumers' structures from `state`.
-void draw_line_conductors(CircuitState &state, Canvas &canvas, const OpenedConductors &opened,
-                          bool three_wire, bool ideal_line);
+// consumers to them; reads the consumers' structures and the opened conductors
+// from `circuit`.
+void draw_line_conductors(const Circuit &circuit, Canvas &canvas, bool three_wire, bool ideal_line);
 // Outer conductor k = 1, 2, 3 as a horizontal line from from_x to to_x, with a white
 // gap between the two consumer frames (x 930 ... 1024) when it is opened there.
 // Expects from_x <= 930 and to_x >= 1024.
 void draw_conductor(Canvas &canvas, const OpenedConductors &opened, int k, int from_x, int to_x);
 
-// The symbol of the consumer selected by state.drawn_consumer; each returns the
-// equivalence-panel captions for that structure.
-EquivalenceCaptions draw_star_symbol(const CircuitState &state, Canvas &canvas);
-EquivalenceCaptions draw_delta_symbol(const CircuitState &state, Canvas &canvas);
+// The consumer's symbol; each returns the equivalence-panel captions for that
+// structure.
+EquivalenceCaptions draw_star_symbol(Canvas &canvas, ConsumerId consumer);
+EquivalenceCaptions draw_delta_symbol(Canvas &canvas, ConsumerId consumer);
 
 } // namespace kallistor

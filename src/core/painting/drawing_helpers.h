@@ -16,7 +16,7 @@ inline void segment(Canvas &canvas, int x1, int y1, int x2, int y2)
 }
 
 // What the diagram draws differently for consumer A and consumer B, indexed by
-// ConsumerId. Origin x and letter come from ConsumerMembers.
+// ConsumerId. Origin x and letter come from ConsumerFacts.
 struct ConsumerLook {
     Color color;         // frame, star symbol and report column
     int frame_pen_width; // 0 is the thinnest line
@@ -32,21 +32,17 @@ inline constexpr std::array<ConsumerLook, 2> consumer_looks{{
     {colors::consumer_b, 0, 1304, 188, "Verbraucher B", 1120, 5},
 }};
 
-inline const ConsumerLook &look_of(const ConsumerMembers &consumer)
+inline const ConsumerLook &look_of(ConsumerId consumer)
 {
-    return consumer_looks[static_cast<std::size_t>(consumer.id)];
-}
-
-// The value of state.drawn_consumer that selects this consumer.
-inline int drawn_consumer_number(const ConsumerMembers &consumer)
-{
-    return consumer.id == ConsumerId::A ? 1 : 2;
+    return consumer_looks[static_cast<std::size_t>(consumer)];
 }
 
 // A label stem followed by the consumer's letter: "Z_1" + 'A' = "Z_1A".
-inline std::string with_letter(const char *stem, const ConsumerMembers &consumer)
+inline std::string with_letter(std::string_view stem, ConsumerId consumer)
 {
-    return std::string(stem) + consumer.letter;
+    std::string label(stem);
+    label += facts_of(consumer).letter;
+    return label;
 }
 
 } // namespace kallistor::diagram_detail

@@ -1,8 +1,7 @@
 #include "painting/input_echo.h"
 
-#include "painting/report_grid.h"
+#include "circuit/network_facts.h"
 
-#include <array>
 #include <cmath>
 #include <string>
 
@@ -13,10 +12,10 @@ namespace {
 constexpr int title_offset = 5;
 constexpr int first_line_gap = 20;
 
-void echo_line(ReportBlock &block, const CircuitState &state, std::string_view label,
-               const Phasor &value, SeparatorPair polar, SeparatorPair rect)
+void echo_line(BlockWriter &block, bool display_polar, std::string_view label, const Phasor &value,
+               SeparatorPair polar, SeparatorPair rect)
 {
-    if (state.display_polar)
+    if (display_polar)
         block.line(value_line(label, polar, true, std::fabs(value.abs), value.deg));
     else
         block.line(value_line(label, rect, false, value.re, value.im));
@@ -28,65 +27,54 @@ struct ImpedanceEchoTexts {
     SeparatorPair delta_rect;
 };
 
-constexpr ImpedanceEchoTexts impedance_echo_a{"Verbraucher A: Impedanzen in OHM :", j_separators,
-                                              wide_j_separators};
-constexpr ImpedanceEchoTexts impedance_echo_b{
-    "Verbraucher B: Impedanzen in OHM :", wide_j_separators, wide_j_separators};
+constexpr std::array<ImpedanceEchoTexts, 2> impedance_echo{{
+    {"Verbraucher A: Impedanzen in OHM :", j_separators, wide_j_separators},
+    {"Verbraucher B: Impedanzen in OHM :", wide_j_separators, wide_j_separators},
+}};
 
-void report_impedances(CircuitState &state, Canvas &canvas, const ConsumerMembers &consumer,
-                       const ImpedanceEchoTexts &texts)
+void echo_impedances(const Circuit &circuit, const Solution &solution, ConsumerId id,
+                     std::vector<ReportBlock> &blocks)
 {
-    static constexpr std::array<std::string_view, 3> star_names{"1", "2", "3"};
-    static constexpr std::array<std::string_view, 3> delta_names{"12", "23", "31"};
-    const bool star = state.*consumer.star;
+    const Consumer &consumer = circuit[id];
+    const ImpedanceEchoTexts &texts = impedance_echo[static_cast<std::size_t>(id)];
+    const auto &polar = solution[id].Z_polar[consumer.structure()];
 
-    state.cursor_x = consumer.origin_x + report_text_indent;
-    ReportBlock block(state, canvas, state.report_rows[0], title_offset, texts.title,
-                      first_line_gap);
+    BlockWriter block(blocks, facts_of(id).origin_x + report_text_indent, report_rows[0],
+                      title_offset, texts.title, first_line_gap);
     for (int k = 0; k < 3; ++k) {
-        const std::string label = std::string("Z_") +
-                                  std::string(star ? star_names[k] : delta_names[k]) +
-                                  consumer.letter + " = ";
-        const Phasor &z = state.*(star ? consumer.star_Z[k] : consumer.delta_Z[k]);
-        echo_line(block, state, label, z, exp_separators,
-                  star ? texts.star_rect : texts.delta_rect);
+        const Complex z = consumer.Z()[k];
+        echo_line(block, circuit.display_polar, branch_label("Z_", id, consumer.star, k) + " = ",
+                  {z.re, z.im, polar[k].abs, polar[k].deg}, exp_separators,
+                  consumer.star ? texts.star_rect : texts.delta_rect);
     }
 }
 
 } // namespace
 
-void report_source_voltages(CircuitState &state, Canvas &canvas)
+void echo_inputs(const Circuit &circuit, const Solution &solution, std::vector<ReportBlock> &blocks)
 {
-    static constexpr SeparatorPair polar{" ·  exp(+j ", " ·  exp(-j "};
-    static constexpr SeparatorPair rect{" + j", " - j"};
-    state.cursor_x = report_text_x(state, 0);
-    ReportBlock block(state, canvas, state.report_rows[0], title_offset,
-                      "Spannungs-Effektivwerte in VOLT :", first_line_gap);
-    echo_line(block, state, "U_q1 = ", state.U_q1, polar, rect);
-    echo_line(block, state, "U_q2 = ", state.U_q2, polar, rect);
-    echo_line(block, state, "U_q3 = ", state.U_q3, polar, rect);
-}
-
-void report_line_impedances(CircuitState &state, Canvas &canvas)
-{
-    state.cursor_x = report_text_x(state, 1);
-    ReportBlock block(state, canvas, state.report_rows[0], 3,
-                      "Leitungs-Impedanzen in OHM :", report_line_pitch);
-    echo_line(block, state, "Z_L1 = ", state.Z_L1, exp_separators, j_separators);
-    echo_line(block, state, "Z_L2 = ", state.Z_L2, exp_separators, j_separators);
-    echo_line(block, state, "Z_L3 = ", state.Z_L3, exp_separators, j_separators);
-    if (!state.three_wire)
-        echo_line(block, state, "Z_LN = ", state.Z_N, exp_separators, j_separators);
-}
-
-void report_impedances_a(CircuitState &state, Canvas &canvas)
-{
-    report_impedances(state, canvas, consumer_a_members, impedance_echo_a);
-}
-
-void report_impedances_b(CircuitState &state, Canvas &canvas)
-{
-    report_impedances(state, canvas, consumer_b_members, impedance_echo_b);
+    const Solution &s = solution;
+    const bool polar = circuit.display_polar;
+    {
+        static constexpr SeparatorPair source_polar{" ·  exp(+j ", " ·  exp(-j "};
+        static constexpr SeparatorPair source_rect{" + j", " - j"};
+        BlockWriter block(blocks, report_text_x(0), report_rows[0], title_offset,
+                          "Spannungs-Effektivwerte in VOLT :", first_line_gap);
+        echo_line(block, polar, "U_q1 = ", s.U_q1, source_polar, source_rect);
+        echo_line(block, polar, "U_q2 = ", s.U_q2, source_polar, source_rect);
+        echo_line(block, polar, "U_q3 = ", s.U_q3, source_polar, source_rect);
+    }
+    {
+        BlockWriter block(blocks, report_text_x(1), report_rows[0], 3,
+                          "Leitungs-Impedanzen in OHM :", report_line_pitch);
+        echo_line(block, polar, "Z_L1 = ", s.Z_L1, exp_separators, j_separators);
+        echo_line(block, polar, "Z_L2 = ", s.Z_L2, exp_separators, j_separators);
+        echo_line(block, polar, "Z_L3 = ", s.Z_L3, exp_separators, j_separators);
+        if (!circuit.three_wire)
+            echo_line(block, polar, "Z_LN = ", s.Z_N, exp_separators, j_separators);
+    }
+    for (const ConsumerId id : consumer_ids)
+        echo_impedances(circuit, s, id, blocks);
 }
 
 } // namespace kallistor

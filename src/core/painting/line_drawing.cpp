@@ -80,14 +80,12 @@ const ConsumerSideCase &consumer_side_case(bool three_wire, bool neutral_opened,
     return *found;
 }
 
-void draw_consumer_dots(CircuitState &state, Canvas &canvas, const ConsumerMembers &consumer,
-                        const std::array<int, 6> &dots)
+void draw_consumer_dots(Canvas &canvas, ConsumerId consumer, const std::array<int, 6> &dots)
 {
-    state.drawn_consumer = diagram_detail::drawn_consumer_number(consumer);
     for (const int k : dots) {
         if (k == 0)
             break;
-        draw_junction_dot(state, canvas, k);
+        draw_junction_dot(canvas, consumer, k);
     }
 }
 
@@ -143,37 +141,37 @@ void draw_generator_side(Canvas &canvas, bool three_wire, bool ideal_line)
 
 } // namespace
 
-void draw_line_section(CircuitState &state, Canvas &canvas, const OpenedConductors &opened)
+void draw_line_section(const Circuit &circuit, Canvas &canvas)
 {
     // The outline keeps the pen the consumer B drawing left: width 1 after a star
     // symbol, 2 after a delta symbol.
     canvas.set_brush_color(colors::line);
     canvas.rectangle(322, 0, 602, 187);
-    draw_line_conductors(state, canvas, opened, state.three_wire, state.ideal_line);
+    draw_line_conductors(circuit, canvas, circuit.three_wire, circuit.ideal_line);
 }
 
-void draw_line_conductors(CircuitState &state, Canvas &canvas, const OpenedConductors &opened,
-                          bool three_wire, bool ideal_line)
+void draw_line_conductors(const Circuit &circuit, Canvas &canvas, bool three_wire, bool ideal_line)
 {
+    const OpenedConductors &opened = circuit.opened;
+    const bool a_star = circuit[ConsumerId::A].star;
+    const bool b_star = circuit[ConsumerId::B].star;
     draw_generator_side(canvas, three_wire, ideal_line);
 
-    const ConsumerSideCase &side =
-        consumer_side_case(three_wire, opened.N, state.consumer_a_star, state.consumer_b_star);
+    const ConsumerSideCase &side = consumer_side_case(three_wire, opened.N, a_star, b_star);
     canvas.set_pen_color(colors::black);
     canvas.set_pen_width(2);
 
-    const std::array<int, 3> &ends =
-        state.consumer_b_star ? conductor_end_b_star : conductor_end_b_delta;
+    const std::array<int, 3> &ends = b_star ? conductor_end_b_star : conductor_end_b_delta;
     for (std::size_t k = 0; k < 3; ++k)
-        draw_conductor(canvas, opened, static_cast<int>(k) + 1, consumer_a_members.origin_x,
+        draw_conductor(canvas, opened, static_cast<int>(k) + 1, facts_of(ConsumerId::A).origin_x,
                        ends[k]);
 
     for (const Span &span : side.neutral)
         if (span.from != span.to)
             segment(canvas, span.from, neutral_y, span.to, neutral_y);
 
-    draw_consumer_dots(state, canvas, consumer_a_members, side.dots_a);
-    draw_consumer_dots(state, canvas, consumer_b_members, side.dots_b);
+    draw_consumer_dots(canvas, ConsumerId::A, side.dots_a);
+    draw_consumer_dots(canvas, ConsumerId::B, side.dots_b);
 }
 
 void draw_conductor(Canvas &canvas, const OpenedConductors &opened, int k, int from_x, int to_x)

@@ -1,8 +1,8 @@
 #include "painting/potential_table.h"
 
-#include "painting/diagram.h"
 #include "circuit/complex_ops.h"
 #include "circuit/number_text.h"
+#include "painting/diagram.h"
 
 #include <cmath>
 
@@ -41,25 +41,22 @@ std::string node_line(int node, Complex potential)
 
 } // namespace
 
-NodePotentialLines node_potential_lines(const CircuitState &state)
+NodePotentialLines node_potential_lines(const NodePotentials &potentials)
 {
     NodePotentialLines lines;
     lines[0] =
         "  POTENTIALE AN DEN NUMMERIERTEN KNOTEN GEGENÜBER DEM (BEZUGS-)PUNKT  N  (KNOTEN 0)";
     lines[1] = std::string(88, '=');
     for (int node = 1; node < node_count; ++node)
-        lines[1 + node] = node_line(node, state.node_potential[node]);
+        lines[1 + node] = node_line(node, potentials[static_cast<std::size_t>(node)]);
     return lines;
 }
 
-std::optional<NodePotentialLines> list_node_potentials(const CircuitState &state, Canvas &canvas)
+void wipe_table_strip(Canvas &canvas)
 {
     canvas.set_brush_color(colors::white);
     canvas.rectangle(0, wipe_top, window_width, wipe_bottom);
     canvas.set_brush_style(BrushStyle::clear);
-    if (!state.show_potentials)
-        return std::nullopt;
-    return node_potential_lines(state);
 }
 
 } // namespace kallistor

@@ -6,18 +6,6 @@
 
 namespace kallistor {
 
-void set_report_grid(CircuitState &state)
-{
-    for (int k = 0; k < static_cast<int>(state.report_rows.size()); ++k)
-        state.report_rows[k] = report_first_row_line + report_row_height * k;
-    state.report_columns = {1, 322, 650, 1024};
-}
-
-int report_text_x(const CircuitState &state, int column)
-{
-    return state.report_columns[column] + report_text_indent;
-}
-
 std::string value_line(std::string_view label, SeparatorPair separators, bool display_polar,
                        Real first, Real second, std::string_view rect_suffix)
 {
@@ -34,22 +22,25 @@ std::string value_line(std::string_view label, SeparatorPair separators, bool di
     return text;
 }
 
-ReportBlock::ReportBlock(CircuitState &state, Canvas &canvas, int row_line, int title_offset,
+BlockWriter::BlockWriter(std::vector<ReportBlock> &blocks, int x, int row_line, int title_offset,
                          std::string_view title, int first_line_gap)
-    : state_(state), canvas_(canvas)
+    : blocks_(blocks), index_(blocks.size()), x_(x), y_(row_line + title_offset)
 {
-    state_.cursor_row = row_line;
-    state_.cursor_y = row_line + title_offset;
-    canvas_.text_out(state_.cursor_x, state_.cursor_y, title);
-    state_.cursor_y += first_line_gap;
+    blocks_.emplace_back().lines.push_back({x_, y_, std::string(title)});
+    y_ += first_line_gap;
 }
 
-void ReportBlock::line(std::string_view text)
+void BlockWriter::title_line(std::string_view text, int gap)
+{
+    block().lines.push_back({x_, block().lines.back().y + gap, std::string(text)});
+}
+
+void BlockWriter::line(std::string_view text)
 {
     if (!first_line_)
-        state_.cursor_y += report_line_pitch;
+        y_ += report_line_pitch;
     first_line_ = false;
-    canvas_.text_out(state_.cursor_x, state_.cursor_y, text);
+    block().lines.push_back({x_, y_, std::string(text)});
 }
 
 } // namespace kallistor

@@ -1,25 +1,29 @@
 #pragma once
 
-#include "circuit/circuit_state.h"
-#include "painting/canvas.h"
+#include "circuit/complex.h"
 
+#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kallistor {
 
-// The report is painted in a grid of four columns and five rows of 85 px cells
-// below the diagram; every block writes at the report cursor of the state.
-inline constexpr int report_first_row_line = 303; // px
-inline constexpr int report_row_height = 85;      // px
-inline constexpr int report_text_indent = 20;     // px from a column's left edge
-inline constexpr int report_line_pitch = 15;      // px between value lines
-
-// Sets report_rows (303 + 85 k) and report_columns (1, 322, 650, 1024).
-void set_report_grid(CircuitState &state);
+// The report is laid out in a grid of four columns and five rows of 85 px cells
+// below the diagram.
+inline constexpr int report_row_count = 5;
+// Row lines, px: 303 + 85 k; the last closes row 5.
+inline constexpr std::array<int, report_row_count + 1> report_rows{303, 388, 473, 558, 643, 728};
+// Left edges of the columns, px: generator, line, consumer A, consumer B.
+inline constexpr std::array<int, 4> report_columns{1, 322, 650, 1024};
+inline constexpr int report_text_indent = 20; // px from a column's left edge
+inline constexpr int report_line_pitch = 15;  // px between value lines
 
 // x of the text lines in report column `column` (0 ... 3): 21, 342, 670, 1044.
-[[nodiscard]] int report_text_x(const CircuitState &state, int column);
+[[nodiscard]] constexpr int report_text_x(int column)
+{
+    return report_columns[static_cast<std::size_t>(column)] + report_text_indent;
+}
 
 // The two texts between a value's first and second number: chosen by the sign of
 // the second number, plus when it is not negative (and when it is NaN).
@@ -43,22 +47,41 @@ inline constexpr SeparatorPair wide_j_separators{"  + j ", "  - j "};
                                      bool display_polar, Real first, Real second,
                                      std::string_view rect_suffix = {});
 
-// Draws one report block: the title on placement, then value lines one pitch apart.
-// The cursor in the state follows: cursor_row on the row line, cursor_y on the line
-// last drawn. cursor_x is left as it is, so a block may inherit the x of the block
-// before it.
-class ReportBlock {
+// A text of the report at its place in the window, px (top-left corner).
+struct PlacedText {
+    int x = 0;
+    int y = 0;
+    std::string text;
+    friend bool operator==(const PlacedText &, const PlacedText &) = default;
+};
+
+// One block of the report: its title line or lines, then its value lines.
+struct ReportBlock {
+    std::vector<PlacedText> lines;
+};
+
+// Writes one block: the title on placement, then value lines one pitch apart. The
+// cursor is the writer's own.
+class BlockWriter {
 public:
-    // Places the block on `row_line`, draws `title` at row_line + title_offset and
-    // moves the cursor `first_line_gap` further down to the first value line.
-    ReportBlock(CircuitState &state, Canvas &canvas, int row_line, int title_offset,
+    // Places the block at x on `row_line`, with `title` at row_line + title_offset,
+    // and moves the cursor `first_line_gap` further down to the first value line.
+    BlockWriter(std::vector<ReportBlock> &blocks, int x, int row_line, int title_offset,
                 std::string_view title, int first_line_gap);
 
+    // A further title line, `gap` px below the title line before; the value lines
+    // stay where the constructor put them.
+    void title_line(std::string_view text, int gap);
     void line(std::string_view text);
 
 private:
-    CircuitState &state_;
-    Canvas &canvas_;
+    ReportBlock &block() { return blocks_[index_]; }
+
+    // By index: a later writer's block may move the vector.
+    std::vector<ReportBlock> &blocks_;
+    std::size_t index_;
+    int x_;
+    int y_;
     bool first_line_ = true;
 };
 

@@ -1,7 +1,6 @@
 #include "window/form1.h"
 
-#include "entry/conversion.h"
-#include "entry/entry_fields.h"
+#include "circuit/network_facts.h"
 #include "toolkit/controls.h"
 #include "toolkit/message.h"
 
@@ -51,8 +50,6 @@ struct ConsumerWindow {
     const char *kind_3_heading_2;
     const char *kind_4_heading_2;
     const char *kind_6_star_heading;
-
-    [[nodiscard]] const ConsumerMembers &members() const { return consumer_members(id); }
 };
 
 const ConsumerWindow consumer_a_window{
@@ -160,10 +157,8 @@ struct EntryLabelTexts {
 // The label texts of input `kind` (1 ... 6) for the consumer's structure.
 EntryLabelTexts entry_label_texts(const ConsumerWindow &consumer, int kind, bool star)
 {
-    static constexpr std::array<const char *, 3> star_branches{"1", "2", "3"};
-    static constexpr std::array<const char *, 3> delta_branches{"12", "23", "31"};
-    const std::string letter(1, consumer.members().letter);
-    const auto &branches = star ? star_branches : delta_branches;
+    const std::string letter(1, facts_of(consumer.id).letter);
+    const auto &branches = star ? star_branch_names : delta_branch_names;
     const char *motor_heading = star ? "Kennwerte für symmetrischen Stern-Motor eingeben"
                                      : "Kennwerte für symmetrischen Dreieck-Motor eingeben";
     const char *motor_note = "(Motor-Nennleistung: Nennspannung, ideale Leitung)";
@@ -223,9 +218,8 @@ void hide_entry_panels(TForm1 &form, const ConsumerWindow &consumer)
 // with its labels for the current structure and the kind's start values.
 void setup_entry(TForm1 &form, const ConsumerWindow &consumer)
 {
-    CircuitState &state = form.state();
     const int kind = form.radio_group(consumer.choice_group).item_index() + 1;
-    const std::vector<FieldText> texts = start_entry(state, form.sessions(), consumer.id, kind);
+    const std::vector<FieldText> texts = form.calculator().start_entry(consumer.id, kind);
     if (texts.empty())
         return;
 
@@ -237,7 +231,7 @@ void setup_entry(TForm1 &form, const ConsumerWindow &consumer)
 
     const EntryPanel &entry = consumer.entry_panels[kind - 1];
     const EntryLabelTexts labels =
-        entry_label_texts(consumer, kind, state.*consumer.members().star);
+        entry_label_texts(consumer, kind, form.circuit()[consumer.id].star);
     for (int h = 0; h < 2; ++h)
         form.label(entry.headings[h]).set_text(labels.headings[h]);
     for (int row = 0; row < 3; ++row) {
@@ -260,7 +254,7 @@ void show_equivalents(TForm1 &form, const ConsumerWindow &consumer)
     form.panel(consumer.equivalence_panel).show();
     form.keep_focus_on_show();
 
-    const EquivalentsView view = equivalents_view(form.state(), consumer.id);
+    const EquivalentsView view = form.calculator().equivalents(consumer.id);
     form.label(consumer.equivalence_headings[0]).set_text(view.heading_1);
     form.label(consumer.equivalence_headings[1]).set_text(view.heading_2);
     for (int i = 0; i < 3; ++i) {
@@ -271,16 +265,10 @@ void show_equivalents(TForm1 &form, const ConsumerWindow &consumer)
     }
 }
 
-void reset_consumer(TForm1 &form, const ConsumerWindow &consumer)
-{
-    reset_consumer_values(form.state(), consumer.members());
-    show_equivalents(form, consumer);
-}
-
 void choose_kind(TForm1 &form, const ConsumerWindow &consumer)
 {
-    form.state().*consumer.members().kind =
-        form.radio_group(consumer.choice_group).item_index() + 1;
+    form.calculator().choose_kind(consumer.id,
+                                  form.radio_group(consumer.choice_group).item_index() + 1);
 }
 
 // The finish button of any entry panel of the consumer.
@@ -291,7 +279,7 @@ void convert(TForm1 &form, const ConsumerWindow &consumer)
     equivalence.show();
     equivalence.move(equivalence.x(), converted_panel_top);
 
-    const ConversionResult result = convert_consumer(form.state(), form.sessions(), consumer.id);
+    const ConversionResult result = form.calculator().convert(consumer.id);
     show_equivalents(form, consumer);
     if (result.recalculate) {
         form.clear_results();
@@ -311,22 +299,21 @@ void change_consumer(TForm1 &form, const ConsumerWindow &consumer)
 // entered again before any calculation.
 void switch_structure(TForm1 &form, const ConsumerWindow &consumer)
 {
-    CircuitState &state = form.state();
-    const ConsumerMembers &members = consumer.members();
-    state.*members.star = form.radio_group(consumer.structure_group).item_index() == 0;
+    // Also ends the running entry: the hidden entry panel's fields must not store
+    // anything any more.
+    form.calculator().switch_structure(
+        consumer.id, form.radio_group(consumer.structure_group).item_index() == 0);
 
     form.panel(consumer.choice_panel).show();
     form.panel(consumer.equivalence_panel).hide();
     hide_entry_panels(form, consumer);
-    // The hidden entry panel's fields must not store anything any more.
-    end_entry(form.sessions(), consumer.id);
 
     form.update_neutral_box();
     form.draw_circuit();
-    reset_consumer(form, consumer);
+    show_equivalents(form, consumer);
 
-    if (state.*members.converted) {
-        const EquivalentsView view = equivalents_view(state, consumer.id);
+    if (form.circuit()[consumer.id].converted) {
+        const EquivalentsView view = form.calculator().equivalents(consumer.id);
         for (int i = 0; i < 3; ++i) {
             for (std::string_view name : {view.re_fields[i], view.im_fields[i]}) {
                 Edit &field = form.edit(name);
@@ -335,7 +322,6 @@ void switch_structure(TForm1 &form, const ConsumerWindow &consumer)
             }
         }
     }
-    state.*members.entered = false;
     form.clear_results();
 }
 
@@ -345,7 +331,7 @@ void switch_structure(TForm1 &form, const ConsumerWindow &consumer)
 bool commit_field(TForm1 &form, Edit &field)
 {
     const CommitResult result =
-        commit_edit(form.state(), form.sessions(), field.objectName().toStdString(), field.text());
+        form.calculator().commit(field.objectName().toStdString(), field.text());
     if (result.refused()) {
         show_message(MessageKind::error, result.message);
         form.focus_control(field);
@@ -452,8 +438,10 @@ void TForm1::B_b_neuClick()
 // between A and B exists only while both consumers are stars.
 void TForm1::update_neutral_box()
 {
-    const bool visible = state_.three_wire ? state_.consumer_a_star && state_.consumer_b_star
-                                           : state_.consumer_b_star;
+    const Circuit &c = circuit();
+    const bool a_star = c[ConsumerId::A].star;
+    const bool b_star = c[ConsumerId::B].star;
+    const bool visible = c.three_wire ? a_star && b_star : b_star;
     check_box("CB_nauf").setVisible(visible);
 }
 

@@ -120,10 +120,6 @@ void TForm1::FormCreate()
     QLocale::setDefault(QLocale::c());
     draw_circuit();
 
-    // Mode flags, frequency, the consumers' values and the report columns: every
-    // start value of the state at once (nothing reads them before the first
-    // recalculation below).
-    assign_start_values(state_);
     panel("P_pot").hide();
 
     // Centred on the screen by the window's outer size; integer halves truncate
@@ -190,7 +186,7 @@ void TForm1::FormCreate()
     radio_group("RG_uampl").setEnabled(true);
     radio_group("RG_ltg34").setEnabled(true);
 
-    state_.display_polar = true;
+    calculator_.set_display_polar(true);
     recalculate();
 }
 

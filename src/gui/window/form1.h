@@ -1,9 +1,7 @@
 #pragma once
 
-#include "entry/entry_fields.h"
+#include "calculator.h"
 #include "painting/diagram.h"
-#include "circuit/circuit_state.h"
-#include "results/recalculate.h"
 #include "toolkit/form.h"
 #include "toolkit/qt_canvas.h"
 
@@ -26,15 +24,17 @@ class RadioGroup;
 
 // The main window: a fixed client area of 1304 x 722 pixels whose controls carry
 // their names as objectName, a persistent canvas below them for the diagram and the
-// report, and the one CircuitState of the program. Creating it runs FormCreate,
-// which shows the start-up message before the window appears.
+// report, and the one Calculator of the program, through which every handler
+// changes the circuit. Creating it runs FormCreate, which shows the start-up
+// message before the window appears.
 class TForm1 final : public Form {
 public:
     explicit TForm1(QWidget *parent = nullptr);
 
-    [[nodiscard]] CircuitState &state() { return state_; }
-    [[nodiscard]] const CircuitState &state() const { return state_; }
-    [[nodiscard]] EntrySessions &sessions() { return sessions_; }
+    [[nodiscard]] Calculator &calculator() { return calculator_; }
+    [[nodiscard]] const Circuit &circuit() const { return calculator_.circuit(); }
+    [[nodiscard]] const Solution &solution() const { return calculator_.solution(); }
+    [[nodiscard]] const EntrySessions &sessions() const { return calculator_.sessions(); }
     [[nodiscard]] Canvas &canvas() { return canvas_; }
     [[nodiscard]] const QtCanvas &qt_canvas() const { return canvas_; }
 
@@ -96,12 +96,11 @@ public:
     [[nodiscard]] OpenedConductors opened_conductors() const;
 
     // Observation point for the randomized-use test: how many recalculations and
-    // wipes of the results area have run, and an optional stand-in for the pipeline
-    // call inside recalculate(). A stand-in must run kallistor::recalculate on the
-    // state and paint everything on the canvas it is handed (the window canvas).
+    // wipes of the results area have run, and an optional stand-in for the
+    // calculator's recalculation inside recalculate(). A stand-in must run
+    // Calculator::recalculate with the canvas it is handed (the window canvas).
     struct Observation {
-        std::function<RecalculationResult(CircuitState &, Canvas &, const OpenedConductors &)>
-            run_pipeline;
+        std::function<RecalculationResult(Calculator &, Canvas &)> run_pipeline;
         int recalculations = 0;
         int results_wipes = 0;
     };
@@ -118,8 +117,7 @@ private:
     template <class Control>
     [[nodiscard]] Control &typed_control(std::string_view name, const char *kind) const;
 
-    CircuitState state_;
-    EntrySessions sessions_;
+    Calculator calculator_;
     QtCanvas canvas_;
     std::map<std::string, QWidget *, std::less<>> controls_;
     // Started by keep_focus_on_show: looks at the focus once the events of the

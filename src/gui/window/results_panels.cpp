@@ -1,7 +1,6 @@
 #include "window/form1.h"
 
 #include "painting/diagram.h"
-#include "results/recalculate.h"
 #include "toolkit/controls.h"
 #include "toolkit/message.h"
 
@@ -38,19 +37,19 @@ void TForm1::apply_diagram_controls(const DiagramCaptions &captions)
         label(equivalence_labels_b[i]).set_text(captions.b[i]);
     }
     set_up_source_fields();
-    panel("P_zltg").setVisible(!state_.ideal_line);
+    panel("P_zltg").setVisible(!circuit().ideal_line);
 }
 
 void TForm1::recalculate()
 {
     ++observation.recalculations;
-    const RecalculationResult result =
-        observation.run_pipeline ? observation.run_pipeline(state_, canvas_, opened_conductors())
-                                 : kallistor::recalculate(state_, canvas_, opened_conductors());
+    const RecalculationResult result = observation.run_pipeline
+                                           ? observation.run_pipeline(calculator_, canvas_)
+                                           : calculator_.recalculate(&canvas_);
 
     for (std::size_t i = 0; i < opened_check_boxes.size(); ++i)
-        set_color(check_box(opened_check_boxes[i]), result.check_box_red[i] ? colors::red
-                                                                             : colors::white);
+        set_color(check_box(opened_check_boxes[i]),
+                  result.check_box_red[i] ? colors::red : colors::white);
     apply_diagram_controls(result.captions);
     for (const PlausibilityMessage &message : result.messages) {
         Edit &field = edit(message.field);
@@ -69,7 +68,7 @@ void TForm1::recalculate()
 
 void TForm1::draw_circuit()
 {
-    apply_diagram_controls(kallistor::draw_circuit(state_, canvas_, opened_conductors()));
+    apply_diagram_controls(kallistor::draw_circuit(circuit(), canvas_));
 }
 
 void TForm1::clear_results()
@@ -87,30 +86,32 @@ void TForm1::draw_node_tags()
 
 void TForm1::RG_betr_winkClick()
 {
-    state_.display_polar = radio_group("RG_betr_wink").item_index() == 0;
-    if (state_.consumer_a_entered && state_.consumer_b_entered)
+    calculator_.set_display_polar(radio_group("RG_betr_wink").item_index() == 0);
+    const bool a_entered = circuit()[ConsumerId::A].entered;
+    const bool b_entered = circuit()[ConsumerId::B].entered;
+    if (a_entered && b_entered)
         recalculate();
-    if (!state_.consumer_a_entered && !state_.consumer_b_entered)
+    if (!a_entered && !b_entered)
         show_message(MessageKind::information,
                      "Vor der Berechnung müssen beide Verbraucher bearbeitet sein.");
-    if (!state_.consumer_a_entered)
+    if (!a_entered)
         show_message(MessageKind::information,
                      "Vor der Berechnung muss Verbraucher A bearbeitet sein.");
-    if (!state_.consumer_b_entered)
+    if (!b_entered)
         show_message(MessageKind::information,
                      "Vor der Berechnung muss Verbraucher B bearbeitet sein.");
 }
 
 void TForm1::Button6Click()
 {
-    state_.show_potentials = true;
+    calculator_.set_show_potentials(true);
     recalculate();
 }
 
 void TForm1::B_potwegClick()
 {
     panel("P_pot").hide();
-    state_.show_potentials = false;
+    calculator_.set_show_potentials(false);
     recalculate();
 }
 

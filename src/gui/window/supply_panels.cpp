@@ -1,8 +1,6 @@
 #include "window/form1.h"
 
-#include "painting/diagram.h"
 #include "circuit/number_text.h"
-#include "entry/source_presets.h"
 #include "toolkit/controls.h"
 
 #include <array>
@@ -40,14 +38,14 @@ void TForm1::RG_uamplClick()
     if (item < 0)
         return;
     const auto preset = static_cast<SourcePreset>(item);
-    select_source_preset(state_, preset);
+    calculator_.choose_preset(preset);
     clear_results();
     // Runs even while a consumer's entry is unfinished; only the second one waits.
     recalculate();
     // Fires RG_betr_winkClick when the display was on real and imaginary parts.
     radio_group("RG_betr_wink").set_item_index(0);
     set_up_source_fields();
-    if (state_.consumer_a_entered && state_.consumer_b_entered)
+    if (circuit().both_entered())
         recalculate();
     if (panel("P_pot").isVisible())
         draw_node_tags();
@@ -61,13 +59,13 @@ void TForm1::RG_uamplClick()
 
 void TForm1::set_up_source_fields()
 {
-    const bool editable = apply_source_preset(state_);
+    const bool editable = calculator_.set_up_sources();
     for (std::size_t k = 0; k < magnitude_fields.size(); ++k) {
         edit(magnitude_fields[k]).setEnabled(editable);
         edit(angle_fields[k]).setEnabled(editable);
         label(magnitude_labels[k]).set_text(magnitude_captions[k]);
     }
-    const std::array<const Phasor *, 3> sources{&state_.U_q1, &state_.U_q2, &state_.U_q3};
+    const std::array<const Polar *, 3> sources{&circuit().U_q1, &circuit().U_q2, &circuit().U_q3};
     for (std::size_t k = 0; k < sources.size(); ++k) {
         show_number(edit(magnitude_fields[k]), sources[k]->abs);
         show_number(edit(angle_fields[k]), sources[k]->deg);
@@ -76,15 +74,15 @@ void TForm1::set_up_source_fields()
 
 void TForm1::RG_34()
 {
-    state_.three_wire = radio_group("RG_ltg34").item_index() == 0;
+    calculator_.set_three_wire(radio_group("RG_ltg34").item_index() == 0);
     for (const char *name : neutral_impedance_controls)
-        control(name).setVisible(!state_.three_wire);
+        control(name).setVisible(!circuit().three_wire);
     keep_focus_on_show();
     update_neutral_box();
     draw_circuit();
     set_up_line_fields();
     clear_results();
-    if (state_.consumer_a_entered && state_.consumer_b_entered)
+    if (circuit().both_entered())
         recalculate();
     if (panel("P_pot").isVisible())
         draw_node_tags();
@@ -93,13 +91,13 @@ void TForm1::RG_34()
 void TForm1::RG_ltg_impClick()
 {
     const bool real = radio_group("RG_ltg_imp").item_index() == 1;
-    state_.ideal_line = !real;
+    calculator_.set_ideal_line(!real);
     panel("P_zltg").setVisible(real);
     keep_focus_on_show();
     clear_results();
     draw_circuit();
     set_up_line_fields();
-    if (state_.consumer_a_entered && state_.consumer_b_entered)
+    if (circuit().both_entered())
         recalculate();
     if (panel("P_pot").isVisible())
         draw_node_tags();
@@ -109,27 +107,28 @@ void TForm1::RG_ltg_impClick()
 // clicked.
 void TForm1::ltg_auf()
 {
-    const std::array<bool, 4> red = apply_opened_conductors(state_, opened_conductors());
+    const std::array<bool, 4> red = calculator_.open_conductors(opened_conductors());
     for (std::size_t i = 0; i < opened_check_boxes.size(); ++i)
         set_color(check_box(opened_check_boxes[i]), red[i] ? colors::red : colors::white);
     clear_results();
     draw_circuit();
-    if (state_.consumer_a_entered && state_.consumer_b_entered)
+    if (circuit().both_entered())
         recalculate();
 }
 
 void TForm1::set_up_line_fields()
 {
-    zero_ideal_line_impedances(state_);
+    calculator_.set_up_line();
+    const Circuit &c = circuit();
     const std::array<std::pair<const char *, Real>, 8> fields{{
-        {"E_zl1re", state_.Z_L1.re},
-        {"E_zl2re", state_.Z_L2.re},
-        {"E_zl3re", state_.Z_L3.re},
-        {"E_znre", state_.Z_N.re},
-        {"E_zl1im", state_.Z_L1.im},
-        {"E_zl2im", state_.Z_L2.im},
-        {"E_zl3im", state_.Z_L3.im},
-        {"E_znim", state_.Z_N.im},
+        {"E_zl1re", c.Z_L1.re},
+        {"E_zl2re", c.Z_L2.re},
+        {"E_zl3re", c.Z_L3.re},
+        {"E_znre", c.Z_N.re},
+        {"E_zl1im", c.Z_L1.im},
+        {"E_zl2im", c.Z_L2.im},
+        {"E_zl3im", c.Z_L3.im},
+        {"E_znim", c.Z_N.im},
     }};
     for (const auto &[name, value] : fields)
         show_number(edit(name), value);

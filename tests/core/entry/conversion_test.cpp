@@ -63,39 +63,39 @@ class Conversion : public testing::TestWithParam<ConversionCase> {};
 TEST_P(Conversion, ShowsTheEquivalentImpedancesOfTheCurrentStructureOnly)
 {
     const ConversionCase &c = GetParam();
-    CircuitState state;
-    assign_start_values(state);
+    Circuit circuit = start_up_circuit();
     EntrySessions sessions;
-    const ConsumerMembers &m = consumer_members(c.consumer);
-    state.*m.star = c.star;
-    start_entry(state, sessions, c.consumer, c.kind);
+    Consumer &consumer = circuit[c.consumer];
+    consumer.star = c.star;
+    start_entry(circuit, sessions, c.consumer, c.kind);
     const std::string prefix = c.consumer == ConsumerId::A ? "E_a" : "E_b";
     for (const Typed &t : c.typed)
-        ASSERT_EQ(commit_edit(state, sessions, prefix + std::string{t.field_suffix}, t.text).status,
-                  CommitStatus::stored);
+        ASSERT_EQ(
+            commit_edit(circuit, sessions, prefix + std::string{t.field_suffix}, t.text).status,
+            CommitStatus::stored);
 
-    const CircuitState before = state;
-    const ConversionResult result = convert_consumer(state, sessions, c.consumer);
+    const Circuit before = circuit;
+    const ConversionResult result = convert_consumer(circuit, sessions, c.consumer);
 
-    const EquivalentsView view = equivalents_view(state, c.consumer);
+    const EquivalentsView view = equivalents_view(circuit, c.consumer);
+    const ConsumerId other_id = other_consumer(c.consumer);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(view.re_texts[i], c.shown[i].first) << "branch " << i + 1;
         EXPECT_EQ(view.im_texts[i], c.shown[i].second) << "branch " << i + 1;
-        const Phasor &Z = state.*(c.star ? m.star_Z : m.delta_Z)[i];
+        const Complex &Z = (c.star ? consumer.star_Z : consumer.delta_Z)[i];
         EXPECT_EQ(result.Z[i].re, Z.re);
         EXPECT_EQ(result.Z[i].im, Z.im);
         // The other structure and the other consumer are not touched.
-        const Phasor &other = state.*(c.star ? m.delta_Z : m.star_Z)[i];
-        const Phasor &other_before = before.*(c.star ? m.delta_Z : m.star_Z)[i];
+        const Complex &other = (c.star ? consumer.delta_Z : consumer.star_Z)[i];
+        const Complex &other_before =
+            (c.star ? before[c.consumer].delta_Z : before[c.consumer].star_Z)[i];
         EXPECT_EQ(other.re, other_before.re);
         EXPECT_EQ(other.im, other_before.im);
-        const ConsumerMembers &o =
-            consumer_members(c.consumer == ConsumerId::A ? ConsumerId::B : ConsumerId::A);
-        EXPECT_EQ((state.*o.star_Z[i]).re, (before.*o.star_Z[i]).re);
+        EXPECT_EQ(circuit[other_id].star_Z[i].re, before[other_id].star_Z[i].re);
     }
     EXPECT_EQ(result.kind, c.kind);
-    EXPECT_TRUE(state.*m.entered);
-    EXPECT_TRUE(state.*m.converted);
+    EXPECT_TRUE(consumer.entered);
+    EXPECT_TRUE(consumer.converted);
     EXPECT_EQ(sessions[c.consumer].kind, 0);
 }
 
@@ -110,15 +110,14 @@ INSTANTIATE_TEST_SUITE_P(AllKinds, Conversion, testing::ValuesIn(conversion_case
 
 TEST(ConversionLabels, EquivalencePanelNamesTheBranchesOfTheStructure)
 {
-    CircuitState state;
-    assign_start_values(state);
-    EquivalentsView a = equivalents_view(state, ConsumerId::A);
+    Circuit circuit = start_up_circuit();
+    EquivalentsView a = equivalents_view(circuit, ConsumerId::A);
     EXPECT_EQ(a.real_labels[0], "Z_1A : Real =");
     EXPECT_EQ(a.heading_1, "Äquivalente Beschreibung des Verbrauchers A");
     EXPECT_EQ(a.re_fields[2], "E_a31");
     EXPECT_EQ(a.im_fields[0], "E_a12");
-    state.consumer_b_star = false;
-    EquivalentsView b = equivalents_view(state, ConsumerId::B);
+    circuit[ConsumerId::B].star = false;
+    EquivalentsView b = equivalents_view(circuit, ConsumerId::B);
     EXPECT_EQ(b.real_labels[2], "Z_31B : Real =");
     EXPECT_EQ(b.imag_labels[1], "Imag =");
     EXPECT_EQ(b.re_texts[1], "1000.0000");
@@ -126,15 +125,14 @@ TEST(ConversionLabels, EquivalencePanelNamesTheBranchesOfTheStructure)
 
 TEST(CapacitanceFloor, RaisesSmallMissingAndUndefinedCapacitancesAndKeepsTheRaisedValue)
 {
-    CircuitState state;
-    assign_start_values(state);
+    Circuit circuit = start_up_circuit();
     EntrySessions sessions;
-    ConsumerEntries &delta = state.consumer_a_entries[delta_structure];
-    state.consumer_a_star = false;
+    ConsumerEntries &delta = circuit[ConsumerId::A].entries[delta_structure];
+    circuit[ConsumerId::A].star = false;
     sessions[ConsumerId::A].kind = 4; // an entry of kind 4 running, C as the record holds it
     delta.C = {0, std::numeric_limits<Real>::quiet_NaN(), 1e-6L};
 
-    const ConversionResult r = convert_consumer(state, sessions, ConsumerId::A);
+    const ConversionResult r = convert_consumer(circuit, sessions, ConsumerId::A);
     EXPECT_EQ(delta.C[0], 1e-6L);
     EXPECT_EQ(delta.C[1], 1e-6L);
     EXPECT_EQ(delta.C[2], 1e-6L);
@@ -143,20 +141,21 @@ TEST(CapacitanceFloor, RaisesSmallMissingAndUndefinedCapacitancesAndKeepsTheRais
         EXPECT_EQ(r.Z[i].re, 0);
         EXPECT_NEAR(static_cast<double>(r.Z[i].im), -3183.098862, 1e-6);
     }
-    EXPECT_EQ(state.consumer_a_entries[star_structure].C[0], 0); // other structure untouched
+    // The other structure is untouched.
+    EXPECT_EQ(circuit[ConsumerId::A].entries[star_structure].C[0], 0);
 }
 
 TEST(CapacitanceFloor, AFieldValueBelowTheFloorIsRaisedOnlyInTheRecord)
 {
-    CircuitState state;
-    assign_start_values(state);
+    Circuit circuit = start_up_circuit();
     EntrySessions sessions;
-    start_entry(state, sessions, ConsumerId::B, 4);
-    const CommitResult typed = commit_edit(state, sessions, "E_b4_1", "1e-9");
+    start_entry(circuit, sessions, ConsumerId::B, 4);
+    const CommitResult typed = commit_edit(circuit, sessions, "E_b4_1", "1e-9");
     EXPECT_EQ(typed.field_text, "1.000E-009");
-    EXPECT_EQ(state.consumer_b_entries[star_structure].C[0], 1e-9L);
-    const ConversionResult r = convert_consumer(state, sessions, ConsumerId::B);
-    EXPECT_EQ(state.consumer_b_entries[star_structure].C[0], 1e-6L);
+    const ConsumerEntries &star = circuit[ConsumerId::B].entries[star_structure];
+    EXPECT_EQ(star.C[0], 1e-9L);
+    const ConversionResult r = convert_consumer(circuit, sessions, ConsumerId::B);
+    EXPECT_EQ(star.C[0], 1e-6L);
     EXPECT_TRUE(r.capacitance_raised[0]);
     EXPECT_FALSE(r.capacitance_raised[1]);
 }
@@ -210,42 +209,41 @@ TEST(MotorRule, MechanicalPowerIsDividedByTheEfficiency)
 
 TEST(ConversionFollowUp, RecalculatesOnlyWhenTheOtherConsumerIsEntered)
 {
-    CircuitState state;
-    assign_start_values(state);
+    Circuit circuit = start_up_circuit();
     EntrySessions sessions;
-    start_entry(state, sessions, ConsumerId::B, 1);
-    start_entry(state, sessions, ConsumerId::A, 3);
-    EXPECT_FALSE(convert_consumer(state, sessions, ConsumerId::A).recalculate);
-    EXPECT_TRUE(state.consumer_a_entered);
-    EXPECT_TRUE(convert_consumer(state, sessions, ConsumerId::B).recalculate);
+    start_entry(circuit, sessions, ConsumerId::B, 1);
+    start_entry(circuit, sessions, ConsumerId::A, 3);
+    EXPECT_FALSE(convert_consumer(circuit, sessions, ConsumerId::A).recalculate);
+    EXPECT_TRUE(circuit[ConsumerId::A].entered);
+    EXPECT_TRUE(convert_consumer(circuit, sessions, ConsumerId::B).recalculate);
 }
 
 TEST(ConversionFollowUp, WithoutARunningEntryTheImpedancesStayAsTheyAre)
 {
-    CircuitState state;
-    assign_start_values(state);
+    Circuit circuit = start_up_circuit();
     EntrySessions sessions;
-    state.Z_2A.re = 42;
-    state.consumer_a_kind = 4; // chosen in the radio group, never started
-    const ConversionResult r = convert_consumer(state, sessions, ConsumerId::A);
+    Consumer &a = circuit[ConsumerId::A];
+    a.star_Z[1].re = 42;
+    a.kind = 4; // chosen in the radio group, never started
+    const ConversionResult r = convert_consumer(circuit, sessions, ConsumerId::A);
     EXPECT_EQ(r.kind, 0);
-    EXPECT_EQ(state.Z_2A.re, 42);
-    EXPECT_EQ(state.consumer_a_entries[star_structure].C[0], 0);
+    EXPECT_EQ(a.star_Z[1].re, 42);
+    EXPECT_EQ(a.entries[star_structure].C[0], 0);
 }
 
 TEST(ConversionFollowUp, DeltaUsesTheValuesTypedInDelta)
 {
-    CircuitState state;
-    assign_start_values(state);
+    Circuit circuit = start_up_circuit();
     EntrySessions sessions;
-    state.consumer_a_entries[star_structure].Rs = {7, 7, 7};
-    state.consumer_a_star = false;
-    start_entry(state, sessions, ConsumerId::A, 3);
-    commit_edit(state, sessions, "E_a3_11", "2000");
-    convert_consumer(state, sessions, ConsumerId::A);
-    EXPECT_EQ(state.Z_12A.re, 2000);
-    EXPECT_EQ(state.Z_23A.re, 1000);
-    EXPECT_EQ(state.Z_1A.re, 1000);
+    Consumer &a = circuit[ConsumerId::A];
+    a.entries[star_structure].Rs = {7, 7, 7};
+    a.star = false;
+    start_entry(circuit, sessions, ConsumerId::A, 3);
+    commit_edit(circuit, sessions, "E_a3_11", "2000");
+    convert_consumer(circuit, sessions, ConsumerId::A);
+    EXPECT_EQ(a.delta_Z[0].re, 2000); // Z_12A
+    EXPECT_EQ(a.delta_Z[1].re, 1000); // Z_23A
+    EXPECT_EQ(a.star_Z[0].re, 1000);  // Z_1A
 }
 
 } // namespace

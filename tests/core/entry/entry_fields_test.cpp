@@ -1,7 +1,7 @@
+#include "calculator.h"
+#include "circuit/number_text.h"
 #include "entry/conversion.h"
 #include "entry/entry_fields.h"
-#include "circuit/number_text.h"
-#include "network/consumer_admittances.h"
 
 #include <gtest/gtest.h>
 
@@ -31,40 +31,40 @@ ConsumerId consumer_of(std::string_view field)
 
 // A window's worth of state: the circuit at its start-up values and no entry running.
 struct Desk {
-    CircuitState state;
+    Circuit circuit = start_up_circuit();
     EntrySessions sessions;
-
-    Desk() { assign_start_values(state); }
 
     CommitResult commit(std::string_view field, std::string_view text)
     {
-        return commit_edit(state, sessions, field, text);
+        return commit_edit(circuit, sessions, field, text);
     }
-    void start(ConsumerId consumer, int kind) { start_entry(state, sessions, consumer, kind); }
+    void start(ConsumerId consumer, int kind) { start_entry(circuit, sessions, consumer, kind); }
 
     // Every input value a commit could touch, flattened.
     [[nodiscard]] std::vector<Real> inputs() const
     {
         std::vector<Real> v;
-        for (const Phasor *p : {&state.U_q1, &state.U_q2, &state.U_q3, &state.Z_L1, &state.Z_L2,
-                                &state.Z_L3, &state.Z_N, &state.Z_1A, &state.Z_2A, &state.Z_3A,
-                                &state.Z_12A, &state.Z_23A, &state.Z_31A, &state.Z_1B, &state.Z_2B,
-                                &state.Z_3B, &state.Z_12B, &state.Z_23B, &state.Z_31B})
-            v.insert(v.end(), {p->re, p->im, p->abs, p->deg});
-        for (const auto *records : {&state.consumer_a_entries, &state.consumer_b_entries})
-            for (const ConsumerEntries &e : *records) {
+        for (const Polar *p : {&circuit.U_q1, &circuit.U_q2, &circuit.U_q3})
+            v.insert(v.end(), {p->abs, p->deg});
+        for (const Complex *z : {&circuit.Z_L1, &circuit.Z_L2, &circuit.Z_L3, &circuit.Z_N})
+            v.insert(v.end(), {z->re, z->im});
+        for (const Consumer &c : circuit.consumers) {
+            for (const auto *set : {&c.star_Z, &c.delta_Z})
+                for (const Complex &z : *set)
+                    v.insert(v.end(), {z.re, z.im});
+            for (const ConsumerEntries &e : c.entries) {
                 for (int i = 0; i < 3; ++i)
                     v.insert(v.end(), {e.Rs[i], e.Ls[i], e.C[i]});
                 v.insert(v.end(), {e.P_el, e.P_mech, e.cos_phi, e.eta});
             }
+            v.insert(v.end(), {Real(c.entered), Real(c.kind)});
+        }
         for (const ConsumerEntrySession &s : sessions.consumer) {
             v.push_back(s.kind);
             for (const TypedPolar &p : s.polar)
                 for (int i = 0; i < 3; ++i)
                     v.insert(v.end(), {p.Z_abs[i], p.Z_deg[i]});
         }
-        v.insert(v.end(), {Real(state.consumer_a_entered), Real(state.consumer_b_entered),
-                           Real(state.consumer_a_kind), Real(state.consumer_b_kind)});
         return v;
     }
 };
@@ -142,7 +142,7 @@ TEST(FieldRanges, BoundsAreInclusiveAndValuesJustOutsideAreRefusedWithTheRangeMe
                 const CommitResult r = desk.commit(name, bound);
                 ASSERT_EQ(r.status, CommitStatus::stored) << r.message;
                 const Real expected = normalised ? 0 : parse_number(bound).value;
-                EXPECT_EQ(*stored_value(desk.state, desk.sessions, field), expected);
+                EXPECT_EQ(*stored_value(desk.circuit, desk.sessions, field), expected);
                 EXPECT_EQ(r.field_text, format_number(expected));
             }
             ++checked;
@@ -160,31 +160,33 @@ struct Landing {
 
 TEST(FieldCommit, StoresIntoTheMemberOfTheConsumersCurrentStructure)
 {
+    constexpr ConsumerId A = ConsumerId::A;
+    constexpr ConsumerId B = ConsumerId::B;
     // clang-format off
     const std::vector<Landing> landings{
-        {"E_u2", true, [](const Desk &d) { return d.state.U_q2.abs; }},
-        {"E_p3", true, [](const Desk &d) { return d.state.U_q3.deg; }},
-        {"E_znre", true, [](const Desk &d) { return d.state.Z_N.re; }},
-        {"E_zl2im", true, [](const Desk &d) { return d.state.Z_L2.im; }},
-        {"E_a1_21", true, [](const Desk &d) { return d.state.Z_2A.re; }},
-        {"E_a1_32", false, [](const Desk &d) { return d.state.Z_31A.im; }},
-        {"E_b1_11", false, [](const Desk &d) { return d.state.Z_12B.re; }},
-        {"E_a2_31", true, [](const Desk &d) { return d.sessions[ConsumerId::A].polar[star_structure].Z_abs[2]; }},
-        {"E_b2_22", false, [](const Desk &d) { return d.sessions[ConsumerId::B].polar[delta_structure].Z_deg[1]; }},
-        {"E_a3_21", false, [](const Desk &d) { return d.state.consumer_a_entries[delta_structure].Rs[1]; }},
-        {"E_b3_32", true, [](const Desk &d) { return d.state.consumer_b_entries[star_structure].Ls[2]; }},
-        {"E_a4_3", false, [](const Desk &d) { return d.state.consumer_a_entries[delta_structure].C[2]; }},
-        {"E_b5_1", true, [](const Desk &d) { return d.state.consumer_b_entries[star_structure].P_el; }},
-        {"E_b5_2", false, [](const Desk &d) { return d.state.consumer_b_entries[delta_structure].cos_phi; }},
-        {"E_a6_1", false, [](const Desk &d) { return d.state.consumer_a_entries[delta_structure].P_mech; }},
-        {"E_a6_2", true, [](const Desk &d) { return d.state.consumer_a_entries[star_structure].cos_phi; }},
-        {"E_b6_3", true, [](const Desk &d) { return d.state.consumer_b_entries[star_structure].eta; }},
+        {"E_u2", true, [](const Desk &d) { return d.circuit.U_q2.abs; }},
+        {"E_p3", true, [](const Desk &d) { return d.circuit.U_q3.deg; }},
+        {"E_znre", true, [](const Desk &d) { return d.circuit.Z_N.re; }},
+        {"E_zl2im", true, [](const Desk &d) { return d.circuit.Z_L2.im; }},
+        {"E_a1_21", true, [](const Desk &d) { return d.circuit[A].star_Z[1].re; }},
+        {"E_a1_32", false, [](const Desk &d) { return d.circuit[A].delta_Z[2].im; }},
+        {"E_b1_11", false, [](const Desk &d) { return d.circuit[B].delta_Z[0].re; }},
+        {"E_a2_31", true, [](const Desk &d) { return d.sessions[A].polar[star_structure].Z_abs[2]; }},
+        {"E_b2_22", false, [](const Desk &d) { return d.sessions[B].polar[delta_structure].Z_deg[1]; }},
+        {"E_a3_21", false, [](const Desk &d) { return d.circuit[A].entries[delta_structure].Rs[1]; }},
+        {"E_b3_32", true, [](const Desk &d) { return d.circuit[B].entries[star_structure].Ls[2]; }},
+        {"E_a4_3", false, [](const Desk &d) { return d.circuit[A].entries[delta_structure].C[2]; }},
+        {"E_b5_1", true, [](const Desk &d) { return d.circuit[B].entries[star_structure].P_el; }},
+        {"E_b5_2", false, [](const Desk &d) { return d.circuit[B].entries[delta_structure].cos_phi; }},
+        {"E_a6_1", false, [](const Desk &d) { return d.circuit[A].entries[delta_structure].P_mech; }},
+        {"E_a6_2", true, [](const Desk &d) { return d.circuit[A].entries[star_structure].cos_phi; }},
+        {"E_b6_3", true, [](const Desk &d) { return d.circuit[B].entries[star_structure].eta; }},
     };
     // clang-format on
     for (const Landing &l : landings) {
         SCOPED_TRACE(std::string{l.field});
         Desk desk;
-        desk.state.consumer_a_star = desk.state.consumer_b_star = l.star;
+        desk.circuit[ConsumerId::A].star = desk.circuit[ConsumerId::B].star = l.star;
         const FieldSpec &field = *find_field(l.field);
         if (field.kind != 0)
             desk.start(field.consumer, field.kind);
@@ -197,10 +199,10 @@ TEST(FieldCommit, SourceAnglesAreStoredNormalisedAndConsumerAnglesAsTyped)
 {
     Desk desk;
     CommitResult r = desk.commit("E_p1", "-300");
-    EXPECT_EQ(desk.state.U_q1.deg, 60);
+    EXPECT_EQ(desk.circuit.U_q1.deg, 60);
     EXPECT_EQ(r.field_text, "    60.0000");
     r = desk.commit("E_p2", "-360");
-    EXPECT_EQ(desk.state.U_q2.deg, 0);
+    EXPECT_EQ(desk.circuit.U_q2.deg, 0);
 
     desk.start(ConsumerId::A, 2);
     r = desk.commit("E_a2_12", "-300");
@@ -281,7 +283,7 @@ TEST(FieldCommit, MessageForSixHundredVoltsMatchesTheWindowText)
     const CommitResult r = desk.commit("E_u1", "600");
     EXPECT_EQ(r.message, "Ihre Eingabe   600   liegt ausserhalb des zulässigen Wertebereiches!\r"
                          "                       0.00E+000 <= Zahl <= 5.00E+002");
-    EXPECT_EQ(desk.state.U_q1.abs, 230);
+    EXPECT_EQ(desk.circuit.U_q1.abs, 230);
 }
 
 TEST(FieldCommit, SeriesResistanceOfTwentyMegaOhmIsAcceptedForAButNotForB)
@@ -293,7 +295,7 @@ TEST(FieldCommit, SeriesResistanceOfTwentyMegaOhmIsAcceptedForAButNotForB)
     const CommitResult b = desk.commit("E_b3_11", "2e7");
     EXPECT_EQ(b.status, CommitStatus::refused_range);
     EXPECT_EQ(b.message, range_message("2e7", "0.00E+000", "1.00E+007"));
-    EXPECT_EQ(desk.state.consumer_b_entries[star_structure].Rs[0], 1000);
+    EXPECT_EQ(desk.circuit[ConsumerId::B].entries[star_structure].Rs[0], 1000);
 }
 
 struct FollowUpCase {
@@ -319,8 +321,8 @@ TEST(FieldCommit, FollowUpsDependOnTheFieldGroupAndOnBothConsumersBeingEntered)
             desk.start(f.consumer, f.kind);
         // An entry is running and yet its consumer counts as entered, as after all
         // three outer conductors to consumer B were opened.
-        desk.state.consumer_a_entered = c.a_entered;
-        desk.state.consumer_b_entered = c.b_entered;
+        desk.circuit[ConsumerId::A].entered = c.a_entered;
+        desk.circuit[ConsumerId::B].entered = c.b_entered;
         const CommitResult r = desk.commit(c.field, "1");
         ASSERT_EQ(r.status, CommitStatus::stored);
         EXPECT_EQ(r.clear_results, c.clear_results);
@@ -435,7 +437,7 @@ TEST(FieldCommit, PointStaysThePointUnderAGermanLocale)
     const CommitResult r = desk.commit("E_u1", "1,5");
     const CommitResult range = desk.commit("E_u2", "600,5");
     std::setlocale(LC_ALL, previous.c_str());
-    EXPECT_EQ(desk.state.U_q1.abs, 1.5L);
+    EXPECT_EQ(desk.circuit.U_q1.abs, 1.5L);
     EXPECT_EQ(r.field_text, "     1.5000");
     EXPECT_EQ(range.message, range_message("600.5", "0.00E+000", "5.00E+002"));
 }
@@ -443,8 +445,9 @@ TEST(FieldCommit, PointStaysThePointUnderAGermanLocale)
 TEST(StartEntry, WritesTheKindsStartValuesIntoStateAndFields)
 {
     Desk desk;
-    desk.state.consumer_b_star = false;
-    auto texts = start_entry(desk.state, desk.sessions, ConsumerId::B, 6);
+    Consumer &b = desk.circuit[ConsumerId::B];
+    b.star = false;
+    auto texts = start_entry(desk.circuit, desk.sessions, ConsumerId::B, 6);
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[0].field, "E_b6_1");
     EXPECT_EQ(texts[0].text, "    10.0000");
@@ -452,22 +455,23 @@ TEST(StartEntry, WritesTheKindsStartValuesIntoStateAndFields)
     EXPECT_EQ(texts[1].text, "     0.9000");
     EXPECT_EQ(texts[2].field, "E_b6_3");
     EXPECT_EQ(texts[2].text, "     0.8000");
-    const ConsumerEntries &delta = desk.state.consumer_b_entries[delta_structure];
+    const ConsumerEntries &delta = b.entries[delta_structure];
     EXPECT_EQ(delta.P_mech, 10);
     EXPECT_EQ(delta.cos_phi, 0.9L);
     EXPECT_EQ(delta.eta, 0.8L);
-    EXPECT_EQ(desk.state.consumer_b_entries[star_structure].cos_phi, 0.8L); // reset value
-    EXPECT_FALSE(desk.state.consumer_b_entered);
-    EXPECT_EQ(desk.state.consumer_b_kind, 6);
-    EXPECT_TRUE(desk.state.consumer_a_entered);
+    EXPECT_EQ(entry_start_values(6)[4], 0.8L);
+    EXPECT_EQ(b.entries[star_structure].cos_phi, 0.8L); // reset value
+    EXPECT_FALSE(b.entered);
+    EXPECT_EQ(b.kind, 6);
+    EXPECT_TRUE(desk.circuit[ConsumerId::A].entered);
 
-    texts = start_entry(desk.state, desk.sessions, ConsumerId::A, 4);
+    texts = start_entry(desk.circuit, desk.sessions, ConsumerId::A, 4);
     ASSERT_EQ(texts.size(), 3u);
     for (const FieldText &t : texts)
         EXPECT_EQ(t.text, "1.000E-006");
     EXPECT_EQ(texts[1].field, "E_a4_2");
 
-    texts = start_entry(desk.state, desk.sessions, ConsumerId::A, 1);
+    texts = start_entry(desk.circuit, desk.sessions, ConsumerId::A, 1);
     ASSERT_EQ(texts.size(), 6u);
     EXPECT_EQ(texts[1].field, "E_a1_12");
     EXPECT_EQ(texts[1].text, "     0.0000");
@@ -479,15 +483,15 @@ TEST(StartEntry, StartingAgainOverwritesWhatWasTyped)
     desk.start(ConsumerId::A, 3);
     desk.commit("E_a3_12", "0,1");
     desk.start(ConsumerId::A, 3);
-    EXPECT_EQ(desk.state.consumer_a_entries[star_structure].Ls[0], 0);
+    EXPECT_EQ(desk.circuit[ConsumerId::A].entries[star_structure].Ls[0], 0);
 }
 
 TEST(StartEntry, AKindOutsideOneToSixChangesNothing)
 {
     Desk desk;
     const std::vector<Real> before = desk.inputs();
-    EXPECT_TRUE(start_entry(desk.state, desk.sessions, ConsumerId::A, 0).empty());
-    EXPECT_TRUE(start_entry(desk.state, desk.sessions, ConsumerId::B, 7).empty());
+    EXPECT_TRUE(start_entry(desk.circuit, desk.sessions, ConsumerId::A, 0).empty());
+    EXPECT_TRUE(start_entry(desk.circuit, desk.sessions, ConsumerId::B, 7).empty());
     EXPECT_EQ(desk.inputs(), before);
 }
 
@@ -497,21 +501,22 @@ TEST(EntryMends, TheKindOfTheLastStartGovernsFieldsAndConversion)
 {
     Desk desk;
     desk.start(ConsumerId::A, 3);
-    desk.state.consumer_a_kind = 5; // the user picks another kind in the radio group
+    Consumer &a = desk.circuit[ConsumerId::A];
+    a.kind = 5; // the user picks another kind in the radio group
 
     EXPECT_EQ(desk.commit("E_a3_11", "500").status, CommitStatus::stored);
     EXPECT_EQ(desk.commit("E_a5_1", "20").status, CommitStatus::ignored);
-    EXPECT_EQ(desk.state.consumer_a_entries[star_structure].P_el, 10);
+    EXPECT_EQ(a.entries[star_structure].P_el, 10);
 
-    const ConversionResult r = convert_consumer(desk.state, desk.sessions, ConsumerId::A);
+    const ConversionResult r = convert_consumer(desk.circuit, desk.sessions, ConsumerId::A);
     EXPECT_EQ(r.kind, 3);
-    EXPECT_EQ(desk.state.Z_1A.re, 500);
-    EXPECT_EQ(desk.state.Z_1A.im, 0);
-    EXPECT_EQ(desk.state.consumer_a_kind, 5); // takes effect at the next start
+    EXPECT_EQ(a.star_Z[0].re, 500);
+    EXPECT_EQ(a.star_Z[0].im, 0);
+    EXPECT_EQ(a.kind, 5); // takes effect at the next start
 
     // The entry is over: its fields store nothing more.
     EXPECT_EQ(desk.commit("E_a3_11", "700").status, CommitStatus::ignored);
-    EXPECT_EQ(desk.state.consumer_a_entries[star_structure].Rs[0], 500);
+    EXPECT_EQ(a.entries[star_structure].Rs[0], 500);
 }
 
 TEST(EntryMends, EndingAnEntryWithoutConversionStopsItsFieldsFromStoring)
@@ -520,31 +525,36 @@ TEST(EntryMends, EndingAnEntryWithoutConversionStopsItsFieldsFromStoring)
     desk.start(ConsumerId::B, 1);
     end_entry(desk.sessions, ConsumerId::B);
     EXPECT_EQ(desk.commit("E_b1_11", "5").status, CommitStatus::ignored);
-    EXPECT_EQ(desk.state.Z_1B.re, 1000);
+    EXPECT_EQ(desk.circuit[ConsumerId::B].star_Z[0].re, 1000);
 }
 
 // A recalculation during the entry (a source preset click, or consumer B cut off by
-// opening L1 to L3) rewrites the polar members; the typed magnitudes and angles stay.
+// opening L1 to L3) rewrites the polar forms the report shows; the typed magnitudes
+// and angles stay, and the conversion shows them.
 TEST(EntryMends, PolarEntriesSurviveARecalculationDuringTheEntry)
 {
-    Desk desk;
-    desk.start(ConsumerId::A, 2);
-    desk.commit("E_a2_11", "400");
-    desk.commit("E_a2_12", "30");
-    desk.commit("E_a2_32", "270");
+    Calculator calculator;
+    calculator.start_entry(ConsumerId::A, 2);
+    calculator.commit("E_a2_11", "400");
+    calculator.commit("E_a2_12", "30");
+    calculator.commit("E_a2_32", "270");
 
-    ASSERT_FALSE(compute_consumer_admittances(desk.state, consumer_a_members).has_value());
-    EXPECT_EQ(desk.state.Z_1A.abs, 1000); // the plausibility check's polar form
-    EXPECT_EQ(desk.state.Z_1A.deg, 0);
+    ASSERT_TRUE(calculator.recalculate(nullptr).messages.empty());
+    const std::array<Polar, 3> &shown =
+        calculator.solution()[ConsumerId::A].Z_polar[star_structure];
+    EXPECT_EQ(shown[0].abs, 1000); // the plausibility check's polar form
+    EXPECT_EQ(shown[0].deg, 0);
 
-    convert_consumer(desk.state, desk.sessions, ConsumerId::A);
-    const EquivalentsView view = equivalents_view(desk.state, ConsumerId::A);
+    const ConversionResult r = calculator.convert(ConsumerId::A);
+    const EquivalentsView view = calculator.equivalents(ConsumerId::A);
     EXPECT_EQ(view.re_texts[0], " 346.4102");
     EXPECT_EQ(view.im_texts[0], " 200.0000");
-    EXPECT_NEAR(static_cast<double>(desk.state.Z_3A.re), 0, 1e-9);
+    EXPECT_NEAR(static_cast<double>(calculator.circuit()[ConsumerId::A].star_Z[2].re), 0, 1e-9);
     EXPECT_EQ(view.im_texts[2], "-1000.0000");
-    EXPECT_EQ(desk.state.Z_1A.abs, 400);
-    EXPECT_EQ(desk.state.Z_1A.deg, 30);
+    EXPECT_EQ(r.typed_polar[0].abs, 400);
+    EXPECT_EQ(r.typed_polar[0].deg, 30);
+    EXPECT_EQ(shown[0].abs, 400);
+    EXPECT_EQ(shown[0].deg, 30);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "network/netlist.h"
 
+#include "circuit/complex_ops.h"
 #include "network_setup.h"
 #include "ngspice_output.h"
 
@@ -19,9 +20,7 @@
 namespace kallistor {
 namespace {
 
-using test::prepare_network;
-using test::solve_network;
-using test::start_up_state;
+using test::start_up;
 
 std::vector<std::string> lines_of(const std::string &text)
 {
@@ -34,8 +33,9 @@ std::vector<std::string> lines_of(const std::string &text)
 
 TEST(Netlist, StartUpNetworkIsSourcesShortsAndStarResistors)
 {
-    CircuitState state = start_up_state();
-    prepare_network(state, {.L3 = true});
+    Circuit circuit = start_up();
+    circuit.opened.L3 = true;
+    const Solution solution = solve(circuit, empty_solution());
     const std::vector<std::string> expected = {
         "Vq1_ 1 0 DC 0 AC 230 0",
         "Vq2_ 2 0 DC 0 AC 230 -120",
@@ -55,8 +55,8 @@ TEST(Netlist, StartUpNetworkIsSourcesShortsAndStarResistors)
         "R2B_ 9 11 1000",
         "R3B_ 10 11 1000",
     };
-    const std::vector<std::string> actual = lines_of(netlist_elements(state, ""));
-    ASSERT_EQ(actual.size(), expected.size()) << netlist_elements(state, "");
+    const std::vector<std::string> actual = lines_of(netlist_elements(solution, ""));
+    ASSERT_EQ(actual.size(), expected.size()) << netlist_elements(solution, "");
     for (std::size_t k = 0; k < expected.size(); ++k) {
         // Source phases pass through to_polar and may carry the last bit of rounding.
         if (k < 3)
@@ -68,14 +68,14 @@ TEST(Netlist, StartUpNetworkIsSourcesShortsAndStarResistors)
 
 TEST(Netlist, ReactiveBranchesBecomeResistorInSeriesWithInductorOrCapacitor)
 {
-    CircuitState state = start_up_state();
-    state.consumer_a_star = false;
-    state.Z_12A.set_rect({0, 100});  // pure inductance: no resistor at all
-    state.Z_23A.set_rect({30, -40}); // resistor and capacitor
-    state.Z_31A.set_rect({0, -100}); // pure capacitance
-    state.three_wire = true;
-    prepare_network(state);
-    const std::string text = netlist_elements(state, "p");
+    Circuit circuit = start_up();
+    Consumer &a = circuit[ConsumerId::A];
+    a.star = false;
+    a.delta_Z = {Complex{0, 100},   // pure inductance: no resistor at all
+                 Complex{30, -40},  // resistor and capacitor
+                 Complex{0, -100}}; // pure capacitance
+    circuit.three_wire = true;
+    const std::string text = netlist_elements(solve(circuit, empty_solution()), "p");
     const double omega = 2 * 3.14159265358979323846 * 50;
     const auto value_of = [&](const std::string &element) {
         const std::size_t at = text.find(element + " ");
@@ -130,26 +130,28 @@ struct RandomCircuits {
         return {uniform(0, 5), uniform(-2, 5)};
     }
 
-    CircuitState next(test::OpenedConductors &opened)
+    Circuit next()
     {
-        CircuitState state = start_up_state();
-        for (Phasor *u : {&state.U_q1, &state.U_q2, &state.U_q3}) {
+        Circuit circuit = start_up();
+        for (Polar *u : {&circuit.U_q1, &circuit.U_q2, &circuit.U_q3}) {
             u->abs = uniform(10, 500);
             u->deg = uniform(-180, 180);
         }
-        state.three_wire = chance(0.5);
-        state.ideal_line = chance(0.5);
-        for (Phasor *z : {&state.Z_L1, &state.Z_L2, &state.Z_L3, &state.Z_N})
-            z->set_rect(line_impedance());
-        state.consumer_a_star = chance(0.5);
-        state.consumer_b_star = chance(0.5);
-        for (const ConsumerMembers *consumer : {&consumer_a_members, &consumer_b_members})
+        circuit.three_wire = chance(0.5);
+        circuit.ideal_line = chance(0.5);
+        for (Complex *z : {&circuit.Z_L1, &circuit.Z_L2, &circuit.Z_L3, &circuit.Z_N})
+            *z = line_impedance();
+        // Both structures first, then the impedances: the order of the draws fixes
+        // which circuits the seed gives.
+        for (Consumer &consumer : circuit.consumers)
+            consumer.star = chance(0.5);
+        for (Consumer &consumer : circuit.consumers)
             for (int k = 0; k < 3; ++k) {
-                (state.*consumer->star_Z[k]).set_rect(consumer_impedance());
-                (state.*consumer->delta_Z[k]).set_rect(consumer_impedance());
+                consumer.star_Z[k] = consumer_impedance();
+                consumer.delta_Z[k] = consumer_impedance();
             }
-        opened = {chance(0.2), chance(0.2), chance(0.2), chance(0.2)};
-        return state;
+        circuit.opened = {chance(0.2), chance(0.2), chance(0.2), chance(0.2)};
+        return circuit;
     }
 };
 
@@ -170,7 +172,7 @@ protected:
     }
 
     // Runs one deck of all circuits; an empty result when ngspice fails.
-    std::vector<test::NodePotentials> simulate(const std::vector<CircuitState> &circuits)
+    std::vector<NodePotentials> simulate(const std::vector<Solution> &circuits)
     {
         const std::filesystem::path deck_path = dir_ / "networks.cir";
         const std::filesystem::path output_path = dir_ / "potentials.raw";
@@ -190,17 +192,15 @@ TEST_F(NgspiceOracle, SolverAgreesWithAcAnalysisOfRandomNetworks)
 {
     constexpr int circuit_count = 250;
     RandomCircuits random;
-    std::vector<CircuitState> circuits;
+    std::vector<Circuit> circuits;
+    std::vector<Solution> solutions;
     for (int i = 0; i < circuit_count; ++i) {
-        test::OpenedConductors opened;
-        CircuitState state = random.next(opened);
-        const auto messages = prepare_network(state, opened);
-        ASSERT_FALSE(messages.a || messages.b) << "circuit " << i;
-        solve_network(state);
-        circuits.push_back(state);
+        circuits.push_back(random.next());
+        solutions.push_back(solve(circuits.back(), empty_solution()));
+        ASSERT_TRUE(solutions.back().messages.empty()) << "circuit " << i;
     }
 
-    const std::vector<test::NodePotentials> spice = simulate(circuits);
+    const std::vector<NodePotentials> spice = simulate(solutions);
     ASSERT_EQ(spice.size(), circuits.size()) << "ngspice failed, see " << dir_;
 
     // The worst deviation relative to the circuit's largest source magnitude, so that a
@@ -209,14 +209,14 @@ TEST_F(NgspiceOracle, SolverAgreesWithAcAnalysisOfRandomNetworks)
     int worst_circuit = -1;
     int worst_node = -1;
     for (int i = 0; i < circuit_count; ++i) {
-        const CircuitState &state = circuits[i];
+        const Circuit &circuit = circuits[i];
+        const NodePotentials &V = solutions[i].node_potential;
         const double largest =
-            static_cast<double>(std::max({state.U_q1.abs, state.U_q2.abs, state.U_q3.abs}));
+            static_cast<double>(std::max({circuit.U_q1.abs, circuit.U_q2.abs, circuit.U_q3.abs}));
         for (int k = 1; k < node_count; ++k) {
             const double deviation =
-                std::max(
-                    std::fabs(static_cast<double>(state.node_potential[k].re - spice[i][k].re)),
-                    std::fabs(static_cast<double>(state.node_potential[k].im - spice[i][k].im))) /
+                std::max(std::fabs(static_cast<double>(V[k].re - spice[i][k].re)),
+                         std::fabs(static_cast<double>(V[k].im - spice[i][k].im))) /
                 largest;
             if (!(deviation <= worst)) {
                 worst = deviation;
@@ -229,7 +229,7 @@ TEST_F(NgspiceOracle, SolverAgreesWithAcAnalysisOfRandomNetworks)
     worst_text << worst;
     RecordProperty("worst_relative_deviation", worst_text.str());
     EXPECT_LE(worst, 1e-6) << "circuit " << worst_circuit << " node " << worst_node << ":\n"
-                           << (worst_circuit >= 0 ? netlist_elements(circuits[worst_circuit], "")
+                           << (worst_circuit >= 0 ? netlist_elements(solutions[worst_circuit], "")
                                                   : "");
 }
 

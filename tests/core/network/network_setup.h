@@ -1,12 +1,12 @@
 #pragma once
 
-// Test set-up of a network ready for the node equations: the derived values that the
-// recalculation gives the state before it solves (source voltages in rectangular
-// form, line and connection admittances, consumer admittances).
+// Test set-up of a network ready for the node equations: what a recalculation
+// derives from a circuit before it solves (source voltages in rectangular form, line
+// and connection admittances, consumer admittances), without the rest of solve.
 
-#include "circuit/circuit_state.h"
+#include "circuit/circuit.h"
 #include "circuit/complex_ops.h"
-#include "network/consumer_admittances.h"
+#include "network/admittances.h"
 #include "network/node_equations.h"
 
 #include <array>
@@ -14,62 +14,58 @@
 
 namespace kallistor::test {
 
-inline constexpr Complex ideal_connection{1e10L, 0}; // S
-inline constexpr Complex open_connection{1e-10L, 0}; // S
+struct PreparedNetwork {
+    NetworkAdmittances admittances;
+    std::array<Complex, 3> sources{}; // V, rectangular form
+    // The plausibility messages of consumer A and consumer B.
+    std::optional<PlausibilityMessage> message_a;
+    std::optional<PlausibilityMessage> message_b;
 
-// Conductors opened between consumer A and consumer B.
-struct OpenedConductors {
-    bool L1 = false;
-    bool L2 = false;
-    bool L3 = false;
-    bool N = false;
+    [[nodiscard]] ConsumerAdmittances &operator[](ConsumerId id)
+    {
+        return admittances.consumers[static_cast<std::size_t>(id)];
+    }
+    [[nodiscard]] const ConsumerAdmittances &operator[](ConsumerId id) const
+    {
+        return admittances.consumers[static_cast<std::size_t>(id)];
+    }
 };
 
-struct SetupMessages {
-    std::optional<PlausibilityMessage> a;
-    std::optional<PlausibilityMessage> b;
-};
-
-inline SetupMessages prepare_network(CircuitState &state, OpenedConductors opened = {})
+// Checks a consumer into `network` as a recalculation does; the polar forms the
+// check writes are of no interest here.
+inline std::optional<PlausibilityMessage> check_into(const Circuit &circuit, ConsumerId id,
+                                                     PreparedNetwork &network)
 {
-    for (Phasor *u : {&state.U_q1, &state.U_q2, &state.U_q3})
-        u->set_rect(to_rect(u->abs, u->deg));
-
-    if (state.three_wire)
-        state.Y_N = open_connection;
-    else if (state.ideal_line)
-        state.Y_N = ideal_connection;
-    else
-        state.Y_N = complex_reciprocal(state.Z_N.rect());
-    state.Y_L1 = state.ideal_line ? ideal_connection : complex_reciprocal(state.Z_L1.rect());
-    state.Y_L2 = state.ideal_line ? ideal_connection : complex_reciprocal(state.Z_L2.rect());
-    state.Y_L3 = state.ideal_line ? ideal_connection : complex_reciprocal(state.Z_L3.rect());
-
-    state.Y_AB1 = opened.L1 ? open_connection : ideal_connection;
-    state.Y_AB2 = opened.L2 ? open_connection : ideal_connection;
-    state.Y_AB3 = opened.L3 ? open_connection : ideal_connection;
-    state.Y_ABN = opened.N || !state.consumer_b_star ? open_connection : ideal_connection;
-
-    SetupMessages messages;
-    messages.a = compute_consumer_admittances(state, consumer_a_members);
-    messages.b = compute_consumer_admittances(state, consumer_b_members);
-    return messages;
+    std::array<Polar, 3> tested{};
+    return check_consumer(circuit, id, network[id], tested);
 }
 
-inline void solve_network(CircuitState &state)
+inline PreparedNetwork prepare_network(const Circuit &circuit)
 {
-    build_node_equations(state);
-    solve_node_equations(state);
+    PreparedNetwork network;
+    const Polar *sources[3] = {&circuit.U_q1, &circuit.U_q2, &circuit.U_q3};
+    for (int k = 0; k < 3; ++k)
+        network.sources[k] = to_rect(sources[k]->abs, sources[k]->deg);
+    set_line_admittances(circuit, network.admittances);
+    set_connections_a_to_b(circuit, network.admittances);
+    network.message_a = check_into(circuit, ConsumerId::A, network);
+    network.message_b = check_into(circuit, ConsumerId::B, network);
+    return network;
 }
 
-// The state after start-up: 230 V at 0, -120, +120 degrees, ideal four-conductor
+inline NodePotentials solve_network(const PreparedNetwork &network)
+{
+    NodeEquations equations = build_node_equations(network.admittances, network.sources);
+    return solve_node_equations(equations);
+}
+
+// The circuit after start-up: 230 V at 0, -120, +120 degrees, ideal four-conductor
 // line, both consumers three 1 kOhm resistors in star.
-inline CircuitState start_up_state()
+inline Circuit start_up()
 {
-    CircuitState state;
-    assign_start_values(state);
-    state.U_q3.deg = 120; // the 230 V preset rewrites -240 as +120
-    return state;
+    Circuit circuit = start_up_circuit();
+    circuit.U_q3.deg = 120; // the 230 V preset rewrites -240 as +120
+    return circuit;
 }
 
 inline Complex sub(Complex a, Complex b)
@@ -83,9 +79,9 @@ inline Real magnitude(Complex z)
 }
 
 // Current through a branch of admittance y from node i to node j, A.
-inline Complex branch_current(const CircuitState &state, int i, int j, Complex y)
+inline Complex branch_current(const NodePotentials &potential, int i, int j, Complex y)
 {
-    return complex_mul(sub(state.node_potential[i], state.node_potential[j]), y);
+    return complex_mul(sub(potential[i], potential[j]), y);
 }
 
 } // namespace kallistor::test

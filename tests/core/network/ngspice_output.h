@@ -2,7 +2,7 @@
 
 // Reading back the ASCII raw file that the deck of netlist_deck makes ngspice write.
 
-#include "circuit/circuit_state.h"
+#include "network/node_equations.h"
 
 #include <array>
 #include <charconv>
@@ -13,8 +13,6 @@
 #include <vector>
 
 namespace kallistor::test {
-
-using NodePotentials = std::array<Complex, node_count>;
 
 namespace detail {
 

@@ -2,6 +2,7 @@
 
 #include "painting/diagram.h"
 #include "painting/recording_canvas.h"
+#include "painting/report_grid.h"
 
 #include <algorithm>
 #include <optional>
@@ -9,6 +10,17 @@
 #include <string>
 #include <tuple>
 #include <vector>
+
+namespace kallistor {
+
+// Found by argument-dependent lookup, so it sits beside PlacedText: failures then
+// show the text and its place instead of bytes.
+inline void PrintTo(const PlacedText &t, std::ostream *out)
+{
+    *out << '"' << t.text << "\" at (" << t.x << ',' << t.y << ')';
+}
+
+} // namespace kallistor
 
 namespace kallistor::testing {
 

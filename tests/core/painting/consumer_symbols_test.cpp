@@ -13,8 +13,7 @@ namespace kallistor::testing {
 namespace {
 
 struct ConsumerCase {
-    const ConsumerMembers *members;
-    int drawn;
+    ConsumerId id;
     int x0;
     std::string letter;
     Color fill;
@@ -24,19 +23,13 @@ struct ConsumerCase {
     }
 };
 
-const ConsumerCase consumer_a{&consumer_a_members, 1, 650, "A", colors::consumer_a};
-const ConsumerCase consumer_b{&consumer_b_members, 2, 1024, "B", colors::consumer_b};
+const ConsumerCase consumer_a{ConsumerId::A, 650, "A", colors::consumer_a};
+const ConsumerCase consumer_b{ConsumerId::B, 1024, "B", colors::consumer_b};
 
 class Symbol : public ::testing::TestWithParam<ConsumerCase> {
 protected:
     // The brush as the consumer frame leaves it: solid in the frame colour.
     static void give_frame_brush(Canvas &canvas) { canvas.set_brush_color(GetParam().fill); }
-    CircuitState state_drawing_this_consumer() const
-    {
-        CircuitState state;
-        state.drawn_consumer = GetParam().drawn;
-        return state;
-    }
 };
 
 TEST_P(Symbol, StarWritesItsLabelsOnTheFillColourAndFillsItsBoxes)
@@ -45,8 +38,7 @@ TEST_P(Symbol, StarWritesItsLabelsOnTheFillColourAndFillsItsBoxes)
     const int x0 = c.x0;
     const std::string &L = c.letter;
     RecordingCanvas canvas;
-    const CircuitState state = state_drawing_this_consumer();
-    draw_star_symbol(state, canvas);
+    draw_star_symbol(canvas, c.id);
     const std::vector<CanvasOp> &ops = canvas.ops();
 
     EXPECT_EQ(texts_of(ops), (std::vector<Text>{{"Z_1" + L, x0 + 30, 105},
@@ -92,8 +84,7 @@ TEST_P(Symbol, DeltaWritesItsLabelsTransparentlyAndOnlyOutlinesItsBoxes)
     const std::string &L = c.letter;
     RecordingCanvas canvas;
     give_frame_brush(canvas);
-    const CircuitState state = state_drawing_this_consumer();
-    draw_delta_symbol(state, canvas);
+    draw_delta_symbol(canvas, c.id);
     const std::vector<CanvasOp> &ops = canvas.ops();
 
     EXPECT_EQ(texts_of(ops), (std::vector<Text>{{"U_12" + L, x0 + 87, 30},
@@ -147,12 +138,11 @@ TEST_P(Symbol, NamesTheImpedancesOfItsStructureForTheEquivalencePanel)
 {
     const ConsumerCase c = GetParam();
     const std::string &L = c.letter;
-    const CircuitState state = state_drawing_this_consumer();
     RecordingCanvas canvas;
-    EXPECT_EQ(draw_star_symbol(state, canvas),
+    EXPECT_EQ(draw_star_symbol(canvas, c.id),
               (EquivalenceCaptions{"Z_1" + L + " : Real =", "Z_2" + L + " : Real =",
                                    "Z_3" + L + " : Real =", "Imag =", "Imag =", "Imag ="}));
-    EXPECT_EQ(draw_delta_symbol(state, canvas),
+    EXPECT_EQ(draw_delta_symbol(canvas, c.id),
               (EquivalenceCaptions{"Z_12" + L + " : Real =", "Z_23" + L + " : Real =",
                                    "Z_31" + L + " : Real =", "Imag =", "Imag =", "Imag ="}));
 }
@@ -175,15 +165,12 @@ std::vector<CanvasOp> as_if_consumer_a(std::vector<CanvasOp> ops)
 
 TEST(Symbols, OfBothConsumersDifferOnlyInOriginLetterAndFillColour)
 {
-    using Draw = EquivalenceCaptions (*)(const CircuitState &, Canvas &);
+    using Draw = EquivalenceCaptions (*)(Canvas &, ConsumerId);
     for (const Draw draw : {Draw{&draw_star_symbol}, Draw{&draw_delta_symbol}}) {
-        CircuitState state;
         RecordingCanvas a;
         RecordingCanvas b;
-        state.drawn_consumer = 1;
-        draw(state, a);
-        state.drawn_consumer = 2;
-        draw(state, b);
+        draw(a, ConsumerId::A);
+        draw(b, ConsumerId::B);
         const std::vector<CanvasOp> moved = as_if_consumer_a(b.ops());
         ASSERT_EQ(moved.size(), a.ops().size());
         for (std::size_t i = 0; i < moved.size(); ++i) {
@@ -197,12 +184,13 @@ TEST(Symbols, OfBothConsumersDifferOnlyInOriginLetterAndFillColour)
 
 TEST(ConsumerFrame, DrawsTheSymbolOfItsOwnConsumerWhateverWasDrawnBefore)
 {
-    CircuitState state;
-    state.consumer_b_star = false;
-    state.drawn_consumer = 1;
+    Circuit circuit;
+    circuit[ConsumerId::B].star = false;
     RecordingCanvas canvas;
-    const EquivalenceCaptions captions = draw_consumer_frame(state, canvas, consumer_b_members);
-    EXPECT_EQ(state.drawn_consumer, 2);
+    // Consumer A's frame first, on the same canvas, as the diagram draws them.
+    EXPECT_EQ(draw_consumer_frame(circuit, canvas, ConsumerId::A)[0], "Z_1A : Real =");
+    canvas.clear();
+    const EquivalenceCaptions captions = draw_consumer_frame(circuit, canvas, ConsumerId::B);
     EXPECT_EQ(captions[0], "Z_12B : Real =");
     const std::vector<Dot> dots = dots_of(canvas.ops());
     ASSERT_FALSE(dots.empty());
@@ -213,24 +201,24 @@ TEST(ConsumerFrame, DrawsTheSymbolOfItsOwnConsumerWhateverWasDrawnBefore)
 
 TEST(EquivalenceCaptions, FollowTheStructureFlagOfEachConsumer)
 {
-    CircuitState state;
-    state.consumer_a_star = true;
-    state.consumer_b_star = false;
-    EXPECT_EQ(equivalence_row_captions(state, consumer_a_members)[2], "Z_3A : Real =");
-    EXPECT_EQ(equivalence_row_captions(state, consumer_b_members)[1], "Z_23B : Real =");
-    EXPECT_EQ(equivalence_row_captions(state, consumer_b_members)[5], "Imag =");
+    Circuit circuit;
+    circuit[ConsumerId::A].star = true;
+    circuit[ConsumerId::B].star = false;
+    EXPECT_EQ(equivalence_row_captions(circuit, ConsumerId::A)[2], "Z_3A : Real =");
+    EXPECT_EQ(equivalence_row_captions(circuit, ConsumerId::B)[1], "Z_23B : Real =");
+    EXPECT_EQ(equivalence_row_captions(circuit, ConsumerId::B)[5], "Imag =");
 }
 
 TEST(EquivalenceCaptions, DrawCircuitReportsThemForTheStructuresOnShow)
 {
-    CircuitState state;
-    state.consumer_a_star = true;
-    state.consumer_b_star = true;
+    Circuit circuit;
+    circuit[ConsumerId::A].star = true;
+    circuit[ConsumerId::B].star = true;
     RecordingCanvas canvas;
-    EXPECT_EQ(draw_circuit(state, canvas, {}).b[0], "Z_1B : Real =");
-    state.consumer_b_star = false;
-    const DiagramCaptions captions = draw_circuit(state, canvas, {});
-    EXPECT_EQ(captions.b, equivalence_row_captions(state, consumer_b_members));
+    EXPECT_EQ(draw_circuit(circuit, canvas).b[0], "Z_1B : Real =");
+    circuit[ConsumerId::B].star = false;
+    const DiagramCaptions captions = draw_circuit(circuit, canvas);
+    EXPECT_EQ(captions.b, equivalence_row_captions(circuit, ConsumerId::B));
     EXPECT_EQ(captions.b[0], "Z_12B : Real =");
     EXPECT_EQ(captions.a[0], "Z_1A : Real =");
 }

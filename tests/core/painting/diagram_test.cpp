@@ -2,6 +2,8 @@
 
 #include "painting/diagram.h"
 #include "painting/recording_canvas.h"
+#include "painting/report.h"
+#include "results/solution.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +22,13 @@ std::ptrdiff_t index_of(const std::vector<CanvasOp> &ops, const Shape &wanted)
 
 TEST(DrawCircuit, WipesTheStripThenDrawsGeneratorConsumersAndLineInThisOrder)
 {
-    CircuitState state;
-    state.consumer_a_star = true;
-    state.consumer_b_star = false;
+    Circuit circuit;
+    circuit[ConsumerId::A].star = true;
+    circuit[ConsumerId::B].star = false;
     RecordingCanvas canvas;
     canvas.set_pen_color(colors::red);
     canvas.set_brush_style(BrushStyle::clear);
-    draw_circuit(state, canvas, {});
+    draw_circuit(circuit, canvas);
     const std::vector<CanvasOp> &ops = canvas.ops();
 
     ASSERT_FALSE(ops.empty());
@@ -72,9 +74,9 @@ TEST(DrawCircuit, WipesTheStripThenDrawsGeneratorConsumersAndLineInThisOrder)
 
 TEST(Generator, LabelsSitOnWhiteAndTheSourceArrowsOnTheGeneratorColour)
 {
-    CircuitState state;
+    const Circuit circuit;
     RecordingCanvas canvas;
-    draw_generator(state, canvas);
+    draw_generator(circuit, canvas);
     const std::vector<CanvasOp> &ops = canvas.ops();
 
     EXPECT_EQ(texts_of(ops), (std::vector<Text>{{"L 1", 292, 26},
@@ -118,10 +120,10 @@ TEST(Generator, LabelsSitOnWhiteAndTheSourceArrowsOnTheGeneratorColour)
 
 TEST(Generator, ThreeConductorsDropTheNeutralCurrentArrowButKeepTheNTerminal)
 {
-    CircuitState state;
-    state.three_wire = true;
+    Circuit circuit;
+    circuit.three_wire = true;
     RecordingCanvas canvas;
-    draw_generator(state, canvas);
+    draw_generator(circuit, canvas);
     const std::vector<CanvasOp> &ops = canvas.ops();
     EXPECT_FALSE(find_text(ops, "I_N"));
     EXPECT_FALSE(find_shape(ops, line(625, 180, 633, 172)));
@@ -133,14 +135,12 @@ TEST(Generator, ThreeConductorsDropTheNeutralCurrentArrowButKeepTheNTerminal)
 
 TEST(JunctionDot, EachNumberMarksItsPointForTheSelectedConsumer)
 {
-    for (const int drawn : {1, 2}) {
-        const int x0 = drawn == 1 ? 650 : 1024;
+    for (const ConsumerId consumer : {ConsumerId::A, ConsumerId::B}) {
+        const int x0 = consumer == ConsumerId::A ? 650 : 1024;
         for (int k = 1; k <= 14; ++k) {
-            CircuitState state;
-            state.drawn_consumer = drawn;
             RecordingCanvas canvas;
             canvas.set_brush_color(colors::line);
-            draw_junction_dot(state, canvas, k);
+            draw_junction_dot(canvas, consumer, k);
             ASSERT_EQ(canvas.ops().size(), 1u) << "k " << k;
             const Dot expected = k == 13   ? Dot{50, 60}
                                  : k == 14 ? Dot{50, 100}
@@ -155,12 +155,10 @@ TEST(JunctionDot, EachNumberMarksItsPointForTheSelectedConsumer)
 
 TEST(JunctionDot, NumbersOutsideOneToFourteenDrawNothing)
 {
-    CircuitState state;
-    state.drawn_consumer = 1;
     for (const int k : {-1, 0, 15, 100}) {
         RecordingCanvas canvas;
         canvas.set_pen_width(1);
-        draw_junction_dot(state, canvas, k);
+        draw_junction_dot(canvas, ConsumerId::A, k);
         EXPECT_TRUE(canvas.ops().empty()) << "k " << k;
         EXPECT_EQ(canvas.pen_width(), 1);
     }
@@ -194,12 +192,15 @@ TEST(NodeTags, TwelveYellowTagsInTheirOrderThenAClearBrush)
     EXPECT_EQ(canvas.brush_style(), BrushStyle::clear);
 }
 
-TEST(ReportCells, FillFourColumnsOfFiveSharedBorderCellsAndLeaveTheBrushClear)
+struct Cell {
+    Shape rect;
+    Color color;
+};
+
+// The cells in painting order: the generator column's background, then five cells
+// per column from left to right.
+std::vector<Cell> expected_report_cells()
 {
-    struct Cell {
-        Shape rect;
-        Color color;
-    };
     const int rows[] = {303, 388, 473, 558, 643, 728};
     std::vector<Cell> expected{{rect(1, 303, 281, 728), colors::generator}};
     const struct {
@@ -215,26 +216,47 @@ TEST(ReportCells, FillFourColumnsOfFiveSharedBorderCellsAndLeaveTheBrushClear)
             expected.push_back({rect(column.left, rows[i], column.right,
                                      i == 4 ? column.last_bottom : rows[i + 1] + 1),
                                 column.color});
+    return expected;
+}
 
-    // The layout is the same for every circuit, three conductors with two stars
-    // included: column 1 stays the line's colour.
+void expect_report_cells(const std::vector<CanvasOp> &ops)
+{
+    const std::vector<Cell> expected = expected_report_cells();
+    ASSERT_EQ(ops.size(), expected.size());
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        EXPECT_EQ(shape(ops[i]), expected[i].rect);
+        EXPECT_TRUE(on_solid(ops[i], expected[i].color)) << expected[i].rect;
+        EXPECT_TRUE(ops[i].pen_color == colors::black && ops[i].pen_width == 1);
+    }
+}
+
+TEST(ReportCells, FillFourColumnsOfFiveSharedBorderCellsAndLeaveTheBrushClear)
+{
+    RecordingCanvas canvas;
+    canvas.set_brush_style(BrushStyle::clear);
+    canvas.set_pen_width(2);
+    paint_report_cells(canvas);
+    expect_report_cells(canvas.ops());
+    EXPECT_EQ(canvas.brush_style(), BrushStyle::clear);
+}
+
+TEST(ReportCells, AreTheSameInEveryRecalculation)
+{
+    // Three conductors with two stars included: column 1 stays the line's colour
+    // even where its second row stays empty.
     for (const bool three_wire : {false, true})
         for (const bool stars : {false, true}) {
-            CircuitState state;
-            state.three_wire = three_wire;
-            state.consumer_a_star = state.consumer_b_star = stars;
+            SCOPED_TRACE(::testing::Message()
+                         << "three_wire " << three_wire << ", stars " << stars);
+            Circuit circuit = start_up_circuit();
+            circuit.three_wire = three_wire;
+            circuit[ConsumerId::A].star = circuit[ConsumerId::B].star = stars;
             RecordingCanvas canvas;
-            canvas.set_brush_style(BrushStyle::clear);
-            canvas.set_pen_width(2);
-            paint_report_cells(state, canvas);
-            const std::vector<CanvasOp> &ops = canvas.ops();
-            ASSERT_EQ(ops.size(), expected.size());
-            for (std::size_t i = 0; i < ops.size(); ++i) {
-                EXPECT_EQ(shape(ops[i]), expected[i].rect);
-                EXPECT_TRUE(on_solid(ops[i], expected[i].color)) << expected[i].rect;
-                EXPECT_TRUE(ops[i].pen_color == colors::black && ops[i].pen_width == 1);
-            }
-            EXPECT_EQ(canvas.brush_style(), BrushStyle::clear);
+            paint_recalculation(circuit, solve(circuit, empty_solution()), canvas);
+            // Below the diagram and above the table strip only the cells are shapes.
+            expect_report_cells(select(canvas.ops(), [](const CanvasOp &op) {
+                return op.kind != Kind::text && op.y1 >= 300 && op.y1 < 720;
+            }));
         }
 }
 

@@ -2,9 +2,10 @@
 // Set KALLISTOR_UPDATE_GOLDEN=1 to rewrite the files from the current output; then
 // read the diff line by line before committing it.
 
-#include "results/recalculate.h"
-
+#include "calculator.h"
 #include "painting/recording_canvas.h"
+#include "painting/report.h"
+#include "results/solution.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ namespace {
 
 struct GoldenCase {
     const char *name;
-    std::function<void(CircuitState &, OpenedConductors &)> set_up;
+    std::function<void(Circuit &)> set_up;
 };
 
 void PrintTo(const GoldenCase &c, std::ostream *os)
@@ -28,96 +29,108 @@ void PrintTo(const GoldenCase &c, std::ostream *os)
     *os << c.name;
 }
 
-void unbalance(CircuitState &state)
+void unbalance(Circuit &circuit)
 {
-    state.Z_1A = {100, 50, 0, 0};
-    state.Z_2A = {220, -80, 0, 0};
-    state.Z_3A = {470, 0, 0, 0};
-    state.Z_12A = {330, 120, 0, 0};
-    state.Z_23A = {150, -60, 0, 0};
-    state.Z_31A = {680, 10, 0, 0};
-    state.Z_1B = {1000, 300, 0, 0};
-    state.Z_2B = {50, 0, 0, 0};
-    state.Z_3B = {270, -270, 0, 0};
-    state.Z_12B = {120, 90, 0, 0};
-    state.Z_23B = {560, -20, 0, 0};
-    state.Z_31B = {82, 40, 0, 0};
+    Consumer &a = circuit[ConsumerId::A];
+    a.star_Z = {{{100, 50}, {220, -80}, {470, 0}}};
+    a.delta_Z = {{{330, 120}, {150, -60}, {680, 10}}};
+    Consumer &b = circuit[ConsumerId::B];
+    b.star_Z = {{{1000, 300}, {50, 0}, {270, -270}}};
+    b.delta_Z = {{{120, 90}, {560, -20}, {82, 40}}};
 }
 
-void real_line(CircuitState &state)
+void real_line(Circuit &circuit)
 {
-    state.ideal_line = false;
-    state.Z_L1 = {0.5L, 0.25L, 0, 0};
-    state.Z_L2 = {0.75L, 0.3L, 0, 0};
-    state.Z_L3 = {1.2L, -0.1L, 0, 0};
-    state.Z_N = {0.4L, 0.2L, 0, 0};
+    circuit.ideal_line = false;
+    circuit.Z_L1 = {0.5L, 0.25L};
+    circuit.Z_L2 = {0.75L, 0.3L};
+    circuit.Z_L3 = {1.2L, -0.1L};
+    circuit.Z_N = {0.4L, 0.2L};
 }
 
 const std::vector<GoldenCase> &golden_cases()
 {
     static const std::vector<GoldenCase> cases{
-        {"start_up_polar", [](CircuitState &, OpenedConductors &) {}},
-        {"start_up_rect", [](CircuitState &s, OpenedConductors &) { s.display_polar = false; }},
+        {"start_up_polar", [](Circuit &) {}},
+        {"start_up_rect", [](Circuit &c) { c.display_polar = false; }},
         {"three_wire_real_stars_rect",
-         [](CircuitState &s, OpenedConductors &) {
-             unbalance(s);
-             real_line(s);
-             s.three_wire = true;
-             s.display_polar = false;
+         [](Circuit &c) {
+             unbalance(c);
+             real_line(c);
+             c.three_wire = true;
+             c.display_polar = false;
          }},
         {"delta_a_star_b_n_opened_polar",
-         [](CircuitState &s, OpenedConductors &o) {
-             unbalance(s);
-             real_line(s);
-             s.consumer_a_star = false;
-             o.N = true;
+         [](Circuit &c) {
+             unbalance(c);
+             real_line(c);
+             c[ConsumerId::A].star = false;
+             c.opened.N = true;
          }},
         {"star_a_delta_b_three_wire_l2_opened_rect",
-         [](CircuitState &s, OpenedConductors &o) {
-             unbalance(s);
-             s.three_wire = true;
-             s.consumer_b_star = false;
-             s.display_polar = false;
-             o.L2 = true;
+         [](Circuit &c) {
+             unbalance(c);
+             c.three_wire = true;
+             c[ConsumerId::B].star = false;
+             c.display_polar = false;
+             c.opened.L2 = true;
          }},
         {"deltas_real_four_wire_l1_opened_polar",
-         [](CircuitState &s, OpenedConductors &o) {
-             unbalance(s);
-             real_line(s);
-             s.consumer_a_star = false;
-             s.consumer_b_star = false;
-             o.L1 = true;
+         [](Circuit &c) {
+             unbalance(c);
+             real_line(c);
+             c[ConsumerId::A].star = false;
+             c[ConsumerId::B].star = false;
+             c.opened.L1 = true;
          }},
         {"deltas_real_four_wire_rect",
-         [](CircuitState &s, OpenedConductors &) {
-             unbalance(s);
-             real_line(s);
-             s.consumer_a_star = false;
-             s.consumer_b_star = false;
-             s.display_polar = false;
+         [](Circuit &c) {
+             unbalance(c);
+             real_line(c);
+             c[ConsumerId::A].star = false;
+             c[ConsumerId::B].star = false;
+             c.display_polar = false;
          }},
     };
     return cases;
 }
 
-std::string painted_texts(const GoldenCase &c)
+Circuit circuit_of(const GoldenCase &c)
 {
-    CircuitState state;
-    assign_start_values(state);
-    state.U_q3.deg = 120; // as the 230 V preset stores it
-    OpenedConductors opened;
-    c.set_up(state, opened);
-    RecordingCanvas canvas;
-    recalculate(state, canvas, opened);
+    Circuit circuit = start_up_circuit();
+    circuit.U_q3.deg = 120; // as the 230 V preset stores it
+    c.set_up(circuit);
+    return circuit;
+}
+
+std::string texts_with_positions(const RecordingCanvas &canvas)
+{
     std::string out;
     for (const CanvasOp &op : canvas.texts())
         out += std::to_string(op.x1) + ' ' + std::to_string(op.y1) + ' ' + op.text + '\n';
     return out;
 }
 
+// The first recalculation of the circuit, solved and painted directly.
+std::string painted_texts(const GoldenCase &c)
+{
+    const Circuit circuit = circuit_of(c);
+    RecordingCanvas canvas;
+    paint_recalculation(circuit, solve(circuit, empty_solution()), canvas);
+    return texts_with_positions(canvas);
+}
+
 std::string golden_path(const GoldenCase &c)
 {
     return std::string(KALLISTOR_TEST_DATA_DIR) + "/golden/" + c.name + ".txt";
+}
+
+std::string read_golden(const GoldenCase &c)
+{
+    std::ifstream file(golden_path(c), std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
 std::vector<std::string> split_lines(const std::string &text)
@@ -127,6 +140,17 @@ std::vector<std::string> split_lines(const std::string &text)
     for (std::string line; std::getline(stream, line);)
         lines.push_back(line);
     return lines;
+}
+
+// Compares line by line so that a failure names the first text that moved or changed.
+void expect_same_lines(const std::string &actual, const std::string &expected)
+{
+    const std::vector<std::string> want = split_lines(expected);
+    const std::vector<std::string> got = split_lines(actual);
+    for (std::size_t i = 0; i < std::min(want.size(), got.size()); ++i)
+        ASSERT_EQ(got[i], want[i]) << "first difference at line " << i + 1;
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_EQ(actual, expected) << "same lines, different bytes (line ends?)";
 }
 
 class GoldenReport : public testing::TestWithParam<GoldenCase> {};
@@ -141,16 +165,20 @@ TEST_P(GoldenReport, PaintsExactlyTheCheckedInTexts)
         GTEST_SKIP() << "rewrote " << golden_path(c);
     }
 
-    std::ifstream file(golden_path(c), std::ios::binary);
-    ASSERT_TRUE(file) << "missing " << golden_path(c) << " (run with KALLISTOR_UPDATE_GOLDEN=1)";
-    std::stringstream expected;
-    expected << file.rdbuf();
+    ASSERT_TRUE(std::ifstream(golden_path(c)))
+        << "missing " << golden_path(c) << " (run with KALLISTOR_UPDATE_GOLDEN=1)";
+    expect_same_lines(actual, read_golden(c));
+}
 
-    const std::vector<std::string> want = split_lines(expected.str());
-    const std::vector<std::string> got = split_lines(actual);
-    for (std::size_t i = 0; i < std::min(want.size(), got.size()); ++i)
-        ASSERT_EQ(got[i], want[i]) << "first difference at line " << i + 1;
-    EXPECT_EQ(got.size(), want.size());
+// The window and the headless calculator paint through the Calculator; its first
+// recalculation must paint what solve and paint_recalculation paint.
+TEST_P(GoldenReport, CalculatorPaintsTheSameTexts)
+{
+    const GoldenCase &c = GetParam();
+    Calculator calculator(circuit_of(c));
+    RecordingCanvas canvas;
+    calculator.recalculate(&canvas);
+    expect_same_lines(texts_with_positions(canvas), read_golden(c));
 }
 
 INSTANTIATE_TEST_SUITE_P(Circuits, GoldenReport, testing::ValuesIn(golden_cases()),

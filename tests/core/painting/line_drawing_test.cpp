@@ -17,14 +17,16 @@ constexpr std::array<int, 3> conductor_y{20, 60, 100};
 constexpr std::array<int, 3> ends_b_star{1044, 1144, 1244};
 constexpr std::array<int, 3> ends_b_delta{1304, 1154, 1304};
 
-CircuitState state_with(bool three_wire, bool ideal_line, bool a_star, bool b_star)
+Circuit circuit_with(bool three_wire, bool ideal_line, bool a_star, bool b_star,
+                     OpenedConductors opened = {})
 {
-    CircuitState state;
-    state.three_wire = three_wire;
-    state.ideal_line = ideal_line;
-    state.consumer_a_star = a_star;
-    state.consumer_b_star = b_star;
-    return state;
+    Circuit circuit;
+    circuit.three_wire = three_wire;
+    circuit.ideal_line = ideal_line;
+    circuit[ConsumerId::A].star = a_star;
+    circuit[ConsumerId::B].star = b_star;
+    circuit.opened = opened;
+    return circuit;
 }
 
 // Lines drawn on the consumer side (from x 650 on) at height y.
@@ -72,11 +74,11 @@ TEST(ConsumerSide, SixteenLineAndStructureCasesDrawTheirSegmentsConductorsAndDot
                                           << (row.neutral_opened ? "opened" : "closed") << ", A "
                                           << (row.a_star ? "star" : "delta") << ", B "
                                           << (row.b_star ? "star" : "delta"));
-        CircuitState state = state_with(row.three_wire, true, row.a_star, row.b_star);
-        RecordingCanvas canvas;
         OpenedConductors opened;
         opened.N = row.neutral_opened;
-        draw_line_conductors(state, canvas, opened, row.three_wire, true);
+        const Circuit circuit = circuit_with(row.three_wire, true, row.a_star, row.b_star, opened);
+        RecordingCanvas canvas;
+        draw_line_conductors(circuit, canvas, row.three_wire, true);
         const std::vector<CanvasOp> &ops = canvas.ops();
 
         const std::vector<CanvasOp> segments = consumer_side_lines(ops, 180);
@@ -130,13 +132,13 @@ class OpenedConductor : public ::testing::TestWithParam<GapCase> {};
 TEST_P(OpenedConductor, IsBlackUpToConsumerAFrameWhiteBetweenTheFramesAndBlackAgainAtB)
 {
     const GapCase gap = GetParam();
-    CircuitState state = state_with(false, true, true, gap.b_star);
     OpenedConductors opened;
     opened.L1 = gap.k == 1;
     opened.L2 = gap.k == 2;
     opened.L3 = gap.k == 3;
+    const Circuit circuit = circuit_with(false, true, true, gap.b_star, opened);
     RecordingCanvas canvas;
-    draw_line_conductors(state, canvas, opened, false, true);
+    draw_line_conductors(circuit, canvas, false, true);
     const std::vector<CanvasOp> &ops = canvas.ops();
     const std::array<int, 3> &ends = gap.b_star ? ends_b_star : ends_b_delta;
 
@@ -181,11 +183,11 @@ INSTANTIATE_TEST_SUITE_P(EachConductorAndStructureOfB, OpenedConductor,
 
 TEST(OpenedNeutral, HasNoWhiteGapOnlyTheMissingSegment)
 {
-    CircuitState state = state_with(false, true, false, true);
     OpenedConductors opened;
     opened.N = true;
+    const Circuit circuit = circuit_with(false, true, false, true, opened);
     RecordingCanvas canvas;
-    draw_line_conductors(state, canvas, opened, false, true);
+    draw_line_conductors(circuit, canvas, false, true);
     for (const CanvasOp &op : canvas.ops())
         EXPECT_NE(op.pen_color, colors::white) << shape(op);
     EXPECT_EQ(shapes_of(consumer_side_lines(canvas.ops(), 180)),
@@ -195,9 +197,9 @@ TEST(OpenedNeutral, HasNoWhiteGapOnlyTheMissingSegment)
 TEST(IdealLine, RunsStraightFromTheTerminalsToConsumerAWithoutBoxesArrowsOrLabels)
 {
     for (const bool three_wire : {true, false}) {
-        CircuitState state = state_with(three_wire, true, true, true);
+        const Circuit circuit = circuit_with(three_wire, true, true, true);
         RecordingCanvas canvas;
-        draw_line_conductors(state, canvas, {}, three_wire, true);
+        draw_line_conductors(circuit, canvas, three_wire, true);
         const std::vector<CanvasOp> generator_side = select(
             canvas.ops(), [](const CanvasOp &op) { return op.kind == Kind::line && op.x1 < 650; });
         std::vector<Shape> expected;
@@ -213,9 +215,9 @@ TEST(IdealLine, RunsStraightFromTheTerminalsToConsumerAWithoutBoxesArrowsOrLabel
 
 TEST(IdealLine, FourConductorsNothingOpenedBothStarsJoinsTheNeutralThroughToB)
 {
-    CircuitState state = state_with(false, true, true, true);
+    const Circuit circuit = circuit_with(false, true, true, true);
     RecordingCanvas canvas;
-    draw_line_conductors(state, canvas, {}, false, true);
+    draw_line_conductors(circuit, canvas, false, true);
     const std::vector<CanvasOp> neutral = select(
         canvas.ops(), [](const CanvasOp &op) { return op.kind == Kind::line && op.y1 == 180; });
     EXPECT_EQ(shapes_of(neutral),
@@ -224,9 +226,9 @@ TEST(IdealLine, FourConductorsNothingOpenedBothStarsJoinsTheNeutralThroughToB)
 
 TEST(RealLine, ThreeConductorsShowThreeBoxesArrowsAndLabelsButNoNeutral)
 {
-    CircuitState state = state_with(true, false, true, true);
+    const Circuit circuit = circuit_with(true, false, true, true);
     RecordingCanvas canvas;
-    draw_line_conductors(state, canvas, {}, true, false);
+    draw_line_conductors(circuit, canvas, true, false);
     const std::vector<CanvasOp> &ops = canvas.ops();
 
     EXPECT_EQ(texts_of(ops), (std::vector<Text>{{"Z_L1", 400, 5},
@@ -263,9 +265,9 @@ TEST(RealLine, ThreeConductorsShowThreeBoxesArrowsAndLabelsButNoNeutral)
 
 TEST(RealLine, FourConductorsAddTheNeutralBoxAboveTheNeutralLineWithItsArrowAndLabels)
 {
-    CircuitState state = state_with(false, false, true, true);
+    const Circuit circuit = circuit_with(false, false, true, true);
     RecordingCanvas canvas;
-    draw_line_conductors(state, canvas, {}, false, false);
+    draw_line_conductors(circuit, canvas, false, false);
     const std::vector<CanvasOp> &ops = canvas.ops();
 
     const std::vector<Text> texts = texts_of(ops);
@@ -290,9 +292,9 @@ TEST(RealLine, FourConductorsAddTheNeutralBoxAboveTheNeutralLineWithItsArrowAndL
 TEST(LineSection, FrameKeepsThePenWidthThatConsumerBsSymbolLeft)
 {
     for (const bool b_star : {true, false}) {
-        CircuitState state = state_with(false, true, true, b_star);
+        const Circuit circuit = circuit_with(false, true, true, b_star);
         RecordingCanvas canvas;
-        draw_circuit(state, canvas, {});
+        draw_circuit(circuit, canvas);
         const auto frame = find_shape(canvas.ops(), rect(322, 0, 602, 187));
         ASSERT_TRUE(frame);
         EXPECT_EQ(frame->pen_width, b_star ? 1 : 2);

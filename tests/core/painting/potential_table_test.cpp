@@ -1,19 +1,23 @@
 #include "painting/potential_table.h"
 
+#include "calculator.h"
 #include "painting/recording_canvas.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
 
 namespace kallistor {
 namespace {
 
 TEST(NodePotentialLines, HeaderRuleAndOneLinePerNodeInBothForms)
 {
-    CircuitState state;
-    state.node_potential[1] = {230, 0};
-    state.node_potential[2] = {-115, -199.18584287042089L};
-    state.node_potential[10] = {-115, 199.18584287042089L};
-    const NodePotentialLines lines = node_potential_lines(state);
+    NodePotentials potentials{};
+    potentials[1] = {230, 0};
+    potentials[2] = {-115, -199.18584287042089L};
+    potentials[10] = {-115, 199.18584287042089L};
+    const NodePotentialLines lines = node_potential_lines(potentials);
 
     EXPECT_EQ(lines[0], "  POTENTIALE AN DEN NUMMERIERTEN KNOTEN GEGENÜBER DEM (BEZUGS-)PUNKT  N  "
                         "(KNOTEN 0)");
@@ -31,32 +35,52 @@ TEST(NodePotentialLines, HeaderRuleAndOneLinePerNodeInBothForms)
 
 TEST(NodePotentialLines, LargePotentialWidensItsFieldAndShiftsTheRest)
 {
-    CircuitState state;
-    state.node_potential[5] = {12345.6L, -0.00001L};
-    EXPECT_EQ(node_potential_lines(state)[6],
+    NodePotentials potentials{};
+    potentials[5] = {12345.6L, -0.00001L};
+    EXPECT_EQ(node_potential_lines(potentials)[6],
               "Knoten Nr. 5 : U_ 5 N = 12345.6000 V  - j    0.0000 V   =   12345.6000 V · "
               "exp(-j   0.00°)");
 }
 
-TEST(ListNodePotentials, WipesTheBottomStripAndReturnsLinesOnlyWhenRequested)
+constexpr auto strip_wipe = std::make_tuple(0, 720, 1304, 1280);
+
+bool is_strip_wipe(const CanvasOp &op)
 {
-    CircuitState state;
+    return op.kind == CanvasOp::Kind::rectangle &&
+           std::tie(op.x1, op.y1, op.x2, op.y2) == strip_wipe;
+}
+
+TEST(TableStrip, IsWipedWhiteWithTheCurrentPenAndLeavesTheBrushClear)
+{
     RecordingCanvas canvas;
     canvas.set_brush_color(colors::red);
-    EXPECT_FALSE(list_node_potentials(state, canvas).has_value());
+    canvas.set_pen_color(colors::red);
+    wipe_table_strip(canvas);
     ASSERT_EQ(canvas.ops().size(), 1u);
     const CanvasOp &wipe = canvas.ops()[0];
-    EXPECT_EQ(wipe.kind, CanvasOp::Kind::rectangle);
-    EXPECT_EQ(std::tie(wipe.x1, wipe.y1, wipe.x2, wipe.y2), std::make_tuple(0, 720, 1304, 1280));
+    EXPECT_TRUE(is_strip_wipe(wipe));
     EXPECT_EQ(wipe.brush_color, colors::white);
     EXPECT_EQ(wipe.brush_style, BrushStyle::solid);
+    EXPECT_EQ(wipe.pen_color, colors::red);
     EXPECT_EQ(canvas.brush_style(), BrushStyle::clear);
+}
 
-    state.show_potentials = true;
-    const auto first = list_node_potentials(state, canvas);
-    const auto second = list_node_potentials(state, canvas);
+TEST(TableStrip, EveryRecalculationWipesItButReturnsTheLinesOnlyWhenRequested)
+{
+    Calculator calculator;
+    RecordingCanvas canvas;
+    EXPECT_FALSE(calculator.recalculate(&canvas).table_lines.has_value());
+    EXPECT_EQ(std::count_if(canvas.ops().begin(), canvas.ops().end(), is_strip_wipe), 1);
+
+    calculator.set_show_potentials(true);
+    canvas.clear();
+    const auto first = calculator.recalculate(&canvas).table_lines;
+    EXPECT_EQ(std::count_if(canvas.ops().begin(), canvas.ops().end(), is_strip_wipe), 1);
+    const auto second = calculator.recalculate(nullptr).table_lines;
     ASSERT_TRUE(first.has_value());
+    ASSERT_TRUE(second.has_value());
     EXPECT_EQ(*first, *second);
+    EXPECT_EQ(*first, node_potential_lines(calculator.solution().node_potential));
 }
 
 } // namespace

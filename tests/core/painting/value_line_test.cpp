@@ -1,8 +1,12 @@
 #include "painting/report_grid.h"
 
+#include "canvas_queries.h"
+
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
+#include <vector>
 
 namespace kallistor {
 namespace {
@@ -16,7 +20,7 @@ struct ValueLineCase {
     const char *expected;
 };
 
-class ValueLine : public testing::TestWithParam<ValueLineCase> {};
+class ValueLine : public ::testing::TestWithParam<ValueLineCase> {};
 
 TEST_P(ValueLine, ComposesLabelNumbersAndSeparatorBySignOfUnroundedValue)
 {
@@ -29,7 +33,7 @@ TEST_P(ValueLine, ComposesLabelNumbersAndSeparatorBySignOfUnroundedValue)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ValueLine,
-    testing::Values(
+    ::testing::Values(
         ValueLineCase{"angle_zero", true, 0.23L, 0, "", "Q =    0.2300 · exp(+j   0.00° )"},
         ValueLineCase{"angle_180", true, 1, 180, "", "Q =    1.0000 · exp(+j 180.00° )"},
         ValueLineCase{"angle_minus_180", true, 1, -180, "", "Q =    1.0000 · exp(-j 180.00° )"},
@@ -50,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
         ValueLineCase{"rect_suffix", false, 0.5L, 2, " ) A", "Q =    0.5000 + j    2.0000 ) A"},
         ValueLineCase{"real_widens_field", false, -12345.6L, 1.25e6L, "",
                       "Q = -12345.6000 + j 1250000.0000"}),
-    [](const testing::TestParamInfo<ValueLineCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ValueLineCase> &info) {
+        return std::string(info.param.name);
+    });
 
 TEST(ValueLineNaN, NotANumberTakesThePlusSeparatorInBothForms)
 {
@@ -61,13 +67,54 @@ TEST(ValueLineNaN, NotANumberTakesThePlusSeparatorInBothForms)
 
 TEST(ReportGrid, RowLinesAre85ApartFrom303AndTextStarts20RightOfTheColumnEdge)
 {
-    CircuitState state;
-    set_report_grid(state);
-    EXPECT_EQ(state.report_rows, (std::array<int, 6>{303, 388, 473, 558, 643, 728}));
-    EXPECT_EQ(report_text_x(state, 0), 21);
-    EXPECT_EQ(report_text_x(state, 1), 342);
-    EXPECT_EQ(report_text_x(state, 2), 670);
-    EXPECT_EQ(report_text_x(state, 3), 1044);
+    EXPECT_EQ(report_rows, (std::array<int, 6>{303, 388, 473, 558, 643, 728}));
+    EXPECT_EQ(report_text_x(0), 21);
+    EXPECT_EQ(report_text_x(1), 342);
+    EXPECT_EQ(report_text_x(2), 670);
+    EXPECT_EQ(report_text_x(3), 1044);
+}
+
+TEST(BlockWriter, PlacesTheTitleOnItsRowThenValueLinesOnePitchApart)
+{
+    std::vector<ReportBlock> blocks;
+    BlockWriter block(blocks, 21, 388, 5, "Title", 20);
+    block.line("first");
+    block.line("second");
+    block.line("third");
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(
+        blocks[0].lines,
+        (std::vector<PlacedText>{
+            {21, 393, "Title"}, {21, 413, "first"}, {21, 428, "second"}, {21, 443, "third"}}));
+}
+
+TEST(BlockWriter, FurtherTitleLinesFollowTheTitleWithoutMovingTheValueLines)
+{
+    std::vector<ReportBlock> blocks;
+    BlockWriter block(blocks, 670, 473, 10, "one", 46);
+    block.title_line("two", 13);
+    block.title_line("three", 13);
+    block.line("value");
+    EXPECT_EQ(blocks[0].lines,
+              (std::vector<PlacedText>{
+                  {670, 483, "one"}, {670, 496, "two"}, {670, 509, "three"}, {670, 529, "value"}}));
+}
+
+TEST(BlockWriter, EachWriterAppendsItsOwnBlockWithItsOwnCursor)
+{
+    std::vector<ReportBlock> blocks{ReportBlock{{{1, 2, "earlier"}}}};
+    {
+        BlockWriter left(blocks, 21, 303, 5, "left", 20);
+        left.line("l1");
+    }
+    BlockWriter right(blocks, 342, 303, 3, "right", 15);
+    right.line("r1");
+    right.line("r2");
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks[0].lines, (std::vector<PlacedText>{{1, 2, "earlier"}}));
+    EXPECT_EQ(blocks[1].lines, (std::vector<PlacedText>{{21, 308, "left"}, {21, 328, "l1"}}));
+    EXPECT_EQ(blocks[2].lines,
+              (std::vector<PlacedText>{{342, 306, "right"}, {342, 321, "r1"}, {342, 336, "r2"}}));
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "gui_test_support.h"
 #include "started_window.h"
 
-#include "window/form1.h"
 #include "entry/entry_fields.h"
 #include "toolkit/controls.h"
+#include "window/form1.h"
 
 #include <QRadioButton>
 #include <QTest>
@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,6 @@ struct Column {
     std::array<const char *, 6> entry_panels;
     std::array<const char *, 6> finish;
 
-    [[nodiscard]] const ConsumerMembers &members() const { return consumer_members(id); }
     // "1_11" gives E_a1_11, "11" gives E_a11.
     [[nodiscard]] std::string field(std::string_view suffix) const
     {
@@ -78,7 +78,18 @@ std::string blanks(int n)
 // Consumer entries on the started window.
 class ConsumerColumn : public test::StartedWindow {
 protected:
-    CircuitState &state() { return form->state(); }
+    [[nodiscard]] const Circuit &circuit() const { return form->circuit(); }
+    [[nodiscard]] const Solution &solution() const { return form->solution(); }
+    [[nodiscard]] const Consumer &consumer(ConsumerId id) const { return circuit()[id]; }
+
+    // The value the field stores right now, if it has one (see stored_value).
+    [[nodiscard]] std::optional<Real> stored(const FieldSpec &field_row) const
+    {
+        Circuit circuit = form->circuit();
+        EntrySessions sessions = form->sessions();
+        const Real *value = stored_value(circuit, sessions, field_row);
+        return value ? std::optional<Real>(*value) : std::nullopt;
+    }
 
     static void settle() { QCoreApplication::processEvents(); }
 
@@ -227,13 +238,12 @@ TEST_P(EveryKind, StartTypeFinishShowsTheEquivalentsAndRecalculates)
 {
     const EntryCase p = GetParam();
     const Column &c = column(p.consumer);
-    const ConsumerMembers &m = c.members();
     const KindCase &k = kind_cases[static_cast<std::size_t>(p.kind - 1)];
 
     start_entry_of(c, p.star, p.kind);
-    EXPECT_FALSE(state().*m.entered);
-    EXPECT_EQ(state().*m.kind, p.kind);
-    EXPECT_EQ(state().*m.star, p.star);
+    EXPECT_FALSE(consumer(c.id).entered);
+    EXPECT_EQ(consumer(c.id).kind, p.kind);
+    EXPECT_EQ(consumer(c.id).star, p.star);
     for (int n = 1; n <= 6; ++n)
         EXPECT_EQ(form->panel(c.entry_panels[n - 1]).isVisible(), n == p.kind) << n;
     EXPECT_TRUE(form->panel(c.choice_panel).isVisible());
@@ -246,19 +256,19 @@ TEST_P(EveryKind, StartTypeFinishShowsTheEquivalentsAndRecalculates)
         EXPECT_NE(focus_name(), name) << "the focus moves on from " << name;
     }
 
-    // Marks that only a new calculation can overwrite.
-    (state().*m.I_conductor[0]).abs = -1;
-    (state().*m.I_delta[0]).abs = -1;
+    // The other consumer is entered: the finish recalculates.
+    const int recalculations = form->observation.recalculations;
     click_button(c.finish[static_cast<std::size_t>(p.kind - 1)]);
+    EXPECT_GT(form->observation.recalculations, recalculations);
 
     EXPECT_TRUE(recorder.messages.empty()) << recorder.messages.front().text;
     Panel &equivalence = form->panel(c.equivalence);
     EXPECT_TRUE(equivalence.isVisible());
-    EXPECT_EQ(equivalence.pos(), QPoint(m.origin_x, 188));
+    EXPECT_EQ(equivalence.pos(), QPoint(facts_of(c.id).origin_x, 188));
     EXPECT_FALSE(form->panel(c.choice_panel).isVisible());
     EXPECT_FALSE(form->panel(c.entry_panels[static_cast<std::size_t>(p.kind - 1)]).isVisible());
-    EXPECT_TRUE(state().*m.entered);
-    EXPECT_TRUE(state().*m.converted);
+    EXPECT_TRUE(consumer(c.id).entered);
+    EXPECT_TRUE(consumer(c.id).converted);
 
     const auto &row = p.star ? k.star_row_1 : k.delta_row_1;
     const auto &Z_expected = p.star ? k.star_Z_1 : k.delta_Z_1;
@@ -270,7 +280,7 @@ TEST_P(EveryKind, StartTypeFinishShowsTheEquivalentsAndRecalculates)
     EXPECT_EQ(form->label(label_prefix + "ue_1").text(),
               std::string("Äquivalente Beschreibung des Verbrauchers ") + c.letter);
 
-    const Phasor &Z = state().*(p.star ? m.star_Z : m.delta_Z)[0];
+    const Complex &Z = (p.star ? consumer(c.id).star_Z : consumer(c.id).delta_Z)[0];
     EXPECT_NEAR(static_cast<double>(Z.re), static_cast<double>(Z_expected[0]), 1e-4);
     EXPECT_NEAR(static_cast<double>(Z.im), static_cast<double>(Z_expected[1]), 1e-4);
 
@@ -278,7 +288,8 @@ TEST_P(EveryKind, StartTypeFinishShowsTheEquivalentsAndRecalculates)
     // 398.37 V in delta, whatever the rest of the circuit is.
     const Real Z_abs = std::hypot(Z_expected[0], Z_expected[1]);
     const Real U = p.star ? 230.0L : 230.0L * std::sqrt(3.0L);
-    const Phasor &I = state().*(p.star ? m.I_conductor : m.I_delta)[0];
+    const ConsumerSolution &solved = solution()[c.id];
+    const Phasor &I = (p.star ? solved.I_conductor : solved.I_delta)[0];
     EXPECT_NEAR(static_cast<double>(I.abs), static_cast<double>(U / Z_abs),
                 1e-5 * static_cast<double>(U / Z_abs));
 }
@@ -361,17 +372,17 @@ TEST_F(ConsumerColumn, StartWritesTheStartValuesOverEverythingTypedForThatKind)
     start_entry_of(column_a, true, 4);
     EXPECT_EQ(text_of("E_a4_1"), "1.000E-006");
     type("E_a4_2", "5e-5", Qt::Key_Tab);
-    EXPECT_EQ(state().consumer_a_entries[star_structure].C[1], 5e-5L);
+    EXPECT_EQ(consumer(ConsumerId::A).entries[star_structure].C[1], 5e-5L);
 
     click_button("B_eing_a");
     EXPECT_EQ(text_of("E_a4_2"), "1.000E-006");
-    EXPECT_EQ(state().consumer_a_entries[star_structure].C[1], 1e-6L);
+    EXPECT_EQ(consumer(ConsumerId::A).entries[star_structure].C[1], 1e-6L);
 
     start_entry_of(column_b, true, 6);
     EXPECT_EQ(text_of("E_b6_1"), "    10.0000");
     EXPECT_EQ(text_of("E_b6_2"), "     0.9000");
     EXPECT_EQ(text_of("E_b6_3"), "     0.8000");
-    EXPECT_EQ(state().consumer_b_entries[star_structure].P_mech, 10);
+    EXPECT_EQ(consumer(ConsumerId::B).entries[star_structure].P_mech, 10);
 }
 
 TEST_F(ConsumerColumn, ValuesTypedInStarAreNotUsedForDelta)
@@ -379,28 +390,29 @@ TEST_F(ConsumerColumn, ValuesTypedInStarAreNotUsedForDelta)
     start_entry_of(column_a, true, 3);
     type("E_a3_11", "250", Qt::Key_Return);
     click_button("Button2");
-    EXPECT_EQ(state().Z_1A.re, 250);
+    EXPECT_EQ(consumer(ConsumerId::A).star_Z[0].re, 250);
 
     start_entry_of(column_a, false, 3);
     click_button("Button2");
     EXPECT_EQ(text_of("E_a11"), "1000.0000");
-    EXPECT_EQ(state().Z_12A.re, 1000);
-    EXPECT_EQ(state().consumer_a_entries[star_structure].Rs[0], 1000)
+    EXPECT_EQ(consumer(ConsumerId::A).delta_Z[0].re, 1000);
+    EXPECT_EQ(consumer(ConsumerId::A).entries[star_structure].Rs[0], 1000)
         << "the structure switch resets both records";
 }
 
 TEST_F(ConsumerColumn, ConsumerStatesFollowTheButtonsAndTheStructureSwitch)
 {
     const Column &c = column_a;
+    const Consumer &a = consumer(ConsumerId::A);
     // Start: entered with the preset consumer, choice panel on show.
-    EXPECT_TRUE(state().consumer_a_entered);
+    EXPECT_TRUE(a.entered);
     EXPECT_TRUE(form->panel(c.choice_panel).isVisible());
     EXPECT_FALSE(form->panel(c.equivalence).isVisible());
 
     // Switched before any conversion: reset values at the entry panels' place.
     pick(c.structure, 1);
-    EXPECT_FALSE(state().consumer_a_star);
-    EXPECT_FALSE(state().consumer_a_entered);
+    EXPECT_FALSE(a.star);
+    EXPECT_FALSE(a.entered);
     EXPECT_FALSE(form->panel(c.choice_panel).isVisible());
     EXPECT_TRUE(form->panel(c.equivalence).isVisible());
     EXPECT_EQ(form->panel(c.equivalence).y(), 323);
@@ -413,35 +425,35 @@ TEST_F(ConsumerColumn, ConsumerStatesFollowTheButtonsAndTheStructureSwitch)
     click_button(c.change);
     EXPECT_TRUE(form->panel(c.choice_panel).isVisible());
     EXPECT_FALSE(form->panel(c.equivalence).isVisible());
-    EXPECT_FALSE(state().consumer_a_entered);
+    EXPECT_FALSE(a.entered);
 
     // Entering, then Converted.
     pick(c.choice_group, 1);
-    EXPECT_EQ(state().consumer_a_kind, 2);
+    EXPECT_EQ(a.kind, 2);
     click_button(c.start);
     EXPECT_TRUE(form->panel("P_a2").isVisible());
     click_button("Button11");
-    EXPECT_TRUE(state().consumer_a_entered);
+    EXPECT_TRUE(a.entered);
     EXPECT_EQ(form->panel(c.equivalence).y(), 188);
 
     // Converted, change button: Choosing with the consumer still entered.
     click_button(c.change);
-    EXPECT_TRUE(state().consumer_a_entered);
+    EXPECT_TRUE(a.entered);
     EXPECT_TRUE(form->panel(c.choice_panel).isVisible());
 
     // Switched after a conversion: empty, enabled fields at the choice panel's place.
     form->edit("E_a21").setEnabled(false);
     pick(c.structure, 0);
-    EXPECT_TRUE(state().consumer_a_star);
-    EXPECT_FALSE(state().consumer_a_entered);
+    EXPECT_TRUE(a.star);
+    EXPECT_FALSE(a.entered);
     EXPECT_EQ(form->panel(c.equivalence).y(), 188);
     EXPECT_TRUE(form->panel(c.equivalence).isVisible());
     for (const char *name : {"E_a11", "E_a21", "E_a31", "E_a12", "E_a22", "E_a32"}) {
         EXPECT_EQ(text_of(name), "") << name;
         EXPECT_TRUE(form->edit(name).isEnabled()) << name;
     }
-    EXPECT_EQ(state().Z_1A.re, 1000);
-    EXPECT_EQ(state().Z_12A.re, 1000);
+    EXPECT_EQ(a.star_Z[0].re, 1000);
+    EXPECT_EQ(a.delta_Z[0].re, 1000);
     EXPECT_EQ(form->label("L_aaequi_11").text(), "Z_1A : Real =");
     EXPECT_TRUE(recorder.messages.empty());
 }
@@ -456,7 +468,7 @@ TEST_F(ConsumerColumn, StructureSwitchDuringAnEntryEndsIt)
     form->edit("E_b3_11").set_text("77");
     QTest::keyClick(&form->edit("E_b3_11"), Qt::Key_Return);
     settle();
-    EXPECT_EQ(state().consumer_b_entries[delta_structure].Rs[0], 1000);
+    EXPECT_EQ(consumer(ConsumerId::B).entries[delta_structure].Rs[0], 1000);
     EXPECT_EQ(text_of("E_b3_11"), "77");
 }
 
@@ -465,15 +477,18 @@ TEST_F(ConsumerColumn, ConvertingOneConsumerWhileTheOtherIsEnteredStartsNoCalcul
     start_entry_of(column_b, true, 1);
     start_entry_of(column_a, true, 1);
     type("E_a1_11", "500", Qt::Key_Return);
-    state().I_1A.abs = -1;
+    const int recalculations = form->observation.recalculations;
+    const Real I_1A = solution()[ConsumerId::A].I_conductor[0].abs;
     click_button("B_a_ende");
-    EXPECT_TRUE(state().consumer_a_entered);
-    EXPECT_FALSE(state().consumer_b_entered);
+    EXPECT_TRUE(consumer(ConsumerId::A).entered);
+    EXPECT_FALSE(consumer(ConsumerId::B).entered);
     EXPECT_EQ(text_of("E_a11"), " 500.0000");
-    EXPECT_EQ(state().I_1A.abs, -1);
+    EXPECT_EQ(form->observation.recalculations, recalculations);
+    EXPECT_EQ(solution()[ConsumerId::A].I_conductor[0].abs, I_1A);
 
     click_button("B_umr_b");
-    EXPECT_NEAR(static_cast<double>(state().I_1A.abs), 230.0 / 500.0, 1e-6);
+    EXPECT_NEAR(static_cast<double>(solution()[ConsumerId::A].I_conductor[0].abs), 230.0 / 500.0,
+                1e-6);
 }
 
 TEST_F(ConsumerColumn, ChangeButtonWipesTheResults)
@@ -484,11 +499,11 @@ TEST_F(ConsumerColumn, ChangeButtonWipesTheResults)
 
     click_button("B_a_neu");
     EXPECT_EQ(painted_results(), 0);
-    EXPECT_TRUE(state().consumer_a_entered);
+    EXPECT_TRUE(consumer(ConsumerId::A).entered);
 }
 
 // Enter in a field with a refused text shows the message once and keeps
-// the focus in the field; the state keeps its value.
+// the focus in the field; the circuit keeps its value.
 TEST_F(ConsumerColumn, RefusedEnterShowsItsMessageOnceAndKeepsTheFocus)
 {
     struct Refusal {
@@ -517,7 +532,8 @@ TEST_F(ConsumerColumn, RefusedEnterShowsItsMessageOnceAndKeepsTheFocus)
         start_entry_of(*t.c, true, t.kind);
         const FieldSpec *field_row = find_field(t.field);
         ASSERT_NE(field_row, nullptr);
-        const Real before = *stored_value(state(), form->sessions(), *field_row);
+        const std::optional<Real> before = stored(*field_row);
+        ASSERT_TRUE(before.has_value()) << t.field;
         recorder.messages.clear();
 
         type(t.field, QString::fromUtf8(t.text), t.key);
@@ -528,7 +544,7 @@ TEST_F(ConsumerColumn, RefusedEnterShowsItsMessageOnceAndKeepsTheFocus)
         EXPECT_EQ(recorder.messages[0].text, t.message);
         EXPECT_EQ(focus_name(), t.field);
         EXPECT_EQ(text_of(t.field), t.text);
-        EXPECT_EQ(*stored_value(state(), form->sessions(), *field_row), before);
+        EXPECT_EQ(stored(*field_row), before);
 
         // Until corrected, the refused text calls the focus back whenever it leaves.
         QTest::keyClick(&form->edit(t.field), Qt::Key_Tab);
@@ -536,7 +552,7 @@ TEST_F(ConsumerColumn, RefusedEnterShowsItsMessageOnceAndKeepsTheFocus)
         EXPECT_EQ(recorder.messages.size(), 2U);
         EXPECT_EQ(focus_name(), t.field);
         type(t.field, "0,5", Qt::Key_Return);
-        EXPECT_EQ(*stored_value(state(), form->sessions(), *field_row), 0.5L);
+        EXPECT_EQ(stored(*field_row), 0.5L);
         EXPECT_NE(focus_name(), t.field);
     }
 }
@@ -547,16 +563,16 @@ TEST_F(ConsumerColumn, EnterStoresWhatWasTypedNotItsShortenedText)
     type("E_a3_21", "1234,56", Qt::Key_Return);
     EXPECT_EQ(text_of("E_a3_21"), "1.235E+003");
     EXPECT_EQ(focus_name(), "E_a3_22");
-    EXPECT_EQ(state().consumer_a_entries[star_structure].Rs[1], 1234.56L);
+    EXPECT_EQ(consumer(ConsumerId::A).entries[star_structure].Rs[1], 1234.56L);
 
     // Series resistances of consumer A reach up to 1e10 ohm (B's only 1e7).
     type("E_a3_11", "2e7", Qt::Key_Return);
-    EXPECT_EQ(state().consumer_a_entries[star_structure].Rs[0], 2e7L);
+    EXPECT_EQ(consumer(ConsumerId::A).entries[star_structure].Rs[0], 2e7L);
     EXPECT_EQ(text_of("E_a3_11"), "2.000E+007");
 
     // Too small for the number type: 0, where 0 is allowed.
     type("E_a3_32", "1e-5000", Qt::Key_Return);
-    EXPECT_EQ(state().consumer_a_entries[star_structure].Ls[2], 0);
+    EXPECT_EQ(consumer(ConsumerId::A).entries[star_structure].Ls[2], 0);
     EXPECT_EQ(text_of("E_a3_32"), "     0.0000");
     EXPECT_TRUE(recorder.messages.empty());
 }
@@ -567,7 +583,7 @@ TEST_F(ConsumerColumn, ClickIntoAFieldCommitsItsText)
     form->edit("E_a1_21").set_text("7");
     QTest::mouseClick(&form->edit("E_a1_21"), Qt::LeftButton, {}, QPoint(5, 8));
     settle();
-    EXPECT_EQ(state().Z_2A.re, 7);
+    EXPECT_EQ(consumer(ConsumerId::A).star_Z[1].re, 7);
     EXPECT_EQ(text_of("E_a1_21"), "     7.0000");
     EXPECT_EQ(focus_name(), "E_a1_21");
 }
@@ -605,21 +621,18 @@ TEST_F(ConsumerColumn, AnyTextInAnyFieldIsRefusedOnceOrStoredOrIgnored)
         panel->setEnabled(true);
         field.setEnabled(true);
         for (const QString &text : refused) {
-            Real *value = stored_value(state(), form->sessions(), field_row);
-            const Real before = value ? *value : 0;
+            const std::optional<Real> before = stored(field_row);
             recorder.messages.clear();
             paste_and_enter(name, text);
             EXPECT_EQ(error_count(), 1U) << name << " " << text.left(20).toStdString();
             EXPECT_EQ(focus_name(), name);
-            if (value) {
-                EXPECT_EQ(*value, before) << name;
-            }
+            EXPECT_EQ(stored(field_row), before) << name;
         }
         // A number inside every field's range is stored where the field has a value
         // of its own, else ignored.
         paste_and_enter(name, "0,5");
         EXPECT_EQ(error_count(), 0U) << name;
-        if (const Real *value = stored_value(state(), form->sessions(), field_row)) {
+        if (const std::optional<Real> value = stored(field_row)) {
             EXPECT_EQ(*value, 0.5L) << name;
         }
         panel->setVisible(was_visible);
@@ -634,7 +647,7 @@ TEST_F(ConsumerColumn, TheKindOfTheLastStartGovernsTheEntryOnShow)
 {
     start_entry_of(column_a, true, 2);
     pick("RG_Wahl_A", 0);
-    EXPECT_EQ(state().consumer_a_kind, 1);
+    EXPECT_EQ(consumer(ConsumerId::A).kind, 1);
     EXPECT_TRUE(form->panel("P_a2").isVisible());
     EXPECT_FALSE(form->panel("P_a1").isVisible());
 
@@ -652,15 +665,19 @@ TEST_F(ConsumerColumn, TheKindOfTheLastStartGovernsTheEntryOnShow)
 }
 
 // A calculation during a kind-2 entry (consumer B counts as entered once
-// L1 ... L3 are opened) overwrites Z.abs / Z.deg with the current impedances'
-// polar form; the typed magnitude and angle survive it.
+// L1 ... L3 are opened) gives the report the current impedances' polar form; the
+// typed magnitude and angle survive it.
 TEST_F(ConsumerColumn, TypedMagnitudesSurviveACalculationDuringTheEntry)
 {
     start_entry_of(column_b, true, 2);
-    state().consumer_b_entered = true;
+    for (const char *box : {"CB_l1auf", "CB_l2auf", "CB_l3auf"})
+        QTest::mouseClick(&form->check_box(box), Qt::LeftButton, {}, QPoint(6, 8));
+    settle();
+    ASSERT_TRUE(consumer(ConsumerId::B).entered);
     type("E_b2_11", "500", Qt::Key_Return);
     type("E_b2_12", "30", Qt::Key_Return);
-    EXPECT_EQ(state().Z_1B.abs, 1000) << "the calculation's polar form of the old Z_1B";
+    EXPECT_EQ(solution()[ConsumerId::B].Z_polar[star_structure][0].abs, 1000)
+        << "the calculation's polar form of the old Z_1B";
     click_button("Button1");
     EXPECT_EQ(text_of("E_b11"), " 433.0127");
     EXPECT_EQ(text_of("E_b12"), " 250.0000");
@@ -681,7 +698,7 @@ TEST_F(ConsumerColumn, NeutralBoxShowsWhereTheNeutralBetweenTheConsumersExists)
     };
     CheckBox &box = form->check_box("CB_nauf");
     for (const Case &t : cases) {
-        state().three_wire = t.three_wire;
+        pick("RG_ltg34", t.three_wire ? 0 : 1);
         pick("RG_struktur_a", t.a_star ? 0 : 1);
         pick("RG_struktur_b", t.b_star ? 0 : 1);
         form->update_neutral_box();
@@ -689,7 +706,7 @@ TEST_F(ConsumerColumn, NeutralBoxShowsWhereTheNeutralBetweenTheConsumersExists)
     }
 
     // The structure switch applies the rule by itself.
-    state().three_wire = false;
+    pick("RG_ltg34", 1);
     pick("RG_struktur_b", 0);
     EXPECT_TRUE(box.isVisible());
     pick("RG_struktur_b", 1);
@@ -700,7 +717,7 @@ TEST_F(ConsumerColumn, LineRadioGroupAppliesTheNeutralBoxRule)
 {
     pick("RG_struktur_a", 1);
     pick("RG_ltg34", 0);
-    EXPECT_TRUE(state().three_wire);
+    EXPECT_TRUE(circuit().three_wire);
     EXPECT_FALSE(form->check_box("CB_nauf").isVisible());
     pick("RG_ltg34", 1);
     EXPECT_TRUE(form->check_box("CB_nauf").isVisible());

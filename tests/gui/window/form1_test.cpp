@@ -1,8 +1,9 @@
 #include "gui_test_support.h"
 
-#include "window/form1.h"
+#include "circuit/circuit.h"
 #include "painting/diagram.h"
 #include "toolkit/controls.h"
+#include "window/form1.h"
 
 #include <QRadioButton>
 #include <QTest>
@@ -79,14 +80,14 @@ TEST_F(MainWindow, StartUpPlacesAndShowsThePanelsOfBothConsumers)
         QPoint place;
     };
     const Expected panels[] = {
-        {"P_pot", false, {283, 186}},     {"P_wahl_a", true, {650, 188}},
-        {"P_wahl_b", true, {1024, 188}},  {"P_a_aequi", false, {650, 323}},
+        {"P_pot", false, {283, 186}},      {"P_wahl_a", true, {650, 188}},
+        {"P_wahl_b", true, {1024, 188}},   {"P_a_aequi", false, {650, 323}},
         {"P_b_aequi", false, {1024, 323}}, {"P_a1", false, {650, 323}},
-        {"P_a2", false, {650, 323}},      {"P_a3", false, {650, 323}},
-        {"P_a4", false, {650, 323}},      {"P_a5", false, {650, 323}},
-        {"P_a6", false, {650, 323}},      {"P_b1", false, {1024, 323}},
-        {"P_b2", false, {1024, 323}},     {"P_b3", false, {1024, 323}},
-        {"P_b4", false, {1024, 323}},     {"P_b5", false, {1024, 323}},
+        {"P_a2", false, {650, 323}},       {"P_a3", false, {650, 323}},
+        {"P_a4", false, {650, 323}},       {"P_a5", false, {650, 323}},
+        {"P_a6", false, {650, 323}},       {"P_b1", false, {1024, 323}},
+        {"P_b2", false, {1024, 323}},      {"P_b3", false, {1024, 323}},
+        {"P_b4", false, {1024, 323}},      {"P_b5", false, {1024, 323}},
         {"P_b6", false, {1024, 323}},
     };
     for (const Expected &panel : panels) {
@@ -104,14 +105,22 @@ TEST_F(MainWindow, StartUpColoursTheControlsLikeTheirPartsOfTheDiagram)
 {
     const Color aqua{0, 255, 255};
     const std::vector<std::pair<const char *, Color>> expected{
-        {"RG_uampl", colors::generator},       {"P_ugen", colors::generator},
-        {"RG_ltg34", colors::line},            {"RG_ltg_imp", colors::line},
-        {"P_zltg", colors::line},              {"RG_struktur_a", colors::consumer_a},
-        {"P_a_aequi", colors::consumer_a},     {"RG_struktur_b", colors::consumer_b},
-        {"P_wahl_b", colors::consumer_b},      {"P_b_aequi", colors::consumer_b},
-        {"P_wahl_a", colors::white},           {"P_a2", colors::white},
-        {"P_a5", colors::white},               {"P_b6", colors::white},
-        {"RG_betr_wink", aqua},                {"Panel1", aqua},
+        {"RG_uampl", colors::generator},
+        {"P_ugen", colors::generator},
+        {"RG_ltg34", colors::line},
+        {"RG_ltg_imp", colors::line},
+        {"P_zltg", colors::line},
+        {"RG_struktur_a", colors::consumer_a},
+        {"P_a_aequi", colors::consumer_a},
+        {"RG_struktur_b", colors::consumer_b},
+        {"P_wahl_b", colors::consumer_b},
+        {"P_b_aequi", colors::consumer_b},
+        {"P_wahl_a", colors::white},
+        {"P_a2", colors::white},
+        {"P_a5", colors::white},
+        {"P_b6", colors::white},
+        {"RG_betr_wink", aqua},
+        {"Panel1", aqua},
     };
     for (const auto &[name, colour] : expected)
         EXPECT_EQ(color_of(form->control(name)), colour) << name;
@@ -120,7 +129,7 @@ TEST_F(MainWindow, StartUpColoursTheControlsLikeTheirPartsOfTheDiagram)
 TEST_F(MainWindow, StartUpSelectionsEnabledGroupsAndState)
 {
     const std::vector<std::pair<const char *, int>> selections{
-        {"RG_betr_wink", 0}, {"RG_uampl", 0},      {"RG_ltg34", 1},  {"RG_ltg_imp", 0},
+        {"RG_betr_wink", 0},  {"RG_uampl", 0},      {"RG_ltg34", 1},  {"RG_ltg_imp", 0},
         {"RG_struktur_a", 0}, {"RG_struktur_b", 0}, {"RG_Wahl_A", 0}, {"RG_Wahl_b", 0},
     };
     for (const auto &[name, index] : selections)
@@ -128,15 +137,26 @@ TEST_F(MainWindow, StartUpSelectionsEnabledGroupsAndState)
     for (const char *name : {"P_ugen", "RG_uampl", "RG_ltg34", "RG_betr_wink"})
         EXPECT_TRUE(form->control(name).isEnabled()) << name;
 
-    const CircuitState &state = form->state();
-    EXPECT_TRUE(state.display_polar);
-    EXPECT_TRUE(state.sources_230);
-    EXPECT_FALSE(state.three_wire);
-    EXPECT_TRUE(state.ideal_line);
-    EXPECT_TRUE(state.consumer_a_entered && state.consumer_b_entered);
-    EXPECT_EQ(state.consumer_a_kind, 0);
-    EXPECT_EQ(state.report_columns, (std::array<int, 4>{1, 322, 650, 1024}));
-    EXPECT_EQ(state.U_q2.deg, -120);
+    const Circuit &circuit = form->circuit();
+    EXPECT_TRUE(circuit.display_polar);
+    EXPECT_EQ(circuit.preset, SourcePreset::volts_230);
+    EXPECT_FALSE(circuit.three_wire);
+    EXPECT_TRUE(circuit.ideal_line);
+    EXPECT_TRUE(circuit[ConsumerId::A].entered && circuit[ConsumerId::B].entered);
+    EXPECT_EQ(circuit[ConsumerId::A].kind, 0);
+    EXPECT_EQ(circuit.U_q2.deg, -120);
+
+    // The start-up report lies in four columns whose cells begin at x 1, 322, 650
+    // and 1024, each with its black border and the colour of its part of the circuit.
+    const std::pair<int, Color> columns[] = {{1, colors::generator},
+                                             {322, colors::line},
+                                             {650, colors::consumer_a},
+                                             {1024, colors::consumer_b}};
+    for (const auto &[left, colour] : columns) {
+        EXPECT_NE(form->qt_canvas().pixel(left - 1, 320), colour) << left;
+        EXPECT_EQ(form->qt_canvas().pixel(left, 320), colors::black) << left;
+        EXPECT_EQ(form->qt_canvas().pixel(left + 1, 320), colour) << left;
+    }
 }
 
 TEST_F(MainWindow, TabWalksThePanelsInTheirOrderAndSkipsHiddenPanels)
@@ -147,12 +167,8 @@ TEST_F(MainWindow, TabWalksThePanelsInTheirOrderAndSkipsHiddenPanels)
         std::vector<std::string> stops;
     };
     const Walk walks[] = {
-        {{"P_a1"},
-         "E_a1_11",
-         {"E_a1_12", "E_a1_21", "E_a1_22", "E_a1_31", "E_a1_32", "B_a_ende"}},
-        {{"P_b3"},
-         "E_b3_11",
-         {"E_b3_12", "E_b3_21", "E_b3_22", "E_b3_31", "E_b3_32", "Button7"}},
+        {{"P_a1"}, "E_a1_11", {"E_a1_12", "E_a1_21", "E_a1_22", "E_a1_31", "E_a1_32", "B_a_ende"}},
+        {{"P_b3"}, "E_b3_11", {"E_b3_12", "E_b3_21", "E_b3_22", "E_b3_31", "E_b3_32", "Button7"}},
         {{"P_a_aequi"}, "E_a11", {"E_a21", "E_a31", "E_a12", "E_a22", "E_a32", "B_a_neu"}},
         {{"P_b_aequi"}, "B_b_neu", {"E_b11", "E_b12", "E_b21", "E_b31", "E_b22", "E_b32"}},
         {{}, "B_eing_a", {"RG_Wahl_A[Impedanzen mit  Z = RE + j IM ]", "B_eing_b"}},

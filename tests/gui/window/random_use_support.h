@@ -1,10 +1,12 @@
 #pragma once
 
+#include "circuit/circuit.h"
+#include "circuit/network_facts.h"
 #include "entry/entry_fields.h"
-#include "painting/diagram.h"
-#include "circuit/circuit_state.h"
 #include "painting/canvas.h"
+#include "painting/diagram.h"
 #include "painting/recording_canvas.h"
+#include "results/solution.h"
 
 #include <QString>
 
@@ -167,10 +169,10 @@ inline std::string drawing_difference(const std::vector<CanvasOp> &painted,
 }
 
 // Every stored input that a field can reach lies within that field's bounds.
-inline bool inputs_inside_ranges(CircuitState &state, EntrySessions &sessions)
+inline bool inputs_inside_ranges(Circuit circuit, EntrySessions sessions)
 {
     for (const FieldSpec &field_row : field_table()) {
-        const Real *value = stored_value(state, sessions, field_row);
+        const Real *value = stored_value(circuit, sessions, field_row);
         if (value && !(field_row.lower <= *value && *value <= field_row.upper))
             return false;
     }
@@ -179,7 +181,7 @@ inline bool inputs_inside_ranges(CircuitState &state, EntrySessions &sessions)
 
 // The results the report shows for the structures and the line in use, with the
 // name of each one that is not a finite number in any of its forms.
-inline std::vector<std::string> non_finite_shown_results(const CircuitState &s, bool n_opened)
+inline std::vector<std::string> non_finite_shown_results(const Circuit &circuit, const Solution &s)
 {
     std::vector<std::string> bad;
     const auto phasor = [&bad](const std::string &name, const Phasor &p) {
@@ -190,23 +192,24 @@ inline std::vector<std::string> non_finite_shown_results(const CircuitState &s, 
     for (int k = 0; k < node_count; ++k)
         if (!std::isfinite(s.node_potential[k].re) || !std::isfinite(s.node_potential[k].im))
             bad.push_back("node_potential[" + std::to_string(k) + "]");
-    for (const ConsumerMembers *m : {&consumer_a_members, &consumer_b_members}) {
-        const std::string L(1, m->letter);
-        const bool star = s.*m->star;
-        for (int k = 0; k < 3; ++k) {
-            phasor("I_" + std::to_string(k + 1) + L, s.*m->I_conductor[k]);
-            if (star) {
-                phasor("S_Z" + std::to_string(k + 1) + L, s.*m->S_star[k]);
+    for (const ConsumerId id : consumer_ids) {
+        const std::string L(1, facts_of(id).letter);
+        const ConsumerSolution &c = s[id];
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::string n = std::to_string(k);
+            phasor("I_" + std::to_string(k + 1) + L, c.I_conductor[k]);
+            if (circuit[id].star) {
+                phasor("S_Z" + std::to_string(k + 1) + L, c.S_star[k]);
             } else {
-                phasor("I_delta[" + std::to_string(k) + "]" + L, s.*m->I_delta[k]);
-                phasor("S_delta[" + std::to_string(k) + "]" + L, s.*m->S_delta[k]);
+                phasor("I_delta[" + n + "]" + L, c.I_delta[k]);
+                phasor("S_delta[" + n + "]" + L, c.S_delta[k]);
             }
         }
     }
-    if (s.three_wire && s.consumer_a_star)
-        phasor("U_SPA", s.U_SPA);
-    if (s.consumer_b_star && (s.three_wire || n_opened))
-        phasor("U_SPB", s.U_SPB);
+    if (circuit.three_wire && circuit[ConsumerId::A].star)
+        phasor("U_SPA", s[ConsumerId::A].U_SP);
+    if (circuit[ConsumerId::B].star && (circuit.three_wire || circuit.opened.N))
+        phasor("U_SPB", s[ConsumerId::B].U_SP);
     phasor("I_1", s.I_1);
     phasor("I_2", s.I_2);
     phasor("I_3", s.I_3);
@@ -216,7 +219,7 @@ inline std::vector<std::string> non_finite_shown_results(const CircuitState &s, 
     phasor("S_L1", s.S_L1);
     phasor("S_L2", s.S_L2);
     phasor("S_L3", s.S_L3);
-    if (!s.three_wire) {
+    if (!circuit.three_wire) {
         phasor("I_N", s.I_N);
         phasor("U_ZN", s.U_ZN);
         phasor("S_LN", s.S_LN);

@@ -2,11 +2,11 @@
 #include "random_use_support.h"
 #include "started_window.h"
 
-#include "window/form1.h"
+#include "calculator.h"
 #include "entry/entry_fields.h"
-#include "results/recalculate.h"
-#include "toolkit/controls.h"
 #include "painting/recording_canvas.h"
+#include "toolkit/controls.h"
+#include "window/form1.h"
 
 #include <QApplication>
 #include <QRadioButton>
@@ -30,14 +30,15 @@
 // - the focus never rests in a control that is not on show;
 // - a recalculation run with both consumers entered and every stored input inside
 //   its field's bounds leaves every shown result finite and paints no "nan"/"inf";
-// - a refused commit changes no byte of the state or of the entry sessions and
+// - a refused commit changes no byte of the circuit or of the entry sessions and
 //   leaves the typed text in its field; a number inside the bounds is never refused;
+// - the circuit's opened conductors are those the check boxes show;
 // - when the action recalculated and nothing wiped the results since, the drawing
 //   of that recalculation (teed off the window canvas) equals the drawing of a fresh
-//   recalculation of a copy of the state as it is now, and so does the node table.
-//   The fresh recalculation runs on a new recording canvas: the report must not
-//   depend on what the window drew before, and what the window shows must still
-//   describe the state the action left behind.
+//   recalculation by a copy of the calculator as it is now, and so does the node
+//   table. The fresh recalculation runs on a new recording canvas: the report must
+//   not depend on what the window drew before, and what the window shows must still
+//   describe the circuit the action left behind.
 //
 // KALLISTOR_RANDOM_SEED picks another seed, KALLISTOR_RANDOM_ACTIONS the number of
 // actions. A failure prints the seed and the tail of the action log; the same seed
@@ -139,7 +140,7 @@ private:
     struct Commit {
         std::string field;
         std::string text;
-        std::vector<unsigned char> state;
+        std::vector<unsigned char> circuit;
         std::vector<unsigned char> sessions;
     };
 
@@ -197,11 +198,11 @@ private:
         buttons_ = form_->findChildren<Button *>();
 
         recorder_.on_message = [this] { on_message(); };
-        form_->observation.run_pipeline = [this](CircuitState &state, Canvas &canvas,
-                                                 const OpenedConductors &opened) {
-            return run_pipeline(state, canvas, opened);
+        form_->observation.run_pipeline = [this](Calculator &calculator, Canvas &canvas) {
+            return run_pipeline(calculator, canvas);
         };
-        // Every commit starts in an exit or an Enter: remember what the state was.
+        // Every commit starts in an exit or an Enter: remember what the circuit and
+        // the sessions were.
         for (Edit *edit : edits_) {
             edit->on_exit = [this, inner = edit->on_exit](Edit &sender) {
                 begin_commit(sender);
@@ -224,28 +225,31 @@ private:
     {
         ++commits_seen_;
         commits_.push_back({field.objectName().toStdString(), field.text(),
-                            bytes_of(form_->state()), bytes_of(form_->sessions())});
+                            bytes_of(form_->circuit()), bytes_of(form_->sessions())});
     }
 
-    RecalculationResult run_pipeline(CircuitState &state, Canvas &canvas,
-                                     const OpenedConductors &opened)
+    RecalculationResult run_pipeline(Calculator &calculator, Canvas &canvas)
     {
         ++recalculations_;
-        const int shape = (state.three_wire ? 1 : 0) | (state.ideal_line ? 2 : 0) |
-                          (state.consumer_a_star ? 4 : 0) | (state.consumer_b_star ? 8 : 0) |
-                          (state.display_polar ? 16 : 0) | (state.show_potentials ? 32 : 0) |
+        const Circuit &circuit = calculator.circuit();
+        const OpenedConductors &opened = circuit.opened;
+        const int shape = (circuit.three_wire ? 1 : 0) | (circuit.ideal_line ? 2 : 0) |
+                          (circuit[ConsumerId::A].star ? 4 : 0) |
+                          (circuit[ConsumerId::B].star ? 8 : 0) | (circuit.display_polar ? 16 : 0) |
+                          (calculator.show_potentials() ? 32 : 0) |
                           (opened.L1 || opened.L2 || opened.L3 ? 64 : 0) | (opened.N ? 128 : 0);
-        const bool must_be_finite = state.consumer_a_entered && state.consumer_b_entered &&
-                                    test::inputs_inside_ranges(state, form_->sessions());
+        const bool must_be_finite =
+            circuit.both_entered() && test::inputs_inside_ranges(circuit, calculator.sessions());
         RecordingCanvas painted;
         test::TeeCanvas tee(canvas, painted);
-        RecalculationResult result = kallistor::recalculate(state, tee, opened);
+        RecalculationResult result = calculator.recalculate(&tee);
         tee.finish();
 
         if (must_be_finite) {
             ++checked_recalculations_;
             shapes_.set(static_cast<std::size_t>(shape));
-            const std::vector<std::string> bad = test::non_finite_shown_results(state, opened.N);
+            const std::vector<std::string> bad =
+                test::non_finite_shown_results(circuit, calculator.solution());
             if (!bad.empty())
                 fail("a recalculation with both consumers entered inside the ranges left " +
                      bad.front() + " (and " + std::to_string(bad.size() - 1) + " more) not finite");
@@ -275,9 +279,10 @@ private:
             return;
         }
         const Commit &commit = commits_.back();
-        const std::string state_change = first_difference(commit.state, &form_->state());
-        if (!state_change.empty())
-            fail("the refused commit of " + commit.field + " changed the state, " + state_change);
+        const std::string circuit_change = first_difference(commit.circuit, &form_->circuit());
+        if (!circuit_change.empty())
+            fail("the refused commit of " + commit.field + " changed the circuit, " +
+                 circuit_change);
         const std::string session_change = first_difference(commit.sessions, &form_->sessions());
         if (!session_change.empty())
             fail("the refused commit of " + commit.field + " changed the entry sessions, " +
@@ -502,9 +507,11 @@ private:
     {
         if (failed_)
             return;
-        const CircuitState &state = form_->state();
-        if (state.node_potential[0].re != 0 || state.node_potential[0].im != 0)
+        const Solution &solution = form_->solution();
+        if (solution.node_potential[0].re != 0 || solution.node_potential[0].im != 0)
             fail("node 0 left the reference potential");
+        if (form_->circuit().opened != form_->opened_conductors())
+            fail("the circuit's opened conductors are not those the check boxes show");
 
         QWidget *focus = QApplication::focusWidget();
         if (focus && form_->isAncestorOf(focus) && !focus->isVisible())
@@ -513,27 +520,28 @@ private:
         const bool recalculated = form_->observation.recalculations > recalculations_before_;
         if (!recalculated || last_recalculation_.wipes_before != form_->observation.results_wipes)
             return;
-        // While a consumer is being entered the state holds its entry in progress
+        // While a consumer is being entered the circuit holds its entry in progress
         // (input kind 1 types straight into the impedances), and a report on show
         // still describes the circuit of the last calculation: a new start of an
         // entry leaves the report as it is, and the supply presets recalculate during
         // an entry, then set the sources up again (source 3 from -240 to +120
         // degrees) and switch the display back to magnitude and angle without a
         // second recalculation.
-        if (!(state.consumer_a_entered && state.consumer_b_entered)) {
+        if (!form_->circuit().both_entered()) {
             ++skipped_comparisons_;
             return;
         }
         ++comparisons_;
-        CircuitState copy = form_->state();
+        // The copy starts from the window's last solution, as the window's next
+        // recalculation would.
+        Calculator copy = form_->calculator();
         RecordingCanvas fresh;
-        const RecalculationResult result =
-            kallistor::recalculate(copy, fresh, form_->opened_conductors());
+        const RecalculationResult result = copy.recalculate(&fresh);
         const std::string difference =
             test::drawing_difference(last_recalculation_.ops, fresh.ops());
         if (!difference.empty())
             fail("the window's last recalculation painted another picture than a fresh "
-                 "recalculation of the state it left:\n    " +
+                 "recalculation of the circuit it left:\n    " +
                  difference);
         if (result.table_lines != last_recalculation_.table)
             fail("the node table of the last recalculation differs from a fresh one");

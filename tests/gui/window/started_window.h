@@ -1,7 +1,7 @@
 #pragma once
 
-#include "window/form1.h"
 #include "gui_test_support.h"
+#include "window/form1.h"
 
 #include <QTest>
 

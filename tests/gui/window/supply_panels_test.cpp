@@ -1,11 +1,11 @@
 #include "gui_test_support.h"
 #include "started_window.h"
 
-#include "window/form1.h"
-#include "painting/diagram.h"
 #include "circuit/number_text.h"
 #include "entry/source_presets.h"
+#include "painting/diagram.h"
 #include "toolkit/controls.h"
+#include "window/form1.h"
 
 #include <QRadioButton>
 #include <QTest>
@@ -21,8 +21,9 @@
 namespace kallistor {
 namespace {
 
-constexpr Real closed_connection = 1e10L;
-constexpr Real opened_connection = 1e-10L;
+// Admittances of a closed and of an opened connection between the consumers, S.
+constexpr Real closed_siemens = 1e10L;
+constexpr Real opened_siemens = 1e-10L;
 
 class SettingsWindow : public test::StartedWindow {
 protected:
@@ -55,6 +56,22 @@ protected:
 
     [[nodiscard]] std::string field(const char *name) const { return form->edit(name).text(); }
 
+    // Clicks into the field (which selects its whole text), types and presses Enter.
+    void type(const char *name, const char *text)
+    {
+        Edit &edit = form->edit(name);
+        QTest::mouseClick(&edit, Qt::LeftButton, {}, QPoint(5, 8));
+        QTest::keyClicks(&edit, text);
+        QTest::keyClick(&edit, Qt::Key_Return);
+    }
+
+    // Starts an entry of consumer `start` (A or B): the consumer is no longer entered.
+    void leave_unfinished(const char *start)
+    {
+        QTest::mouseClick(&form->button(start), Qt::LeftButton);
+        ASSERT_FALSE(form->circuit().both_entered()) << start;
+    }
+
     [[nodiscard]] bool focused(const char *name) const
     {
         return QApplication::focusWidget() == &form->control(name);
@@ -78,18 +95,20 @@ TEST_F(SettingsWindow, PresetWritesItsValuesDisablesTheFieldsAndResetsTheDisplay
         if (form->radio_group("RG_uampl").item_index() != c.from)
             click_item("RG_uampl", c.from);
         // Values the free mode may have taken from the user; the preset replaces them.
-        form->state().U_q1 = {0, 0, 100, 30};
-        form->state().U_q3 = {0, 0, 5, -240};
+        // Under a preset the fields are disabled, so they are stored as the fields
+        // would store them.
+        Calculator &calculator = form->calculator();
+        for (const auto &[name, text] : {std::pair{"E_u1", "100"}, std::pair{"E_p1", "30"},
+                                         std::pair{"E_u3", "5"}, std::pair{"E_p3", "-240"}})
+            ASSERT_EQ(calculator.commit(name, text).status, CommitStatus::stored) << name;
         click_item("RG_betr_wink", 1);
-        ASSERT_FALSE(form->state().display_polar);
+        ASSERT_FALSE(form->circuit().display_polar);
 
         click_item("RG_uampl", c.to);
 
-        const CircuitState &state = form->state();
-        EXPECT_EQ(state.sources_230, c.to == 0);
-        EXPECT_EQ(state.sources_230_94, c.to == 1);
-        EXPECT_FALSE(state.sources_free);
-        const std::array<const Phasor *, 3> sources{&state.U_q1, &state.U_q2, &state.U_q3};
+        const Circuit &circuit = form->circuit();
+        EXPECT_EQ(circuit.preset, static_cast<SourcePreset>(c.to));
+        const std::array<const Polar *, 3> sources{&circuit.U_q1, &circuit.U_q2, &circuit.U_q3};
         const std::array<Real, 3> angles{0, -120, 120};
         for (int k = 0; k < 3; ++k) {
             EXPECT_EQ(sources[k]->abs, c.volts) << k;
@@ -107,12 +126,13 @@ TEST_F(SettingsWindow, PresetWritesItsValuesDisablesTheFieldsAndResetsTheDisplay
         EXPECT_EQ(form->label("L_u2").text(), "U_q2 =                       Veff");
 
         EXPECT_EQ(form->radio_group("RG_betr_wink").item_index(), 0);
-        EXPECT_TRUE(state.display_polar);
+        EXPECT_TRUE(circuit.display_polar);
         EXPECT_TRUE(results_shown());
         // The solution uses the preset: source 1 lies on the real axis.
-        EXPECT_NEAR(static_cast<double>(state.U_q1.re), static_cast<double>(c.volts), 1e-9);
-        EXPECT_NEAR(static_cast<double>(state.node_potential[1].re), static_cast<double>(c.volts),
-                    1e-3);
+        const Solution &solution = form->solution();
+        EXPECT_NEAR(static_cast<double>(solution.U_q1.re), static_cast<double>(c.volts), 1e-9);
+        EXPECT_NEAR(static_cast<double>(solution.node_potential[1].re),
+                    static_cast<double>(c.volts), 1e-3);
         EXPECT_TRUE(recorder.messages.empty());
     }
 }
@@ -122,11 +142,10 @@ TEST_F(SettingsWindow, FreeModeKeepsThePresetValuesEditableWithTheFocusInTheFirs
     click_item("RG_uampl", 1);
     click_item("RG_uampl", 2);
 
-    const CircuitState &state = form->state();
-    EXPECT_TRUE(state.sources_free);
-    EXPECT_FALSE(state.sources_230 || state.sources_230_94);
-    EXPECT_EQ(state.U_q2.abs, 230.9401L);
-    EXPECT_EQ(state.U_q3.deg, 120);
+    const Circuit &circuit = form->circuit();
+    EXPECT_EQ(circuit.preset, SourcePreset::free);
+    EXPECT_EQ(circuit.U_q2.abs, 230.9401L);
+    EXPECT_EQ(circuit.U_q3.deg, 120);
     for (const char *name : {"E_u1", "E_u2", "E_u3", "E_p1", "E_p2", "E_p3"})
         EXPECT_TRUE(form->edit(name).isEnabled()) << name;
     EXPECT_EQ(field("E_u3"), "   230.9401");
@@ -151,7 +170,7 @@ TEST_F(SettingsWindow, RedrawInFreeModeLeavesTheFocusWhereTheUserIsTyping)
     EXPECT_TRUE(focused("E_u2"));
     form->draw_circuit();
     EXPECT_TRUE(focused("E_u2"));
-    EXPECT_EQ(form->state().U_q2.abs, 230);
+    EXPECT_EQ(form->circuit().U_q2.abs, 230);
     EXPECT_TRUE(results_shown());
 
     // A line setting recalculates as well; the focus then is where the user clicked.
@@ -162,10 +181,10 @@ TEST_F(SettingsWindow, RedrawInFreeModeLeavesTheFocusWhereTheUserIsTyping)
 
 TEST_F(SettingsWindow, PresetWithConsumerBUnfinishedStillShowsResults)
 {
-    form->state().consumer_b_entered = false;
+    leave_unfinished("B_eing_b");
     click_item("RG_uampl", 1);
     EXPECT_TRUE(results_shown());
-    EXPECT_EQ(form->state().U_q1.abs, 230.9401L);
+    EXPECT_EQ(form->circuit().U_q1.abs, 230.9401L);
     // The display mode was already magnitude and angle: no click, no message.
     EXPECT_TRUE(recorder.messages.empty());
 }
@@ -173,11 +192,11 @@ TEST_F(SettingsWindow, PresetWithConsumerBUnfinishedStillShowsResults)
 TEST_F(SettingsWindow, PresetSwitchingBackTheDisplayModeAsksForAnUnfinishedConsumer)
 {
     click_item("RG_betr_wink", 1);
-    form->state().consumer_b_entered = false;
+    leave_unfinished("B_eing_b");
     click_item("RG_uampl", 1);
     ASSERT_EQ(recorder.messages.size(), 1U);
     EXPECT_EQ(recorder.messages[0].text, "Vor der Berechnung muss Verbraucher B bearbeitet sein.");
-    EXPECT_TRUE(form->state().display_polar);
+    EXPECT_TRUE(form->circuit().display_polar);
 }
 
 TEST_F(SettingsWindow, TypedSourceValueInFreeModeWipesTheResultsWithoutRecalculating)
@@ -188,7 +207,7 @@ TEST_F(SettingsWindow, TypedSourceValueInFreeModeWipesTheResultsWithoutRecalcula
     QTest::keyClicks(&form->edit("E_u1"), "400");
     QTest::keyClick(&form->edit("E_u1"), Qt::Key_Return);
 
-    EXPECT_EQ(form->state().U_q1.abs, 400);
+    EXPECT_EQ(form->circuit().U_q1.abs, 400);
     EXPECT_EQ(field("E_u1"), "   400.0000");
     EXPECT_FALSE(results_shown());
     EXPECT_TRUE(recorder.messages.empty());
@@ -196,10 +215,10 @@ TEST_F(SettingsWindow, TypedSourceValueInFreeModeWipesTheResultsWithoutRecalcula
     // The next recalculation uses the typed value; a preset then replaces it.
     click_item("RG_ltg34", 0);
     EXPECT_TRUE(results_shown());
-    EXPECT_NEAR(static_cast<double>(form->state().node_potential[1].re), 400.0, 1e-3);
+    EXPECT_NEAR(static_cast<double>(form->solution().node_potential[1].re), 400.0, 1e-3);
     EXPECT_EQ(field("E_u1"), "   400.0000");
     click_item("RG_uampl", 0);
-    EXPECT_EQ(form->state().U_q1.abs, 230);
+    EXPECT_EQ(form->circuit().U_q1.abs, 230);
     EXPECT_EQ(field("E_u1"), "   230.0000");
 }
 
@@ -211,23 +230,23 @@ TEST(SourcePresets, SelectingAndSettingUpStoreTheSamePhasors)
     };
     for (const Case c :
          {Case{SourcePreset::volts_230, 230.0L}, Case{SourcePreset::volts_230_94, 230.9401L}}) {
-        CircuitState state;
-        select_source_preset(state, c.preset);
-        EXPECT_EQ(source_preset(state), c.preset);
-        EXPECT_EQ(state.U_q3.deg, -240);
-        EXPECT_EQ(state.U_q2.abs, c.volts);
-        EXPECT_FALSE(apply_source_preset(state));
-        EXPECT_EQ(state.U_q3.deg, 120);
-        EXPECT_EQ(state.U_q3.abs, c.volts);
+        Circuit circuit;
+        select_source_preset(circuit, c.preset);
+        EXPECT_EQ(circuit.preset, c.preset);
+        EXPECT_EQ(circuit.U_q3.deg, -240);
+        EXPECT_EQ(circuit.U_q2.abs, c.volts);
+        EXPECT_FALSE(apply_source_preset(circuit));
+        EXPECT_EQ(circuit.U_q3.deg, 120);
+        EXPECT_EQ(circuit.U_q3.abs, c.volts);
     }
 
-    CircuitState state;
-    state.U_q1 = {0, 0, 12, 34};
-    select_source_preset(state, SourcePreset::free);
-    EXPECT_TRUE(state.sources_free && !state.sources_230 && !state.sources_230_94);
-    EXPECT_TRUE(apply_source_preset(state));
-    EXPECT_EQ(state.U_q1.abs, 12);
-    EXPECT_EQ(state.U_q1.deg, 34);
+    Circuit circuit;
+    circuit.U_q1 = {12, 34};
+    select_source_preset(circuit, SourcePreset::free);
+    EXPECT_EQ(circuit.preset, SourcePreset::free);
+    EXPECT_TRUE(apply_source_preset(circuit));
+    EXPECT_EQ(circuit.U_q1.abs, 12);
+    EXPECT_EQ(circuit.U_q1.deg, 34);
 }
 
 // --- Line configuration -----------------------------------------------------
@@ -238,22 +257,22 @@ TEST_F(SettingsWindow, ThreeConductorsHideTheNeutralImpedanceAndTheNeutralLine)
     ASSERT_TRUE(ink_at(400, 180));
 
     click_item("RG_ltg34", 0);
-    EXPECT_TRUE(form->state().three_wire);
+    EXPECT_TRUE(form->circuit().three_wire);
     for (const char *name : neutral_controls)
         EXPECT_TRUE(form->control(name).isHidden()) << name;
     EXPECT_FALSE(ink_at(400, 180));
     EXPECT_TRUE(results_shown());
     // The neutral conductor is absent: 1e10 ohm shown, 1e-10 S in the network.
-    EXPECT_EQ(form->state().Z_N.abs, 1e10L);
-    EXPECT_EQ(form->state().Y_N.re, 1e-10L);
+    EXPECT_EQ(form->solution().Z_N.abs, 1e10L);
+    EXPECT_EQ(form->solution().admittances.Y_N.re, 1e-10L);
 
     click_item("RG_ltg34", 1);
-    EXPECT_FALSE(form->state().three_wire);
+    EXPECT_FALSE(form->circuit().three_wire);
     for (const char *name : neutral_controls)
         EXPECT_FALSE(form->control(name).isHidden()) << name;
     EXPECT_TRUE(ink_at(400, 180));
     EXPECT_TRUE(results_shown());
-    EXPECT_EQ(form->state().Y_N.re, 1e10L);
+    EXPECT_EQ(form->solution().admittances.Y_N.re, 1e10L);
 }
 
 // "N aufgetrennt" is offered where the neutral connection between the consumers
@@ -285,7 +304,7 @@ TEST_F(SettingsWindow, ConductorCountDecidesWhetherTheNeutralCanBeOpened)
 
 TEST_F(SettingsWindow, LineChangeWithAConsumerUnfinishedWipesWithoutRecalculating)
 {
-    form->state().consumer_a_entered = false;
+    leave_unfinished("B_eing_a");
     for (const auto &[group, item] :
          {std::pair{"RG_ltg34", 0}, std::pair{"RG_ltg_imp", 1}, std::pair{"RG_ltg34", 1}}) {
         form->recalculate();
@@ -302,7 +321,7 @@ TEST_F(SettingsWindow, RealLineShowsZeroedFieldsAndIdealLineZeroesTheImpedances)
     ASSERT_TRUE(ink_at(380, 20));
 
     click_item("RG_ltg_imp", 1);
-    EXPECT_FALSE(form->state().ideal_line);
+    EXPECT_FALSE(form->circuit().ideal_line);
     EXPECT_TRUE(form->panel("P_zltg").isVisible());
     for (const char *name :
          {"E_zl1re", "E_zl2re", "E_zl3re", "E_znre", "E_zl1im", "E_zl2im", "E_zl3im", "E_znim"}) {
@@ -313,15 +332,17 @@ TEST_F(SettingsWindow, RealLineShowsZeroedFieldsAndIdealLineZeroesTheImpedances)
     EXPECT_EQ(form->qt_canvas().pixel(380, 20), colors::line);
     EXPECT_TRUE(results_shown());
 
-    // Impedances as the line fields would have stored them.
-    CircuitState &state = form->state();
-    state.Z_L1 = {5, 3, 0, 0};
-    state.Z_L3 = {1, -2, 0, 0};
-    state.Z_N = {2, 1, 0, 0};
+    for (const auto &[name, text] :
+         {std::pair{"E_zl1re", "5"}, std::pair{"E_zl1im", "3"}, std::pair{"E_zl3re", "1"},
+          std::pair{"E_zl3im", "-2"}, std::pair{"E_znre", "2"}, std::pair{"E_znim", "1"}})
+        type(name, text);
+    const Circuit &circuit = form->circuit();
+    ASSERT_EQ(circuit.Z_L3.im, -2);
+    ASSERT_EQ(circuit.Z_N.re, 2);
     click_item("RG_ltg_imp", 0);
-    EXPECT_TRUE(state.ideal_line);
+    EXPECT_TRUE(circuit.ideal_line);
     EXPECT_FALSE(form->panel("P_zltg").isVisible());
-    for (const Phasor *z : {&state.Z_L1, &state.Z_L2, &state.Z_L3, &state.Z_N}) {
+    for (const Complex *z : {&circuit.Z_L1, &circuit.Z_L2, &circuit.Z_L3, &circuit.Z_N}) {
         EXPECT_EQ(z->re, 0);
         EXPECT_EQ(z->im, 0);
     }
@@ -335,22 +356,27 @@ TEST_F(SettingsWindow, RealLineShowsZeroedFieldsAndIdealLineZeroesTheImpedances)
 
 TEST_F(SettingsWindow, NeutralImpedanceSurvivesTheIdealLineWhileThereAreThreeConductors)
 {
+    // The neutral conductor's fields are hidden with three conductors: its impedance
+    // is typed while there are four.
     click_item("RG_ltg_imp", 1);
+    for (const auto &[name, text] : {std::pair{"E_zl2re", "4"}, std::pair{"E_zl2im", "4"},
+                                     std::pair{"E_znre", "2,5"}, std::pair{"E_znim", "-1,5"}})
+        type(name, text);
     click_item("RG_ltg34", 0);
-    CircuitState &state = form->state();
-    state.Z_L2 = {4, 4, 0, 0};
-    state.Z_N = {2.5L, -1.5L, 0, 0};
+    const Circuit &circuit = form->circuit();
+    ASSERT_EQ(circuit.Z_L2.re, 4);
+    ASSERT_EQ(circuit.Z_N.re, 2.5L);
 
     click_item("RG_ltg_imp", 0);
-    EXPECT_EQ(state.Z_L2.re, 0);
-    EXPECT_EQ(state.Z_N.re, 2.5L);
-    EXPECT_EQ(state.Z_N.im, -1.5L);
+    EXPECT_EQ(circuit.Z_L2.re, 0);
+    EXPECT_EQ(circuit.Z_N.re, 2.5L);
+    EXPECT_EQ(circuit.Z_N.im, -1.5L);
     EXPECT_EQ(field("E_znre"), "     2.5000");
     EXPECT_EQ(field("E_znim"), "    -1.5000");
 
     // Back to four conductors on the ideal line: now the neutral conductor is zeroed.
     click_item("RG_ltg34", 1);
-    EXPECT_EQ(state.Z_N.re, 0);
+    EXPECT_EQ(circuit.Z_N.re, 0);
     EXPECT_EQ(field("E_znre"), "     0.0000");
 }
 
@@ -376,36 +402,36 @@ TEST_F(SettingsWindow, NodeTableAndNodeNumbersStayThroughSettingsChanges)
 struct OpenedCase {
     const char *box;
     int y;
-    Complex CircuitState::*admittance;
+    Complex NetworkAdmittances::*admittance;
 };
 
 TEST_F(SettingsWindow, OpenedOuterConductorTurnsRedLeavesAGapAndRecalculates)
 {
-    const OpenedCase cases[] = {{"CB_l1auf", 20, &CircuitState::Y_AB1},
-                                {"CB_l2auf", 60, &CircuitState::Y_AB2},
-                                {"CB_l3auf", 100, &CircuitState::Y_AB3}};
+    const OpenedCase cases[] = {{"CB_l1auf", 20, &NetworkAdmittances::Y_AB1},
+                                {"CB_l2auf", 60, &NetworkAdmittances::Y_AB2},
+                                {"CB_l3auf", 100, &NetworkAdmittances::Y_AB3}};
     for (const OpenedCase &c : cases) {
         SCOPED_TRACE(c.box);
         ASSERT_TRUE(ink_at(977, c.y));
         click_box(c.box);
         ASSERT_TRUE(form->check_box(c.box).isChecked());
         EXPECT_EQ(color_of(form->check_box(c.box)), colors::red);
-        EXPECT_EQ((form->state().*c.admittance).re, opened_connection);
+        EXPECT_EQ((form->solution().admittances.*c.admittance).re, opened_siemens);
         EXPECT_FALSE(ink_at(977, c.y));
         EXPECT_TRUE(ink_at(900, c.y));
         EXPECT_TRUE(ink_at(1034, c.y));
         EXPECT_TRUE(results_shown());
         // No current flows into consumer B on the opened conductor.
         const int k = c.y / 40; // 0, 1, 2
-        const Complex &a = form->state().node_potential[4 + k];
-        const Complex &b = form->state().node_potential[8 + k];
+        const Complex &a = form->solution().node_potential[4 + k];
+        const Complex &b = form->solution().node_potential[8 + k];
         EXPECT_GT(std::abs(static_cast<double>(a.re - b.re)) +
                       std::abs(static_cast<double>(a.im - b.im)),
                   1.0);
 
         click_box(c.box);
         EXPECT_EQ(color_of(form->check_box(c.box)), colors::white);
-        EXPECT_EQ((form->state().*c.admittance).re, closed_connection);
+        EXPECT_EQ((form->solution().admittances.*c.admittance).re, closed_siemens);
         EXPECT_TRUE(ink_at(977, c.y));
         EXPECT_TRUE(results_shown());
     }
@@ -417,7 +443,7 @@ TEST_F(SettingsWindow, OpenedNeutralTurnsRedAndCutsTheNeutralBetweenTheConsumers
     ASSERT_TRUE(ink_at(977, 180));
     click_box("CB_nauf");
     EXPECT_EQ(color_of(form->check_box("CB_nauf")), colors::red);
-    EXPECT_EQ(form->state().Y_ABN.re, opened_connection);
+    EXPECT_EQ(form->solution().admittances.Y_ABN.re, opened_siemens);
     EXPECT_FALSE(ink_at(977, 180));
     EXPECT_TRUE(results_shown());
 }
@@ -425,7 +451,7 @@ TEST_F(SettingsWindow, OpenedNeutralTurnsRedAndCutsTheNeutralBetweenTheConsumers
 TEST_F(SettingsWindow, EveryBoxClickReevaluatesAllFourBoxes)
 {
     // Without a recalculation afterwards nothing else recolours the boxes.
-    form->state().consumer_b_entered = false;
+    leave_unfinished("B_eing_b");
     CheckBox &l2 = form->check_box("CB_l2auf");
     l2.blockSignals(true);
     l2.setChecked(true);
@@ -434,31 +460,32 @@ TEST_F(SettingsWindow, EveryBoxClickReevaluatesAllFourBoxes)
     click_box("CB_l1auf");
     EXPECT_EQ(color_of(form->check_box("CB_l1auf")), colors::red);
     EXPECT_EQ(color_of(l2), colors::red);
-    EXPECT_EQ(form->state().Y_AB2.re, opened_connection);
-    EXPECT_EQ(form->state().Y_AB3.re, closed_connection);
+    // The circuit takes all four boxes as they are; the next recalculation
+    // derives the admittances from them.
+    EXPECT_EQ(form->circuit().opened, (OpenedConductors{true, true, false, false}));
     EXPECT_FALSE(ink_at(977, 60));
     EXPECT_FALSE(results_shown());
-    EXPECT_FALSE(form->state().consumer_b_entered);
+    EXPECT_FALSE(form->circuit()[ConsumerId::B].entered);
 }
 
 TEST_F(SettingsWindow, OpeningAllOuterConductorsCountsAnUnfinishedConsumerBAsEntered)
 {
-    CircuitState &state = form->state();
-    state.consumer_b_entered = false;
+    const Consumer &b = form->circuit()[ConsumerId::B];
+    leave_unfinished("B_eing_b");
     form->clear_results();
 
     click_box("CB_l1auf");
     click_box("CB_l3auf");
-    EXPECT_FALSE(state.consumer_b_entered);
+    EXPECT_FALSE(b.entered);
     EXPECT_FALSE(results_shown());
 
     click_box("CB_l2auf");
-    EXPECT_TRUE(state.consumer_b_entered);
+    EXPECT_TRUE(b.entered);
     EXPECT_TRUE(results_shown());
 
     // Closing a conductor again does not take it back.
     click_box("CB_l1auf");
-    EXPECT_TRUE(state.consumer_b_entered);
+    EXPECT_TRUE(b.entered);
     EXPECT_TRUE(results_shown());
     EXPECT_TRUE(recorder.messages.empty());
 }

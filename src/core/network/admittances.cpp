@@ -1,0 +1,99 @@
+#include "network/admittances.h"
+
+#include "circuit/complex_ops.h"
+#include "circuit/network_facts.h"
+#include "circuit/number_text.h"
+
+#include <cctype>
+
+namespace kallistor {
+
+namespace {
+
+// The consumer's equivalent-impedance fields: E_a11, E_a21, E_a31 (B: E_b..).
+std::string field_name(ConsumerId id, int k)
+{
+    std::string name = "E_";
+    name += static_cast<char>(std::tolower(static_cast<unsigned char>(facts_of(id).letter)));
+    name += static_cast<char>('1' + k);
+    name += '1';
+    return name;
+}
+
+std::string message_text(const std::string &branch, Real magnitude)
+{
+    return "Die eingegebene oder aus Ihren Eingaben berechnete äquivalente Impedanz bei " + branch +
+           " \rhat nur einen Betrag von " + format_fixed(magnitude, 9, 4) +
+           " Ohm.\r\rDieser Wert ist zu niederohmig und deutet auf einen Eingabe - Fehler hin.";
+}
+
+Complex connection(bool opened)
+{
+    return opened ? open_connection : closed_connection;
+}
+
+} // namespace
+
+std::array<Complex, network_branch_count> branch_admittances(const NetworkAdmittances &admittances)
+{
+    const NetworkAdmittances &y = admittances;
+    const ConsumerAdmittances &a = y.consumers[0];
+    const ConsumerAdmittances &b = y.consumers[1];
+    return {y.Y_N,     y.Y_L1,    y.Y_L2,    y.Y_L3,     a.delta[0], a.delta[1], a.delta[2],
+            a.star[0], a.star[1], a.star[2], y.Y_AB1,    y.Y_AB2,    y.Y_AB3,    y.Y_ABN,
+            b.star[0], b.star[1], b.star[2], b.delta[0], b.delta[1], b.delta[2]};
+}
+
+void set_line_admittances(const Circuit &circuit, NetworkAdmittances &admittances)
+{
+    NetworkAdmittances &y = admittances;
+    if (circuit.three_wire)
+        y.Y_N = open_connection;
+    else if (circuit.ideal_line)
+        y.Y_N = closed_connection;
+    else
+        y.Y_N = complex_reciprocal(circuit.Z_N);
+    y.Y_L1 = circuit.ideal_line ? closed_connection : complex_reciprocal(circuit.Z_L1);
+    y.Y_L2 = circuit.ideal_line ? closed_connection : complex_reciprocal(circuit.Z_L2);
+    y.Y_L3 = circuit.ideal_line ? closed_connection : complex_reciprocal(circuit.Z_L3);
+}
+
+void set_connections_a_to_b(const Circuit &circuit, NetworkAdmittances &admittances)
+{
+    NetworkAdmittances &y = admittances;
+    const OpenedConductors &opened = circuit.opened;
+    y.Y_AB1 = connection(opened.L1);
+    y.Y_AB2 = connection(opened.L2);
+    y.Y_AB3 = connection(opened.L3);
+    y.Y_ABN = circuit[ConsumerId::B].star ? connection(opened.N) : open_connection;
+}
+
+std::optional<PlausibilityMessage> check_consumer(const Circuit &circuit, ConsumerId id,
+                                                  ConsumerAdmittances &admittances,
+                                                  std::array<Polar, 3> &tested_polar)
+{
+    const Consumer &consumer = circuit[id];
+    const std::array<Complex, 3> &Z = consumer.Z();
+    for (int k = 0; k < 3; ++k) {
+        const Polar polar = impedance_polar(Z[k]);
+        tested_polar[k] = polar;
+        // Written as "not at least" so that a NaN fails too.
+        if (!(polar.abs >= plausibility_threshold)) {
+            const std::string branch = branch_label("Z_", id, consumer.star, k);
+            return PlausibilityMessage{branch, polar.abs, field_name(id, k),
+                                       message_text(branch, polar.abs)};
+        }
+    }
+
+    auto &used = consumer.star ? admittances.star : admittances.delta;
+    auto &unused = consumer.star ? admittances.delta : admittances.star;
+    const Complex unused_value =
+        !consumer.star && id == ConsumerId::B && circuit.three_wire ? open_connection : Complex{};
+    for (int k = 0; k < 3; ++k) {
+        used[k] = complex_reciprocal(Z[k]);
+        unused[k] = unused_value;
+    }
+    return std::nullopt;
+}
+
+} // namespace kallistor

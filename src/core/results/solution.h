@@ -1,0 +1,76 @@
+#pragma once
+
+#include "circuit/circuit.h"
+#include "network/admittances.h"
+#include "network/node_equations.h"
+
+#include <array>
+#include <vector>
+
+namespace kallistor {
+
+// What a recalculation derives for one consumer, A, V and VA. The quantities of the
+// structure not in use keep their last values.
+struct ConsumerSolution {
+    // Polar forms of the equivalent impedances (ohm, degrees) as the report shows
+    // them, indexed by Structure: each plausibility check rewrites the branches it
+    // tests; a reset shows 1000 ohm, a conversion of typed magnitudes and angles
+    // shows what was typed until the next check.
+    std::array<std::array<Polar, 3>, 2> Z_polar{};
+    std::array<Phasor, 3> I_conductor; // I_1, I_2, I_3 into the consumer
+    std::array<Phasor, 3> I_delta;     // I_12, I_23, I_31
+    std::array<Phasor, 3> U_branch;    // U_Z1, U_Z2, U_Z3 or U_12, U_23, U_31
+    std::array<Phasor, 3> S_star;      // S_Z1, S_Z2, S_Z3
+    std::array<Phasor, 3> S_delta;     // S_Z12, S_Z23, S_Z31
+    Phasor S_total;                    // S_Ages, S_Bges
+    Phasor U_SP;                       // star point against the generator's N
+};
+
+// Everything derived from a Circuit by one recalculation: a new value each time.
+//
+// Invariants:
+// - node_potential[0] is 0 + j0.
+// - The polar forms of Z_L1 ... Z_L3 agree with their rectangular forms; Z_N's polar
+//   form carries 1e10 / 0 (absent conductor) or 1e-10 / 0 (ideal conductor) instead.
+// - Quantities a circuit does not use (a structure not in use, the neutral
+//   conductor's on three conductors) keep the values of the previous solution.
+struct Solution {
+    // The inputs as the calculation used them: sources with their rectangular form,
+    // line impedances with their polar form.
+    Phasor U_q1, U_q2, U_q3;      // V
+    Phasor Z_L1, Z_L2, Z_L3, Z_N; // ohm
+
+    NetworkAdmittances admittances;
+    NodePotentials node_potential{};
+
+    std::array<ConsumerSolution, 2> consumers{}; // indexed by ConsumerId
+    Phasor I_1, I_2, I_3, I_N;                   // generator currents, A
+    Phasor U_ZL1, U_ZL2, U_ZL3, U_ZN;            // voltage drops along the line, V
+    Phasor S_L1, S_L2, S_L3, S_LN;               // line powers, VA (kept in polar form)
+    Phasor S_q1, S_q2, S_q3, S_ges;              // source powers and their sum, VA
+
+    // Plausibility messages of this recalculation, consumer A's before B's.
+    std::vector<PlausibilityMessage> messages;
+
+    [[nodiscard]] ConsumerSolution &operator[](ConsumerId id)
+    {
+        return consumers[static_cast<std::size_t>(id)];
+    }
+    [[nodiscard]] const ConsumerSolution &operator[](ConsumerId id) const
+    {
+        return consumers[static_cast<std::size_t>(id)];
+    }
+};
+
+// The solution before any recalculation: no admittances, the consumers' polar forms
+// at the reset value of 1000 ohm.
+[[nodiscard]] Solution empty_solution();
+
+// Solves `circuit`: derives the sources' rectangular forms, the line's polar forms
+// and every branch admittance, checks both consumers, solves the network and forms
+// every current, voltage and power the report shows. A consumer that fails the
+// plausibility check keeps the admittances of `previous`; the calculation goes on
+// regardless, and its message is in `messages`.
+[[nodiscard]] Solution solve(const Circuit &circuit, const Solution &previous);
+
+} // namespace kallistor

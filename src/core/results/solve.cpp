@@ -1,0 +1,220 @@
+#include "circuit/complex_ops.h"
+#include "circuit/network_facts.h"
+#include "results/solution.h"
+
+#include <cmath>
+
+namespace kallistor {
+
+namespace {
+
+// Below these magnitudes an angle is meaningless and taken as 0.
+constexpr Real star_point_angle_floor = 0.001L; // V
+constexpr Real neutral_angle_floor = 1e-10L;    // A and VA
+
+Complex operator-(Complex a, Complex b)
+{
+    return {a.re - b.re, a.im - b.im};
+}
+Complex operator+(Complex a, Complex b)
+{
+    return {a.re + b.re, a.im + b.im};
+}
+Complex conj(Complex z)
+{
+    return {z.re, -z.im};
+}
+
+Phasor phasor(Complex z, Polar polar)
+{
+    return {z.re, z.im, polar.abs, polar.deg};
+}
+
+void derive_inputs(const Circuit &circuit, Solution &s)
+{
+    const std::array<const Polar *, 3> sources{&circuit.U_q1, &circuit.U_q2, &circuit.U_q3};
+    const std::array<Phasor *, 3> derived_sources{&s.U_q1, &s.U_q2, &s.U_q3};
+    for (int k = 0; k < 3; ++k)
+        *derived_sources[k] = phasor(to_rect(sources[k]->abs, sources[k]->deg), *sources[k]);
+
+    const std::array<Complex, 3> line{circuit.Z_L1, circuit.Z_L2, circuit.Z_L3};
+    const std::array<Phasor *, 3> derived_line{&s.Z_L1, &s.Z_L2, &s.Z_L3};
+    for (int k = 0; k < 3; ++k)
+        *derived_line[k] = phasor(line[k], to_polar(line[k]));
+    if (circuit.three_wire)
+        s.Z_N = phasor(circuit.Z_N, {absent_conductor_ohm, 0});
+    else if (circuit.ideal_line)
+        s.Z_N = phasor(circuit.Z_N, {ideal_conductor_ohm, 0});
+    else
+        s.Z_N = phasor(circuit.Z_N, to_polar(circuit.Z_N));
+}
+
+void solve_consumer(const Circuit &circuit, ConsumerId id, const NodePotentials &V,
+                    ConsumerSolution &c)
+{
+    const Consumer &consumer = circuit[id];
+    const ConsumerFacts &facts = facts_of(id);
+    const auto terminal = [&](int k) { return V[facts.first_terminal + k]; };
+
+    std::array<Complex, 3> voltage{};
+    if (consumer.star) {
+        const Complex star_point = V[facts.star_point];
+        for (int k = 0; k < 3; ++k) {
+            voltage[k] = terminal(k) - star_point;
+            const Complex current = complex_div(voltage[k], consumer.star_Z[k]);
+            c.I_conductor[k] = phasor(current, to_polar(current));
+        }
+        for (int k = 0; k < 3; ++k) {
+            const Complex power = complex_mul(voltage[k], conj(c.I_conductor[k].rect()));
+            c.S_star[k] = phasor(power, normalized_polar(power));
+        }
+    } else {
+        for (int k = 0; k < 3; ++k) {
+            voltage[k] = terminal(k) - terminal((k + 1) % 3);
+            const Complex current = complex_div(voltage[k], consumer.delta_Z[k]);
+            c.I_delta[k] = phasor(current, to_polar(current));
+        }
+        // Conductor k carries branch k,k+1 out and branch k-1,k in.
+        for (int k = 0; k < 3; ++k) {
+            const Complex current = c.I_delta[k].rect() - c.I_delta[(k + 2) % 3].rect();
+            c.I_conductor[k] = phasor(current, to_polar(current));
+        }
+        for (int k = 0; k < 3; ++k) {
+            const Complex power = complex_mul(voltage[k], conj(c.I_delta[k].rect()));
+            c.S_delta[k] = phasor(power, normalized_polar(power));
+        }
+    }
+
+    const std::array<Phasor, 3> &powers = consumer.star ? c.S_star : c.S_delta;
+    Complex total{};
+    for (int k = 0; k < 3; ++k) {
+        c.U_branch[k] = phasor(voltage[k], normalized_polar(voltage[k]));
+        total = total + powers[k].rect();
+    }
+    c.S_total = phasor(total, to_polar(total));
+
+    const Complex star_point = V[facts.star_point];
+    const Real magnitude = std::sqrt(star_point.re * star_point.re + star_point.im * star_point.im);
+    c.U_SP = phasor(star_point,
+                    {magnitude, magnitude < star_point_angle_floor
+                                    ? 0
+                                    : normalize_angle(std::atan2(star_point.im, star_point.re) *
+                                                      degrees_per_radian)});
+}
+
+// I_k = I_kA + I_kB; I_N = I_1 + I_2 + I_3 with four conductors, exactly 0 with three.
+void form_generator_currents(const Circuit &circuit, Solution &s)
+{
+    const std::array<Phasor *, 3> generator{&s.I_1, &s.I_2, &s.I_3};
+    Complex neutral{};
+    for (int k = 0; k < 3; ++k) {
+        const Complex sum =
+            s.consumers[0].I_conductor[k].rect() + s.consumers[1].I_conductor[k].rect();
+        generator[k]->set_rect(sum);
+        neutral = neutral + sum;
+    }
+    s.I_N.set_rect(circuit.three_wire ? Complex{} : neutral);
+}
+
+// Power taken up by an impedance from its voltage and current in polar form.
+void set_line_power(Phasor &power, const Phasor &voltage, const Phasor &current)
+{
+    power.abs = voltage.abs * current.abs;
+    power.deg = normalize_angle(voltage.deg - current.deg);
+}
+
+// The line's voltage drops and powers, and the polar forms of the generator
+// currents. Neutral quantities are not recomputed with three conductors.
+void solve_line(const Circuit &circuit, Solution &s)
+{
+    const std::array<Phasor *, 3> drops{&s.U_ZL1, &s.U_ZL2, &s.U_ZL3};
+    const std::array<Phasor *, 3> currents{&s.I_1, &s.I_2, &s.I_3};
+    const std::array<Phasor *, 3> powers{&s.S_L1, &s.S_L2, &s.S_L3};
+    const bool neutral = !circuit.three_wire;
+    const NodePotentials &V = s.node_potential;
+
+    for (int k = 0; k < 3; ++k)
+        drops[k]->set_rect(V[1 + k] - V[facts_of(ConsumerId::A).first_terminal + k]);
+    if (neutral)
+        s.U_ZN.set_rect(V[facts_of(ConsumerId::A).star_point]);
+
+    for (Phasor *drop : drops)
+        drop->set_polar(normalized_polar(drop->rect()));
+    if (neutral)
+        s.U_ZN.set_polar(normalized_polar(s.U_ZN.rect()));
+    for (Phasor *current : currents)
+        current->set_polar(normalized_polar(current->rect()));
+    if (neutral)
+        s.I_N.set_polar(normalized_polar(s.I_N.rect()));
+    if (s.I_N.abs < neutral_angle_floor)
+        s.I_N.deg = 0;
+
+    for (int k = 0; k < 3; ++k)
+        set_line_power(*powers[k], *drops[k], *currents[k]);
+    if (neutral)
+        set_line_power(s.S_LN, s.U_ZN, s.I_N);
+    if (s.S_LN.abs < neutral_angle_floor)
+        s.S_LN.deg = 0;
+    // Line powers are kept in polar form; the rectangular parts follow from it.
+    for (Phasor *power : {&s.S_L1, &s.S_L2, &s.S_L3, &s.S_LN})
+        power->set_rect(to_rect(power->abs, power->deg));
+}
+
+// S_qk = U_qk times the conjugate of I_k, formed in polar form, and their sum S_ges.
+void solve_source_powers(Solution &s)
+{
+    const std::array<const Phasor *, 3> sources{&s.U_q1, &s.U_q2, &s.U_q3};
+    const std::array<const Phasor *, 3> currents{&s.I_1, &s.I_2, &s.I_3};
+    const std::array<Phasor *, 3> powers{&s.S_q1, &s.S_q2, &s.S_q3};
+
+    Complex total{};
+    for (int k = 0; k < 3; ++k) {
+        Phasor &power = *powers[k];
+        power.abs = sources[k]->abs * currents[k]->abs;
+        power.deg = normalize_angle(sources[k]->deg - currents[k]->deg);
+        power.set_rect(to_rect(power.abs, power.deg));
+        total.re += power.re;
+        total.im += power.im;
+    }
+    s.S_ges = phasor(total, to_polar(total));
+}
+
+} // namespace
+
+Solution empty_solution()
+{
+    Solution solution;
+    for (ConsumerSolution &consumer : solution.consumers)
+        for (auto &structure : consumer.Z_polar)
+            structure.fill({1000, 0});
+    return solution;
+}
+
+Solution solve(const Circuit &circuit, const Solution &previous)
+{
+    Solution s = previous;
+    s.messages.clear();
+
+    derive_inputs(circuit, s);
+    set_line_admittances(circuit, s.admittances);
+    set_connections_a_to_b(circuit, s.admittances);
+    for (const ConsumerId id : consumer_ids) {
+        auto &tested = s[id].Z_polar[circuit[id].structure()];
+        auto &admittances = s.admittances.consumers[static_cast<std::size_t>(id)];
+        if (auto message = check_consumer(circuit, id, admittances, tested))
+            s.messages.push_back(std::move(*message));
+    }
+
+    NodeEquations equations =
+        build_node_equations(s.admittances, {s.U_q1.rect(), s.U_q2.rect(), s.U_q3.rect()});
+    s.node_potential = solve_node_equations(equations);
+
+    for (const ConsumerId id : consumer_ids)
+        solve_consumer(circuit, id, s.node_potential, s[id]);
+    form_generator_currents(circuit, s);
+    solve_line(circuit, s);
+    solve_source_powers(s);
+    return s;
+}
+
+} // namespace kallistor

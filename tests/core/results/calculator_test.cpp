@@ -1,0 +1,167 @@
+#include "calculator.h"
+
+#include "painting/report.h"
+#include "results_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace kallistor {
+namespace {
+
+using test::describe;
+using test::expect_same_solution;
+
+// A calculator at start-up with the sources set up, as the window shows itself.
+Calculator started()
+{
+    Calculator calculator;
+    calculator.set_up_sources();
+    return calculator;
+}
+
+TEST(CalculatorRecalculate, SolvesThenPaintsWhatSolveAndPaintGive)
+{
+    Calculator calculator = started();
+    RecordingCanvas canvas;
+    const RecalculationResult result = calculator.recalculate(&canvas);
+    EXPECT_TRUE(result.messages.empty());
+    EXPECT_EQ(result.check_box_red, (std::array<bool, 4>{}));
+    EXPECT_FALSE(result.table_lines.has_value());
+    EXPECT_EQ(result.captions.a[0], "Z_1A : Real =");
+    EXPECT_EQ(result.captions.b[2], "Z_3B : Real =");
+
+    const Solution expected = solve(test::start_up(), empty_solution());
+    expect_same_solution(calculator.solution(), expected);
+    RecordingCanvas expected_canvas;
+    paint_recalculation(calculator.circuit(), expected, expected_canvas);
+    EXPECT_EQ(describe(canvas.ops()), describe(expected_canvas.ops()));
+}
+
+TEST(CalculatorRecalculate, WithoutACanvasSolvesAlikeAndPaintsNothing)
+{
+    Calculator painted = started();
+    Calculator headless = started();
+    RecordingCanvas canvas;
+    painted.recalculate(&canvas);
+    const RecalculationResult result = headless.recalculate(nullptr);
+    expect_same_solution(headless.solution(), painted.solution());
+    EXPECT_EQ(result.captions.a, EquivalenceCaptions{});
+}
+
+TEST(CalculatorRecalculate, RepeatedRecalculationRepaintsTheSameReport)
+{
+    Calculator calculator = started();
+    calculator.open_conductors({.L3 = true});
+    RecordingCanvas first;
+    calculator.recalculate(&first);
+    const Solution solution = calculator.solution();
+    RecordingCanvas second;
+    calculator.recalculate(&second);
+    expect_same_solution(calculator.solution(), solution);
+    EXPECT_EQ(describe(second.ops()), describe(first.ops()));
+}
+
+TEST(CalculatorRecalculate, StartUpTableLinesWhenRequested)
+{
+    Calculator calculator = started();
+    calculator.set_show_potentials(true);
+    RecordingCanvas canvas;
+    const RecalculationResult result = calculator.recalculate(&canvas);
+    ASSERT_TRUE(result.table_lines.has_value());
+    const NodePotentialLines &lines = *result.table_lines;
+    EXPECT_EQ(lines[2], "Knoten Nr. 1 : U_ 1 N =  230.0000 V  - j    0.0000 V   =    230.0000 V · "
+                        "exp(+j   0.00°)");
+    EXPECT_EQ(lines[3], "Knoten Nr. 2 : U_ 2 N = -115.0000 V  - j  199.1858 V   =    230.0000 V · "
+                        "exp(-j 120.00°)");
+    EXPECT_EQ(lines[11], "Knoten Nr.10 : U_10 N = -115.0000 V  + j  199.1858 V   =    230.0000 V · "
+                         "exp(+j 120.00°)");
+    // A second recalculation gives the same thirteen lines, painted or not.
+    EXPECT_EQ(*calculator.recalculate(&canvas).table_lines, lines);
+    EXPECT_EQ(*calculator.recalculate(nullptr).table_lines, lines);
+}
+
+TEST(CalculatorRecalculate, OpenedConductorsAreRedAndCarryNoCurrentToB)
+{
+    Calculator calculator = started();
+    EXPECT_EQ(calculator.open_conductors({.L2 = true}),
+              (std::array<bool, 4>{false, true, false, false}));
+    RecordingCanvas canvas;
+    const RecalculationResult result = calculator.recalculate(&canvas);
+    EXPECT_EQ(result.check_box_red, (std::array<bool, 4>{false, true, false, false}));
+    EXPECT_EQ(calculator.solution().admittances.Y_AB2.re, 1e-10L);
+    const Phasor &i_2b = calculator.solution()[ConsumerId::B].I_conductor[1];
+    EXPECT_LT(static_cast<double>(std::hypot(i_2b.re, i_2b.im)), 1e-6);
+
+    // With B in delta the N connection is open whatever the box says; the box is red
+    // only when it is ticked.
+    calculator.switch_structure(ConsumerId::B, false);
+    calculator.open_conductors({.N = false});
+    const RecalculationResult delta = calculator.recalculate(&canvas);
+    EXPECT_EQ(calculator.solution().admittances.Y_ABN.re, 1e-10L);
+    EXPECT_FALSE(delta.check_box_red[3]);
+    calculator.open_conductors({.N = true});
+    EXPECT_TRUE(calculator.recalculate(&canvas).check_box_red[3]);
+}
+
+// Enters consumer A's branch 2 as typed rectangular values (input kind 1).
+void enter_branch_2_of_a(Calculator &calculator, const char *re)
+{
+    calculator.start_entry(ConsumerId::A, 1);
+    ASSERT_FALSE(calculator.commit("E_a1_21", re).refused());
+    calculator.convert(ConsumerId::A);
+}
+
+TEST(CalculatorRecalculate, RefusedConsumerKeepsItsAdmittancesUntilItIsPlausibleAgain)
+{
+    Calculator calculator = started();
+    RecordingCanvas canvas;
+    calculator.recalculate(&canvas);
+    const Solution before = calculator.solution();
+
+    enter_branch_2_of_a(calculator, "0,0005");
+    canvas.clear();
+    const RecalculationResult refused = calculator.recalculate(&canvas);
+    ASSERT_EQ(refused.messages.size(), 1u);
+    EXPECT_EQ(refused.messages[0].branch, "Z_2A");
+    EXPECT_EQ(refused.messages[0].field, "E_a21");
+    EXPECT_EQ(refused.messages[0].text,
+              "Die eingegebene oder aus Ihren Eingaben berechnete äquivalente Impedanz bei Z_2A \r"
+              "hat nur einen Betrag von    0.0005 Ohm.\r\r"
+              "Dieser Wert ist zu niederohmig und deutet auf einen Eingabe - Fehler hin.");
+    const Solution &kept = calculator.solution();
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(kept.admittances.consumers[0].star[k].re,
+                  before.admittances.consumers[0].star[k].re);
+        EXPECT_EQ(kept.admittances.consumers[0].star[k].im,
+                  before.admittances.consumers[0].star[k].im);
+    }
+    for (int node = 0; node < node_count; ++node) {
+        EXPECT_EQ(kept.node_potential[node].re, before.node_potential[node].re);
+        EXPECT_EQ(kept.node_potential[node].im, before.node_potential[node].im);
+    }
+    EXPECT_EQ(test::text_at(canvas, 670, 343), "Z_2A =    0.0005 · exp(+j   0.00° )");
+
+    enter_branch_2_of_a(calculator, "500");
+    EXPECT_TRUE(calculator.recalculate(&canvas).messages.empty());
+    EXPECT_NEAR(static_cast<double>(calculator.solution().admittances.consumers[0].star[1].re),
+                0.002, 1e-15);
+}
+
+TEST(CalculatorRecalculate, ConsumerAMessageComesBeforeConsumerB)
+{
+    Circuit circuit = test::start_up();
+    circuit[ConsumerId::B].star_Z[2] = {0, 0.0002L};
+    circuit[ConsumerId::A].star = false;
+    circuit[ConsumerId::A].delta_Z[0] = {0, 0};
+    Calculator calculator(circuit);
+    const RecalculationResult result = calculator.recalculate(nullptr);
+    ASSERT_EQ(result.messages.size(), 2u);
+    EXPECT_EQ(result.messages[0].field, "E_a11");
+    EXPECT_EQ(result.messages[1].field, "E_b31");
+}
+
+} // namespace
+} // namespace kallistor
