@@ -22,15 +22,6 @@
 namespace kallistor::test {
 namespace {
 
-std::vector<std::string> lines_of(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 // Keys in the order the calculator writes them.
 using json = nlohmann::ordered_json;
 

@@ -2,6 +2,8 @@
 
 // Runs the built kallistor-calc as a separate process, as a script would.
 
+#include "test_text.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -19,14 +21,6 @@ struct CalcRun {
     std::string out;
     std::string err;
 };
-
-inline std::string read_whole_file(const std::filesystem::path &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // A directory of its own for each call: ctest runs tests in parallel processes.
 inline std::filesystem::path fresh_directory()

@@ -3,6 +3,7 @@
 #include "circuit/complex_ops.h"
 #include "network_setup.h"
 #include "ngspice_output.h"
+#include "test_text.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +21,8 @@
 namespace kallistor {
 namespace {
 
+using test::lines_of;
 using test::start_up;
-
-std::vector<std::string> lines_of(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 TEST(Netlist, StartUpNetworkIsSourcesShortsAndStarResistors)
 {

@@ -7,6 +7,8 @@
 #include "painting/report.h"
 #include "results/solution.h"
 
+#include "test_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -127,26 +129,14 @@ std::string golden_path(const GoldenCase &c)
 
 std::string read_golden(const GoldenCase &c)
 {
-    std::ifstream file(golden_path(c), std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> split_lines(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
+    return test::read_whole_file(golden_path(c));
 }
 
 // Compares line by line so that a failure names the first text that moved or changed.
 void expect_same_lines(const std::string &actual, const std::string &expected)
 {
-    const std::vector<std::string> want = split_lines(expected);
-    const std::vector<std::string> got = split_lines(actual);
+    const std::vector<std::string> want = test::lines_of(expected);
+    const std::vector<std::string> got = test::lines_of(actual);
     for (std::size_t i = 0; i < std::min(want.size(), got.size()); ++i)
         ASSERT_EQ(got[i], want[i]) << "first difference at line " << i + 1;
     EXPECT_EQ(got.size(), want.size());
