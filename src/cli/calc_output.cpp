@@ -14,25 +14,56 @@ namespace kallistor::calc {
 
 namespace {
 
-void add_consumer_results(const Circuit &circuit, const Solution &solution, ConsumerId id,
-                          std::vector<ShownResult> &out)
+// Calls visit(name, value) for every result quantity the report shows, in the
+// order of shown_results.
+template <class Visit>
+void visit_consumer_results(const Circuit &circuit, const Solution &solution, ConsumerId id,
+                            Visit &&visit)
 {
     const bool star = circuit[id].star;
     const ConsumerSolution &c = solution[id];
-    for (int k = 0; k < 3; ++k) {
-        if (star)
-            out.push_back({branch_label("I_", id, true, k), c.I_conductor[k]});
-        else
-            out.push_back({branch_label("I_", id, false, k), c.I_delta[k]});
-    }
+    for (int k = 0; k < 3; ++k)
+        visit(branch_label("I_", id, star, k), star ? c.I_conductor[k] : c.I_delta[k]);
     if (!star)
         for (int k = 0; k < 3; ++k)
-            out.push_back({branch_label("I_", id, true, k), c.I_conductor[k]});
+            visit(branch_label("I_", id, true, k), c.I_conductor[k]);
     for (int k = 0; k < 3; ++k)
-        out.push_back({branch_label(star ? "U_Z" : "U_", id, star, k), c.U_branch[k]});
+        visit(branch_label(star ? "U_Z" : "U_", id, star, k), c.U_branch[k]);
     for (int k = 0; k < 3; ++k)
-        out.push_back({branch_label("S_Z", id, star, k), star ? c.S_star[k] : c.S_delta[k]});
-    out.push_back({std::string("S_") + facts_of(id).letter + "ges", c.S_total});
+        visit(branch_label("S_Z", id, star, k), star ? c.S_star[k] : c.S_delta[k]);
+    visit(std::string("S_") + facts_of(id).letter + "ges", c.S_total);
+}
+
+template <class Visit> void visit_shown_results(const Calculator &calculator, Visit &&visit)
+{
+    const Circuit &circuit = calculator.circuit();
+    const Solution &s = calculator.solution();
+    const bool neutral = !circuit.three_wire;
+    for (const ConsumerId id : consumer_ids)
+        visit_consumer_results(circuit, s, id, visit);
+    if (circuit.three_wire && circuit[ConsumerId::A].star)
+        visit("U_SPA", s[ConsumerId::A].U_SP);
+    if (circuit[ConsumerId::B].star && (circuit.three_wire || circuit.opened.N))
+        visit("U_SPB", s[ConsumerId::B].U_SP);
+    visit("I_1", s.I_1);
+    visit("I_2", s.I_2);
+    visit("I_3", s.I_3);
+    if (neutral)
+        visit("I_N", s.I_N);
+    visit("S_ges", s.S_ges);
+    visit("S_q1", s.S_q1);
+    visit("S_q2", s.S_q2);
+    visit("S_q3", s.S_q3);
+    visit("U_ZL1", s.U_ZL1);
+    visit("U_ZL2", s.U_ZL2);
+    visit("U_ZL3", s.U_ZL3);
+    if (neutral)
+        visit("U_ZN", s.U_ZN);
+    visit("S_L1", s.S_L1);
+    visit("S_L2", s.S_L2);
+    visit("S_L3", s.S_L3);
+    if (neutral)
+        visit("S_LN", s.S_LN);
 }
 
 std::string with_line_feeds(std::string text)
@@ -103,14 +134,20 @@ public:
     void number(Real value)
     {
         separate();
-        const double x = static_cast<double>(value);
-        if (!std::isfinite(x)) {
-            out_ += "null";
-            return;
-        }
+        raw_number(value);
+    }
+    void raw_number(Real value)
+    {
         std::array<char, 32> buffer{};
-        const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x);
-        out_.append(buffer.data(), written.ptr);
+        out_.append(buffer.data(), number_text(buffer.data(), value));
+    }
+    // Writes the number at `at`, which has room for 32 characters; returns the end.
+    static char *number_text(char *at, Real value)
+    {
+        const double x = static_cast<double>(value);
+        if (!std::isfinite(x))
+            return std::copy_n("null", 4, at);
+        return std::to_chars(at, at + 32, x).ptr;
     }
     void integer(int value)
     {
@@ -118,6 +155,31 @@ public:
         std::array<char, 16> buffer{};
         const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
         out_.append(buffer.data(), written.ptr);
+    }
+    // "name":{"re":...,"im":...,"abs":...,"deg":...}, composed in a buffer and
+    // appended in one go: a batch writes some fifty of these per circuit.
+    void phasor_member(std::string_view name, const Phasor &value)
+    {
+        separate();
+        // Name (at most 8 characters), punctuation and four numbers of at most 24
+        // characters each.
+        std::array<char, 192> buffer{};
+        char *end = buffer.data();
+        const auto put = [&end](std::string_view text) {
+            end = std::copy(text.begin(), text.end(), end);
+        };
+        put("\"");
+        put(name.substr(0, 32));
+        put(R"(":{"re":)");
+        end = number_text(end, value.re);
+        put(R"(,"im":)");
+        end = number_text(end, value.im);
+        put(R"(,"abs":)");
+        end = number_text(end, value.abs);
+        put(R"(,"deg":)");
+        end = number_text(end, value.deg);
+        put("}");
+        out_.append(buffer.data(), end);
     }
     void pair(Complex z)
     {
@@ -174,36 +236,11 @@ std::optional<JsonFields> parse_json_fields(std::string_view list)
 
 std::vector<ShownResult> shown_results(const Calculation &calculation)
 {
-    const Circuit &circuit = calculation.calculator.circuit();
-    const Solution &s = calculation.calculator.solution();
-    const bool neutral = !circuit.three_wire;
     std::vector<ShownResult> out;
     out.reserve(48);
-    for (const ConsumerId id : consumer_ids)
-        add_consumer_results(circuit, s, id, out);
-    if (circuit.three_wire && circuit[ConsumerId::A].star)
-        out.push_back({"U_SPA", s[ConsumerId::A].U_SP});
-    if (circuit[ConsumerId::B].star && (circuit.three_wire || circuit.opened.N))
-        out.push_back({"U_SPB", s[ConsumerId::B].U_SP});
-    out.push_back({"I_1", s.I_1});
-    out.push_back({"I_2", s.I_2});
-    out.push_back({"I_3", s.I_3});
-    if (neutral)
-        out.push_back({"I_N", s.I_N});
-    out.push_back({"S_ges", s.S_ges});
-    out.push_back({"S_q1", s.S_q1});
-    out.push_back({"S_q2", s.S_q2});
-    out.push_back({"S_q3", s.S_q3});
-    out.push_back({"U_ZL1", s.U_ZL1});
-    out.push_back({"U_ZL2", s.U_ZL2});
-    out.push_back({"U_ZL3", s.U_ZL3});
-    if (neutral)
-        out.push_back({"U_ZN", s.U_ZN});
-    out.push_back({"S_L1", s.S_L1});
-    out.push_back({"S_L2", s.S_L2});
-    out.push_back({"S_L3", s.S_L3});
-    if (neutral)
-        out.push_back({"S_LN", s.S_LN});
+    visit_shown_results(calculation.calculator, [&](std::string_view name, const Phasor &value) {
+        out.push_back({std::string(name), value});
+    });
     return out;
 }
 
@@ -293,19 +330,9 @@ void append_result_json(std::string &out, const Calculation &calculation, JsonFi
     if (has(fields, JsonField::results)) {
         json.plain_key("results");
         json.begin('{');
-        for (const ShownResult &shown : shown_results(calculation)) {
-            json.plain_key(shown.name);
-            json.begin('{');
-            json.plain_key("re");
-            json.number(shown.value.re);
-            json.plain_key("im");
-            json.number(shown.value.im);
-            json.plain_key("abs");
-            json.number(shown.value.abs);
-            json.plain_key("deg");
-            json.number(shown.value.deg);
-            json.end('}');
-        }
+        visit_shown_results(
+            calculation.calculator,
+            [&](std::string_view name, const Phasor &value) { json.phasor_member(name, value); });
         json.end('}');
     }
 

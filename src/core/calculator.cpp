@@ -90,7 +90,7 @@ void Calculator::set_show_potentials(bool show)
 
 RecalculationResult Calculator::recalculate(Canvas *canvas)
 {
-    solution_ = solve(circuit_, solution_);
+    update_solution(circuit_, solution_);
     RecalculationResult result;
     result.messages = solution_.messages;
     const OpenedConductors &opened = circuit_.opened;

@@ -9,7 +9,11 @@ namespace kallistor {
 
 Report make_report(const Circuit &circuit, const Solution &solution)
 {
+    // Room for the largest report: four input blocks, eight of the consumers, two of
+    // the star points and six of the network.
     Report report;
+    report.inputs.reserve(4);
+    report.results.reserve(16);
     echo_inputs(circuit, solution, report.inputs);
     for (const ConsumerId id : consumer_ids)
         report_consumer(circuit, solution, id, report.results);

@@ -26,7 +26,11 @@ BlockWriter::BlockWriter(std::vector<ReportBlock> &blocks, int x, int row_line, 
                          std::string_view title, int first_line_gap)
     : blocks_(blocks), index_(blocks.size()), x_(x), y_(row_line + title_offset)
 {
-    blocks_.emplace_back().lines.push_back({x_, y_, std::string(title)});
+    std::vector<PlacedText> &lines = blocks_.emplace_back().lines;
+    // The longest block has three title lines and one value line, or one title line
+    // and four value lines.
+    lines.reserve(5);
+    lines.push_back({x_, y_, std::string(title)});
     y_ += first_line_gap;
 }
 

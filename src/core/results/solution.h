@@ -73,4 +73,8 @@ struct Solution {
 // regardless, and its message is in `messages`.
 [[nodiscard]] Solution solve(const Circuit &circuit, const Solution &previous);
 
+// As solve, in place: `solution` holds the previous solution and becomes the new
+// one. A batch of circuits saves two copies of a Solution per circuit this way.
+void update_solution(const Circuit &circuit, Solution &solution);
+
 } // namespace kallistor

@@ -193,6 +193,13 @@ Solution empty_solution()
 Solution solve(const Circuit &circuit, const Solution &previous)
 {
     Solution s = previous;
+    update_solution(circuit, s);
+    return s;
+}
+
+void update_solution(const Circuit &circuit, Solution &solution)
+{
+    Solution &s = solution;
     s.messages.clear();
 
     derive_inputs(circuit, s);
@@ -214,7 +221,6 @@ Solution solve(const Circuit &circuit, const Solution &previous)
     form_generator_currents(circuit, s);
     solve_line(circuit, s);
     solve_source_powers(s);
-    return s;
 }
 
 } // namespace kallistor
