@@ -7,26 +7,6 @@ namespace kallistor {
 
 namespace {
 
-// For every node the nodes it shares a branch with, in increasing order.
-struct Neighbours {
-    static constexpr int max_degree = 5;
-    std::array<std::array<int, max_degree>, node_count> node{};
-    std::array<int, node_count> count{};
-};
-
-constexpr Neighbours find_neighbours()
-{
-    Neighbours result;
-    for (int i = 0; i < node_count; ++i)
-        for (int j = 0; j < node_count; ++j)
-            for (const NetworkBranch &branch : network_branches)
-                if ((branch.from == i && branch.to == j) || (branch.from == j && branch.to == i))
-                    result.node[i][result.count[i]++] = j;
-    return result;
-}
-
-constexpr Neighbours neighbours = find_neighbours();
-
 // Ideal sources k = 1, 2, 3 from node 0 to generator terminal k.
 constexpr int first_source_node = 1;
 
@@ -61,12 +41,10 @@ NodeEquations build_node_equations(const NetworkAdmittances &admittances,
     }
 
     // The diagonal := the negated row sum in increasing column order, that is the sum
-    // of the row's branches. Adding the zero elements would change no bit of it, so
-    // only the neighbours are visited (80-bit loads are slow).
+    // of the row's branches.
     for (int i = 0; i < node_count; ++i) {
         Complex sum{};
-        for (int c = 0; c < neighbours.count[i]; ++c) {
-            const Complex element = a[i][neighbours.node[i][c]];
+        for (const Complex &element : a[i]) {
             sum.re += element.re;
             sum.im += element.im;
         }
@@ -108,15 +86,6 @@ NodePotentials solve_node_equations(NodeEquations &equations)
             std::swap(b[p], b[k]);
         }
 
-        // Columns where the pivot row is exactly zero leave the other rows unchanged
-        // (up to the sign of a zero), so the updates skip them; the network's matrix
-        // is sparse.
-        std::array<int, node_count> columns;
-        int column_count = 0;
-        for (int j = k; j <= n; ++j)
-            if (a[k][j].re != 0 || a[k][j].im != 0)
-                columns[column_count++] = j;
-
         for (int i = k + 1; i <= n; ++i) {
             const Complex f = a[i][k];
             if (squared_magnitude(f) < pivot_epsilon)
@@ -128,10 +97,8 @@ NodePotentials solve_node_equations(NodeEquations &equations)
             const Complex q{(f.re * pivot.re + f.im * pivot.im) / d,
                             (f.im * pivot.re - f.re * pivot.im) / d};
             b[i] = minus_product(b[i], q, b[k]);
-            for (int c = 0; c < column_count; ++c) {
-                const int j = columns[c];
+            for (int j = k; j <= n; ++j)
                 a[i][j] = minus_product(a[i][j], q, a[k][j]);
-            }
         }
     }
 

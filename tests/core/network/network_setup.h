@@ -10,7 +10,9 @@
 #include "network/node_equations.h"
 
 #include <array>
+#include <cmath>
 #include <optional>
+#include <random>
 
 namespace kallistor::test {
 
@@ -83,5 +85,65 @@ inline Complex branch_current(const NodePotentials &potential, int i, int j, Com
 {
     return complex_mul(sub(potential[i], potential[j]), y);
 }
+
+// Random circuits over every structure and line: sources of 10 ... 500 V at any
+// angle, consumers of 1 ... 2000 ohm, opened conductors now and then. A fixed seed
+// gives the same circuits on every run.
+struct RandomCircuits {
+    std::mt19937_64 engine{20190417};
+
+    Real uniform(Real lo, Real hi)
+    {
+        return lo + (hi - lo) * static_cast<Real>(std::generate_canonical<double, 53>(engine));
+    }
+    bool chance(double p) { return std::generate_canonical<double, 53>(engine) < p; }
+
+    // 1 ... 2000 ohm: general angles -90 ... 90 degrees, and pure R, L and C.
+    Complex consumer_impedance()
+    {
+        const Real magnitude = std::pow(Real{10}, uniform(0, std::log10(Real{2000})));
+        switch (engine() % 4) {
+        case 0:
+            return {magnitude, 0};
+        case 1:
+            return {0, magnitude};
+        case 2:
+            return {0, -magnitude};
+        default:
+            return to_rect(magnitude, uniform(-90, 90));
+        }
+    }
+
+    Complex line_impedance()
+    {
+        if (chance(0.1))
+            return {0, 0};
+        return {uniform(0, 5), uniform(-2, 5)};
+    }
+
+    Circuit next()
+    {
+        Circuit circuit = start_up();
+        for (Polar *u : {&circuit.U_q1, &circuit.U_q2, &circuit.U_q3}) {
+            u->abs = uniform(10, 500);
+            u->deg = uniform(-180, 180);
+        }
+        circuit.three_wire = chance(0.5);
+        circuit.ideal_line = chance(0.5);
+        for (Complex *z : {&circuit.Z_L1, &circuit.Z_L2, &circuit.Z_L3, &circuit.Z_N})
+            *z = line_impedance();
+        // Both structures first, then the impedances: the order of the draws fixes
+        // which circuits the seed gives.
+        for (Consumer &consumer : circuit.consumers)
+            consumer.star = chance(0.5);
+        for (Consumer &consumer : circuit.consumers)
+            for (int k = 0; k < 3; ++k) {
+                consumer.star_Z[k] = consumer_impedance();
+                consumer.delta_Z[k] = consumer_impedance();
+            }
+        circuit.opened = {chance(0.2), chance(0.2), chance(0.2), chance(0.2)};
+        return circuit;
+    }
+};
 
 } // namespace kallistor::test
