@@ -76,8 +76,15 @@ const QtCanvas::FontCache &QtCanvas::current_font()
 {
     if (!font_cache_ || font_cache_->name != font_name()) {
         const QFont font = font_for(font_name());
-        font_cache_.emplace(
-            FontCache{font_name(), font, QFontMetrics(font), QRawFont::fromFont(font), {}});
+        QFont plain = font;
+        plain.setKerning(false);
+        font_cache_.emplace(FontCache{font_name(),
+                                      font,
+                                      QFontMetrics(font),
+                                      QRawFont::fromFont(font),
+                                      plain,
+                                      QFontMetricsF(plain),
+                                      {}});
     }
     return *font_cache_;
 }
@@ -87,7 +94,7 @@ Color QtCanvas::pixel(int x, int y) const
     const QImage &picture = image();
     const qreal ratio = picture.devicePixelRatio();
     const QColor c = picture.pixelColor(static_cast<int>(x * ratio + ratio / 2),
-                                       static_cast<int>(y * ratio + ratio / 2));
+                                        static_cast<int>(y * ratio + ratio / 2));
     return {static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
             static_cast<std::uint8_t>(c.blue())};
 }
@@ -131,8 +138,8 @@ void QtCanvas::set_up(QPainter &painter, bool with_brush)
 void QtCanvas::changed(const QRect &area) const
 {
     if (on_change)
-        on_change(area.adjusted(-pen_width() - 1, -pen_width() - 1, pen_width() + 1,
-                                pen_width() + 1));
+        on_change(
+            area.adjusted(-pen_width() - 1, -pen_width() - 1, pen_width() + 1, pen_width() + 1));
 }
 
 // Corners may come in any order, as the window canvas the drawing code was written
@@ -207,9 +214,12 @@ void QtCanvas::text_out(int x, int y, std::string_view text)
     QList<quint32> glyphs;
     QList<QPointF> positions;
     qreal advance = 0;
-    const bool laid_out = font.raw.isValid() &&
+    const bool laid_out = !plain_text_ && font.raw.isValid() &&
                           lay_out(font, string, x, baseline, glyphs, positions, advance);
-    const int width = laid_out ? qCeil(advance) : font.metrics.horizontalAdvance(string);
+    // The plain drawing measures its box as the table does, by the unrounded advance.
+    const int width = laid_out      ? qCeil(advance)
+                      : plain_text_ ? qCeil(font.plain_metrics.horizontalAdvance(string))
+                                    : font.metrics.horizontalAdvance(string);
     const QRect box(x, y, width, font.metrics.height());
     if (brush_style() == BrushStyle::solid)
         painter.fillRect(box, to_qcolor(brush_color()));
@@ -221,7 +231,7 @@ void QtCanvas::text_out(int x, int y, std::string_view text)
         run.setPositions(positions);
         painter.drawGlyphRun(QPointF(0, 0), run);
     } else {
-        painter.setFont(font.font);
+        painter.setFont(plain_text_ ? font.plain : font.font);
         painter.drawText(QPoint(x, baseline), string);
     }
     changed(box);

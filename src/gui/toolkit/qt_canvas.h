@@ -30,6 +30,10 @@ public:
     void ellipse(int left, int top, int right, int bottom) override;
     void text_out(int x, int y, std::string_view text) override;
 
+    // Draws texts with QPainter's general text drawing instead of the glyph table:
+    // the plain reference the table is tested and measured against.
+    void set_plain_text(bool plain) { plain_text_ = plain; }
+
     // The picture so far; ends the painting pass that is open, if any.
     [[nodiscard]] const QImage &image() const;
     // The colour at client pixel (x, y).
@@ -60,6 +64,10 @@ private:
         QFont font;
         QFontMetrics metrics;
         QRawFont raw;
+        // The font unkerned, as the table sets it, and its unrounded metrics: what
+        // the plain text drawing uses to match the table pixel for pixel.
+        QFont plain;
+        QFontMetricsF plain_metrics;
         std::unordered_map<char16_t, std::pair<quint32, qreal>> glyphs;
     };
     const FontCache &current_font();
@@ -84,6 +92,7 @@ private:
     };
     mutable PainterState applied_;
     std::optional<FontCache> font_cache_;
+    bool plain_text_ = false;
 };
 
 } // namespace kallistor

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,9 +181,11 @@ TEST(RadioGroupClick, FiresOnEveryChangeOfTheSelectionAndOnlyThen)
     };
     const Step steps[] = {
         {"program sets the selected item", [&] { group->set_item_index(0); }, {}},
-        {"user picks another item", [&] { QTest::mouseClick(&group->button(1), Qt::LeftButton); },
+        {"user picks another item",
+         [&] { QTest::mouseClick(&group->button(1), Qt::LeftButton); },
          {1}},
-        {"user picks the selected item", [&] { QTest::mouseClick(&group->button(1), Qt::LeftButton); },
+        {"user picks the selected item",
+         [&] { QTest::mouseClick(&group->button(1), Qt::LeftButton); },
          {1}},
         {"program changes the selection", [&] { group->set_item_index(0); }, {1, 0}},
         {"program sets it again", [&] { group->set_item_index(0); }, {1, 0}},
@@ -218,7 +221,8 @@ TEST(ShowMessage, InformationHasItsCaptionAndOneOkButton)
         title = dialog.windowTitle();
         buttons = static_cast<int>(dialog.findChildren<QPushButton *>().size());
     });
-    show_message_box(MessageKind::information, "Vor der Berechnung muss Verbraucher A bearbeitet sein.");
+    show_message_box(MessageKind::information,
+                     "Vor der Berechnung muss Verbraucher A bearbeitet sein.");
     EXPECT_EQ(title, QStringLiteral("Informationen"));
     EXPECT_EQ(buttons, 1);
 }
@@ -255,7 +259,8 @@ TEST(ListBoxLines, AreFourteenPixelsApartInAFixedPitchFont)
     parent.show();
     list.add_line("Knoten  1");
     list.add_line("Knoten  2");
-    EXPECT_EQ(list.visualItemRect(list.item(1)).top() - list.visualItemRect(list.item(0)).top(), 14);
+    EXPECT_EQ(list.visualItemRect(list.item(1)).top() - list.visualItemRect(list.item(0)).top(),
+              14);
     EXPECT_TRUE(QFontInfo(list.font()).fixedPitch());
     EXPECT_EQ(list.line(1), "Knoten  2");
 }
@@ -323,6 +328,123 @@ TEST(CanvasText, SolidBrushFillsBehindTheTextAndClearBrushDoesNot)
     EXPECT_TRUE(ink);
 }
 
+// Texts as the report and the node-potential table write them, with the signs and
+// umlauts they use, letter pairs that a kerning layout would close up, and nothing.
+const std::vector<std::string> canvas_texts = {
+    "I_1A =   0.2300· exp(-j   0.00° )",
+    "I_1B = (  -0.1150  - j   0.1992 ) A  ",
+    "S_Ages=    0.1587 · exp(+j   0.00° )",
+    "Verbraucher B : Leistungen in kVA :",
+    "Verbraucher A: Impedanzen in OHM :",
+    "Leitungs-Ströme in AMPERE :",
+    "Knoten Nr.10 : U_10 N = -115.0000 V  - j  199.1858 V   =   230.0000 V · exp(-j 120.00°)",
+    "  POTENTIALE AN DEN NUMMERIERTEN KNOTEN GEGENÜBER DEM (BEZUGS-)PUNKT  N  (KNOTEN 0)",
+    "äöü ÄÖÜ ß · ° Größe Maß",
+    "AV Te To Ty Vo Wa LT P. 11",
+    "U_q1",
+    " N",
+    "10",
+    "",
+};
+
+const std::vector<std::string> canvas_text_fonts = {"courier_new", "Arial"};
+constexpr int canvas_text_line = 14;
+
+struct PaintedTexts {
+    QImage image;
+    // Left, top, width and height of what each text_out reports changed.
+    std::vector<std::array<int, 4>> boxes;
+};
+
+// Every text in each canvas font, first on a solid brush and then on a clear one, a
+// line apart, over a ground of another colour so that what the brush covers shows.
+PaintedTexts paint_canvas_texts(qreal ratio, bool plain)
+{
+    const int width = 620;
+    const int height =
+        static_cast<int>(2 * canvas_text_fonts.size() * canvas_texts.size()) * canvas_text_line;
+    QtCanvas canvas(width, height, ratio);
+    canvas.set_plain_text(plain);
+    canvas.set_brush_color(Color{200, 220, 255});
+    canvas.rectangle(0, 0, width, height);
+
+    PaintedTexts painted;
+    canvas.on_change = [&](const QRect &area) {
+        painted.boxes.push_back({area.left(), area.top(), area.width(), area.height()});
+    };
+    int y = 0;
+    for (const std::string &font : canvas_text_fonts) {
+        canvas.set_font_name(font);
+        for (const bool solid : {true, false}) {
+            for (const std::string &text : canvas_texts) {
+                if (solid)
+                    canvas.set_brush_color(Color{255, 255, 0});
+                else
+                    canvas.set_brush_style(BrushStyle::clear);
+                canvas.text_out(3, y, text);
+                y += canvas_text_line;
+            }
+        }
+    }
+    painted.image = canvas.image();
+    return painted;
+}
+
+// The font and text painted on line `line` of paint_canvas_texts.
+std::string canvas_text_on_line(std::size_t line)
+{
+    return canvas_text_fonts[line / (2 * canvas_texts.size())] + " '" +
+           canvas_texts[line % canvas_texts.size()] + "'";
+}
+
+// Texts on the window canvas, at normal and doubled pixel density.
+class CanvasTextPaths : public ::testing::TestWithParam<qreal> {};
+
+// Setting texts glyph by glyph from the font's table is a shortcut; the plain text
+// drawing is its reference, and the two must not differ in a single pixel nor in
+// the box they fill and report.
+TEST_P(CanvasTextPaths, GlyphTableDrawsWhatThePlainTextDrawingDraws)
+{
+    const PaintedTexts shortcut = paint_canvas_texts(GetParam(), false);
+    const PaintedTexts plain = paint_canvas_texts(GetParam(), true);
+
+    ASSERT_EQ(plain.boxes.size(), 2 * canvas_text_fonts.size() * canvas_texts.size());
+    ASSERT_EQ(shortcut.boxes.size(), plain.boxes.size());
+    for (std::size_t k = 0; k < plain.boxes.size(); ++k)
+        EXPECT_EQ(shortcut.boxes[k], plain.boxes[k]) << canvas_text_on_line(k);
+
+    ASSERT_EQ(shortcut.image.size(), plain.image.size());
+    const qreal ratio = plain.image.devicePixelRatio();
+    int differing = 0;
+    QPoint first;
+    for (int y = 0; y < plain.image.height(); ++y)
+        for (int x = 0; x < plain.image.width(); ++x)
+            if (shortcut.image.pixel(x, y) != plain.image.pixel(x, y) && differing++ == 0)
+                first = QPoint(x, y);
+    EXPECT_EQ(differing, 0) << "the first at device pixel " << first.x() << ", " << first.y()
+                            << " in "
+                            << canvas_text_on_line(
+                                   static_cast<std::size_t>(first.y() / ratio / canvas_text_line));
+
+    // Neither is blank: the first box is mostly brush and has ink in it.
+    const auto [left, top, width, height] = plain.boxes.front();
+    EXPECT_GT(width, 200);
+    // The canvas reports a pen width and a pixel more on every side.
+    const QRect device(QPoint(left + 2, top + 2) * ratio, QSize(width - 4, height - 4) * ratio);
+    int brush = 0;
+    int ink = 0;
+    for (int y = device.top(); y <= device.bottom(); ++y)
+        for (int x = device.left(); x <= device.right(); ++x) {
+            const QColor c = plain.image.pixelColor(x, y);
+            brush += c == QColor(255, 255, 0) ? 1 : 0;
+            ink += c.red() < 128 ? 1 : 0;
+        }
+    EXPECT_GT(brush, device.width() * device.height() / 2);
+    EXPECT_GT(ink, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(PixelRatios, CanvasTextPaths, ::testing::Values(1.0, 2.0));
+
 TEST(CanvasFonts, ReportFontIsLiberationMonoAndItsLinesFitTheColumns)
 {
     const QFont report = QtCanvas::font_for("courier_new");
@@ -332,7 +454,8 @@ TEST(CanvasFonts, ReportFontIsLiberationMonoAndItsLinesFitTheColumns)
     // A value line with a conductor current in brackets, 37 characters, must fit the
     // 260 px from the text start to the cell edge; 45 must stay clear of the next
     // column, 301 px on.
-    EXPECT_LE(metrics.horizontalAdvance(QStringLiteral("I_1B = (  -0.1150  - j   0.1992 ) A  ")), 260);
+    EXPECT_LE(metrics.horizontalAdvance(QStringLiteral("I_1B = (  -0.1150  - j   0.1992 ) A  ")),
+              260);
     EXPECT_LT(metrics.horizontalAdvance(QString(45, QLatin1Char('0'))), 301);
 }
 
