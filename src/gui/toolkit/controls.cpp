@@ -64,7 +64,6 @@ Color color_of(const QWidget &widget)
             static_cast<std::uint8_t>(c.blue())};
 }
 
-
 Edit::Edit(QWidget *parent) : QLineEdit(parent)
 {
     // Text at the top, as the fields of a row overlap the bottom of the row above.
@@ -131,7 +130,6 @@ void Edit::mouseReleaseEvent(QMouseEvent *event)
         on_click(*this);
 }
 
-
 RadioGroup::RadioGroup(QWidget *parent, std::string_view caption,
                        const std::vector<std::string> &items, int columns)
     : QGroupBox(to_qstring(caption), parent), group_(new QButtonGroup(this)),
@@ -143,12 +141,15 @@ RadioGroup::RadioGroup(QWidget *parent, std::string_view caption,
         const int index = static_cast<int>(buttons_.size());
         group_->addButton(button, index);
         buttons_.push_back(button);
+        button->installEventFilter(this); // see keep_tab_stop_on_selection
         connect(button, &QAbstractButton::toggled, this, [this](bool checked) {
+            keep_tab_stop_on_selection();
             // The button losing the selection toggles too; report each change once.
             if (checked && on_click)
                 on_click();
         });
     }
+    keep_tab_stop_on_selection();
     arrange_buttons();
 }
 
@@ -177,6 +178,29 @@ std::string RadioGroup::item(int index) const
     return to_std(buttons_.at(static_cast<std::size_t>(index))->text());
 }
 
+// Only the selected item (the first while none is) takes the focus by Tab; any
+// item takes it by a click or by the arrow keys. An item that has the focus keeps
+// the stop until it loses the focus, so that Tab leaves the group from there. Qt
+// gives the stop to every item that gets the focus, one that is not selected too (a
+// press whose click a refused entry swallowed), and leaves it there.
+void RadioGroup::keep_tab_stop_on_selection()
+{
+    int stop = std::max(item_index(), 0);
+    for (int k = 0; k < count(); ++k)
+        if (buttons_[static_cast<std::size_t>(k)]->hasFocus())
+            stop = k;
+    for (int k = 0; k < count(); ++k)
+        buttons_[static_cast<std::size_t>(k)]->setFocusPolicy(k == stop ? Qt::StrongFocus
+                                                                        : Qt::ClickFocus);
+}
+
+bool RadioGroup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut)
+        keep_tab_stop_on_selection();
+    return QGroupBox::eventFilter(watched, event);
+}
+
 // An etched frame whose top line runs through the middle of the caption.
 void RadioGroup::paintEvent(QPaintEvent * /*event*/)
 {
@@ -192,8 +216,8 @@ void RadioGroup::paintEvent(QPaintEvent * /*event*/)
         return;
     const QRect caption_box(8, 0, metrics.horizontalAdvance(caption) + 2, metrics.height());
     painter.fillRect(caption_box, palette().color(QPalette::Window));
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                   QPalette::WindowText));
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     painter.drawText(caption_box.left() + 1, metrics.ascent(), caption);
 }
 
@@ -227,16 +251,17 @@ void RadioGroup::arrange_buttons()
     }
 }
 
-
 CheckBox::CheckBox(QWidget *parent, std::string_view caption)
     : QCheckBox(to_qstring(caption), parent)
 {
+    // A check box fills its background with the Button role, which set_color leaves
+    // alone; the Window role shows the colour set.
+    setBackgroundRole(QPalette::Window);
     connect(this, &QAbstractButton::toggled, this, [this] {
         if (on_click)
             on_click();
     });
 }
-
 
 Panel::Panel(QWidget *parent, Color color, bool inner_lowered)
     : QFrame(parent), inner_lowered_(inner_lowered)
@@ -263,7 +288,6 @@ void Panel::paintEvent(QPaintEvent * /*event*/)
         bevel(1, 1, r - 1, b - 1, bevel_shadow, bevel_highlight);
 }
 
-
 Label::Label(QWidget *parent, std::string_view text) : QLabel(to_qstring(text), parent)
 {
     setTextFormat(Qt::PlainText);
@@ -285,7 +309,6 @@ void Label::set_text(std::string_view text)
     resize(fontMetrics().horizontalAdvance(QLabel::text()), height());
 }
 
-
 ListBox::ListBox(QWidget *parent) : QListWidget(parent)
 {
     QFont fixed(QStringLiteral("Courier New"));
@@ -306,7 +329,6 @@ std::string ListBox::line(int index) const
     const QListWidgetItem *entry = item(index);
     return entry ? to_std(entry->text()) : std::string();
 }
-
 
 Button::Button(QWidget *parent, std::string_view caption)
     : QPushButton(parent), caption_(new QLabel(to_qstring(caption), this))
@@ -330,6 +352,19 @@ std::string Button::caption() const
 void Button::set_caption(std::string_view caption)
 {
     caption_->setText(to_qstring(caption));
+}
+
+// Outside a dialog a focused QPushButton lets Return pass to its parent. Holding
+// the key presses the button once.
+void Button::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QPushButton::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat())
+        click();
+    event->accept();
 }
 
 void Button::resizeEvent(QResizeEvent *event)

@@ -48,7 +48,8 @@ protected:
 };
 
 // A framed group of radio buttons in columns. on_click fires whenever the selection
-// changes, by the user or by set_item_index, and never when it stays the same.
+// changes, by the user or by set_item_index, and never when it stays the same. The
+// group is one tab stop: its selected item.
 class RadioGroup final : public QGroupBox {
 public:
     RadioGroup(QWidget *parent, std::string_view caption, const std::vector<std::string> &items,
@@ -63,11 +64,13 @@ public:
     std::function<void()> on_click;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void arrange_buttons();
+    void keep_tab_stop_on_selection();
 
     QButtonGroup *group_;
     std::vector<QRadioButton *> buttons_;
@@ -75,6 +78,7 @@ private:
 };
 
 // on_click fires whenever the checked state changes, by the user or by set_checked.
+// set_color colours its whole background.
 class CheckBox final : public QCheckBox {
 public:
     CheckBox(QWidget *parent, std::string_view caption);
@@ -120,7 +124,8 @@ public:
 };
 
 // A push button whose caption is centred and word-wrapped: the runs of blanks in a
-// long caption decide where its lines break.
+// long caption decide where its lines break. Return and Enter press it when it has
+// the focus, as Space does.
 class Button final : public QPushButton {
 public:
     Button(QWidget *parent, std::string_view caption);
@@ -132,6 +137,7 @@ public:
     std::function<void()> on_click;
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

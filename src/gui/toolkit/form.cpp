@@ -2,10 +2,46 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QRadioButton>
 
 namespace kallistor {
+
+namespace {
+
+// The program gives a field the focus to have its text typed again: all of it is
+// selected, so that typing replaces it. The field's focus-in event selects it too,
+// but not when the window is inactive at that moment (a message box has just closed
+// and the window is not active again yet): the field then gets the focus with the
+// window's activation, which selects nothing.
+void focus_and_select(QWidget &control)
+{
+    control.setFocus(Qt::OtherFocusReason);
+    if (auto *field = qobject_cast<QLineEdit *>(&control))
+        field->selectAll();
+}
+
+// A mouse press whose focus change a field refused must not leave its button
+// pressed: the release went to the message box that the refusal showed. The press
+// is released off the button, which clicks nothing. Taking the focus from the
+// button would not do: it lifts the button only in an active window, and leaves it
+// to go down again when the mouse moves over it with a button held.
+void cancel_presses(QWidget &form)
+{
+    const QPointF off(-1, -1);
+    for (QAbstractButton *button : form.findChildren<QAbstractButton *>()) {
+        if (!button->isDown())
+            continue;
+        QMouseEvent release(QEvent::MouseButtonRelease, off, button->mapToGlobal(off),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(button, &release);
+    }
+}
+
+} // namespace
 
 Form::Form(QWidget *parent) : QWidget(parent) {}
 
@@ -17,8 +53,12 @@ Form::ExitScope::ExitScope(Form *form) : form_(form)
 
 Form::ExitScope::~ExitScope()
 {
-    if (form_)
-        --form_->exit_depth_;
+    if (!form_ || --form_->exit_depth_ > 0 || !form_->pending_focus_)
+        return;
+    // Queued: the focus change that raised the exit, and the mouse press that caused
+    // it, are delivered first, even when a message box ran while the handler did.
+    QMetaObject::invokeMethod(
+        form_, [form = form_] { form->take_focus_back(); }, Qt::QueuedConnection);
 }
 
 Form *form_of(QWidget &widget)
@@ -68,20 +108,22 @@ bool Form::focusNextPrevChild(bool next)
 
 void Form::focus_control(QWidget &control)
 {
-    if (!handling_exit()) {
-        control.setFocus(Qt::OtherFocusReason);
+    if (handling_exit())
+        pending_focus_ = &control;
+    else
+        focus_and_select(control);
+}
+
+void Form::take_focus_back()
+{
+    const QPointer<QWidget> target = pending_focus_;
+    pending_focus_.clear();
+    if (!target)
         return;
-    }
-    QMetaObject::invokeMethod(
-        this,
-        [this, target = QPointer<QWidget>(&control)] {
-            if (!target)
-                return;
-            restoring_focus_ = true;
-            target->setFocus(Qt::OtherFocusReason);
-            restoring_focus_ = false;
-        },
-        Qt::QueuedConnection);
+    cancel_presses(*this);
+    restoring_focus_ = true;
+    focus_and_select(*target);
+    restoring_focus_ = false;
 }
 
 void Form::set_tab_order(const std::vector<QWidget *> &controls)

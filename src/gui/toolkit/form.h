@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <vector>
@@ -13,13 +14,15 @@ namespace kallistor {
 // - focus_control never moves the focus while an edit field's exit event is being
 //   handled: the request is queued and carried out right after, and the field that
 //   holds the focus in between is not committed by it (it never really got entered).
+//   A field given the focus by the program has its whole text selected.
 class Form : public QWidget {
 public:
     explicit Form(QWidget *parent = nullptr);
 
     // Moves the focus to the next (or previous) control in the tab order.
     void select_next(bool forward = true);
-    // Gives `control` the input focus (queued while an exit event is handled).
+    // Gives `control` the input focus (queued while an exit event is handled) and
+    // selects the whole text of a field.
     void focus_control(QWidget &control);
     // The tab order of every focusable control, in the order given.
     void set_tab_order(const std::vector<QWidget *> &controls);
@@ -48,9 +51,12 @@ protected:
 private:
     [[nodiscard]] QWidget *next_stop(QWidget *from, bool forward) const;
     [[nodiscard]] bool is_stop(QWidget *widget) const;
+    void take_focus_back();
 
     int exit_depth_ = 0;
     bool restoring_focus_ = false;
+    // Asked for by an exit handler; carried out once the outermost one has returned.
+    QPointer<QWidget> pending_focus_;
 };
 
 // The Form that `widget` lives in, or nullptr.

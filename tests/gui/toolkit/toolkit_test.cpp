@@ -6,6 +6,7 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -106,6 +107,47 @@ TEST_F(EditFocus, AFieldTakingTheFocusBackInItsExitIsFocusedAfterTheHandlerAndNo
     EXPECT_EQ(fields[0]->selectedText(), QStringLiteral("12.5"));
 }
 
+// A refused text is shown in a message box and the field takes the focus back, in
+// either order (a refused entry, or a check of the results that the entry started).
+// The window becomes active again only when the test asks, as with a window manager
+// slower than the program. The text comes back selected, and typing replaces it.
+TEST_F(EditFocus, ARefusedTextComesBackSelectedWhateverTheMessageBoxDid)
+{
+    struct Case {
+        const char *what;
+        bool message_first;
+    };
+    const Case cases[] = {
+        {"message, then the focus back", true},
+        {"focus back, then the message", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fields[0]->setFocus(Qt::OtherFocusReason);
+        fields[0]->set_text("abc");
+        int refusals = 1;
+        on_exit = [&](Edit &sender) {
+            if (refusals-- <= 0)
+                return;
+            if (!c.message_first)
+                form.focus_control(sender);
+            close_next_dialog([](QWidget &) {});
+            show_message_box(MessageKind::error,
+                             "Ihre Eingabe   abc\renthält unzulässige Zeichen!");
+            if (c.message_first)
+                form.focus_control(sender);
+        };
+        QTest::keyClick(fields[0], Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        form.activateWindow(); // the offscreen platform does not reactivate it by itself
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+        ASSERT_TRUE(fields[0]->hasFocus());
+        QTest::keyClicks(fields[0], "7");
+        EXPECT_EQ(fields[0]->text(), "7");
+    }
+}
+
 TEST_F(EditFocus, KeyPressHandlerSeesCharactersAndCanSwallowThem)
 {
     std::u32string seen;
@@ -163,6 +205,62 @@ TEST(FormTabOrder, SkipsHiddenAndDisabledControlsAndStopsOnceInARadioGroup)
     EXPECT_EQ(QApplication::focusWidget(), last);
 }
 
+// A radio group between two fields is one tab stop, and Tab enters it at the item
+// selected last, whether the user or the program selected it.
+TEST(RadioGroupKeyboard, TabEntersAtTheSelectedItemAndSpaceThereChangesNothing)
+{
+    Form form;
+    form.resize(300, 130);
+    auto *before = new Edit(&form);
+    before->setGeometry(10, 10, 80, 22);
+    auto *group = new RadioGroup(&form, "Gruppe", {"a", "b", "c"}, 3);
+    group->setGeometry(10, 40, 200, 40);
+    group->set_item_index(1);
+    auto *after = new Edit(&form);
+    after->setGeometry(10, 95, 80, 22);
+    form.set_tab_order({before, &group->button(0), &group->button(1), &group->button(2), after});
+    int clicks = 0;
+    group->on_click = [&] { ++clicks; };
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    before->setFocus(Qt::OtherFocusReason);
+
+    auto key = [](Qt::Key code, Qt::KeyboardModifiers modifiers = {}) {
+        return [code, modifiers] { QTest::keyClick(QApplication::focusWidget(), code, modifiers); };
+    };
+    auto select = [group](int index) { return [group, index] { group->set_item_index(index); }; };
+    struct Step {
+        const char *what;
+        std::function<void()> action;
+        QWidget *focus;
+        int item;
+        int clicks;
+    };
+    const Step steps[] = {
+        {"Tab into the group", key(Qt::Key_Tab), &group->button(1), 1, 0},
+        {"Tab out of it", key(Qt::Key_Tab), after, 1, 0},
+        {"the program selects item 2", select(2), after, 2, 1},
+        {"Shift+Tab into the group", key(Qt::Key_Tab, Qt::ShiftModifier), &group->button(2), 2, 1},
+        {"Space on the selected item", key(Qt::Key_Space), &group->button(2), 2, 1},
+        {"the program selects item 0 under the focus", select(0), &group->button(2), 0, 2},
+        {"Shift+Tab out of the group", key(Qt::Key_Tab, Qt::ShiftModifier), before, 0, 2},
+        {"Tab into the group", key(Qt::Key_Tab), &group->button(0), 0, 2},
+        {"the user picks item 1 with an arrow key", key(Qt::Key_Right), &group->button(1), 1, 3},
+        {"Tab out of it", key(Qt::Key_Tab), after, 1, 3},
+        {"the user clicks item 2",
+         [&] { QTest::mouseClick(&group->button(2), Qt::LeftButton, {}, QPoint(7, 8)); },
+         &group->button(2), 2, 4},
+        {"Tab out of it", key(Qt::Key_Tab), after, 2, 4},
+        {"Shift+Tab into the group", key(Qt::Key_Tab, Qt::ShiftModifier), &group->button(2), 2, 4},
+    };
+    for (const Step &step : steps) {
+        step.action();
+        EXPECT_EQ(QApplication::focusWidget(), step.focus) << step.what;
+        EXPECT_EQ(group->item_index(), step.item) << step.what;
+        EXPECT_EQ(clicks, step.clicks) << step.what;
+    }
+}
+
 TEST(RadioGroupClick, FiresOnEveryChangeOfTheSelectionAndOnlyThen)
 {
     Form form;
@@ -211,6 +309,138 @@ TEST(CheckBoxClick, FiresWhenTheCheckedStateChanges)
     EXPECT_EQ(clicks, 1);
     box->set_checked(false);
     EXPECT_EQ(clicks, 2);
+}
+
+// The colour set is what the screen shows around the indicator and the caption.
+TEST(CheckBoxColour, FillsTheWholeBackgroundTickedOrNot)
+{
+    Form form;
+    auto *box = new CheckBox(&form, "L1 aufgetrennt");
+    box->setGeometry(0, 0, 140, 17);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    const Color colours[] = {colors::red, colors::white, Color{0, 255, 255}};
+    for (const Color colour : colours) {
+        for (const bool ticked : {false, true}) {
+            set_color(*box, colour);
+            box->set_checked(ticked);
+            const QImage shown = box->grab().toImage();
+            const qreal ratio = shown.devicePixelRatio();
+            // Right of the caption, at the top and the bottom.
+            for (const QPoint at :
+                 {QPoint(box->width() - 3, 1), QPoint(box->width() - 3, box->height() - 2)}) {
+                const QColor pixel = shown.pixelColor(at * ratio);
+                EXPECT_EQ(pixel, QColor(colour.r, colour.g, colour.b))
+                    << "colour " << int(colour.r) << "," << int(colour.g) << "," << int(colour.b)
+                    << (ticked ? " ticked" : " unticked") << " at " << at.x() << "," << at.y()
+                    << " shows " << pixel.red() << "," << pixel.green() << "," << pixel.blue();
+            }
+        }
+    }
+}
+
+// A focused button is pressed by Return and by the keypad's Enter, once a key press
+// however long the key is held.
+TEST(ButtonKeyboard, ReturnAndEnterPressTheFocusedButtonOnce)
+{
+    Form form;
+    auto *button = new Button(&form, "Berechnen");
+    button->setGeometry(10, 10, 100, 25);
+    int clicks = 0;
+    button->on_click = [&] { ++clicks; };
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    button->setFocus(Qt::OtherFocusReason);
+
+    auto held_return = [button] {
+        for (const bool repeat : {false, true, true}) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
+                            repeat);
+            QCoreApplication::sendEvent(button, &press);
+        }
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QCoreApplication::sendEvent(button, &release);
+    };
+    const std::pair<const char *, std::function<void()>> presses[] = {
+        {"Return", [button] { QTest::keyClick(button, Qt::Key_Return); }},
+        {"Enter", [button] { QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier); }},
+        {"Return held down", held_return},
+    };
+    int expected = 0;
+    for (const auto &[what, press] : presses) {
+        press();
+        EXPECT_EQ(clicks, ++expected) << what;
+    }
+}
+
+// The mouse is pressed on a button or a radio item while a field holds a text it
+// refuses: the field shows a message box, which takes the release, and takes the
+// focus back. The window may be active again before the focus returns or only
+// after. Whatever the mouse does next, the press clicks nothing and leaves nothing
+// drawn pressed, and Tab still enters the radio group at its selected item.
+TEST(RefusedPress, LeavesNoButtonOrRadioItemPressed)
+{
+    Form form;
+    form.resize(300, 130);
+    auto *field = new Edit(&form);
+    field->setGeometry(10, 10, 80, 22);
+    auto *group = new RadioGroup(&form, "Gruppe", {"a", "b", "c"}, 3);
+    group->setGeometry(10, 40, 200, 40);
+    group->set_item_index(0);
+    auto *button = new Button(&form, "Berechnen");
+    button->setGeometry(10, 95, 100, 25);
+    form.set_tab_order({field, &group->button(0), &group->button(1), &group->button(2), button});
+    int clicks = 0;
+    group->on_click = [&] { ++clicks; };
+    button->on_click = [&] { ++clicks; };
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+    struct Case {
+        const char *what;
+        QAbstractButton *pressed;
+        bool active_before_focus_returns;
+    };
+    const Case cases[] = {
+        {"button, window active again at once", button, true},
+        {"button, window active again later", button, false},
+        {"radio item, window active again at once", &group->button(1), true},
+        {"radio item, window active again later", &group->button(1), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        field->setFocus(Qt::OtherFocusReason);
+        field->on_exit = [&](Edit &sender) {
+            close_next_dialog([](QWidget &) {});
+            show_message_box(MessageKind::error,
+                             "Ihre Eingabe   abc\renthält unzulässige Zeichen!");
+            if (c.active_before_focus_returns) {
+                form.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+            }
+            form.focus_control(sender);
+        };
+        const QPoint at(7, c.pressed->height() / 2);
+        QTest::mousePress(c.pressed, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        form.activateWindow(); // the offscreen platform does not reactivate it by itself
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        EXPECT_TRUE(field->hasFocus());
+        EXPECT_FALSE(c.pressed->isDown());
+
+        // The button still held, over the control, then let go.
+        QTest::mouseMove(c.pressed, at + QPoint(1, 0));
+        EXPECT_FALSE(c.pressed->isDown());
+        QTest::mouseRelease(c.pressed, Qt::LeftButton, {}, at);
+        EXPECT_FALSE(c.pressed->isDown());
+        EXPECT_EQ(clicks, 0);
+        EXPECT_EQ(group->item_index(), 0);
+
+        field->on_exit = nullptr;
+        QTest::keyClick(field, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), &group->button(0));
+    }
 }
 
 TEST(ShowMessage, InformationHasItsCaptionAndOneOkButton)
