@@ -151,7 +151,7 @@ void check_commit(Circuit &circuit, EntrySessions &sessions, std::string_view na
     const bool line =
         field->quantity == FieldQuantity::line_re || field->quantity == FieldQuantity::line_im;
     FUZZ_CHECK(result.clear_results == (source || line));
-    FUZZ_CHECK(result.recalculate == (!source && circuit.both_entered()));
+    FUZZ_CHECK(result.recalculate == circuit.both_entered());
 }
 
 void check_start(Circuit &circuit, EntrySessions &sessions, ConsumerId consumer, int kind)

@@ -34,8 +34,13 @@ ensure_packages() {
     rm -f "$log"
 }
 
-build_packages=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-    libbenchmark-dev nlohmann-json3-dev fonts-liberation2 fontconfig locales)
+# What building and running the two programs needs: the compiler and build tools,
+# Qt 6 Widgets (with the OpenGL headers its CMake files look for), the JSON library,
+# and the fonts the window's Arial maps to.
+run_packages=(g++ cmake ninja-build qt6-base-dev libgl-dev nlohmann-json3-dev fonts-liberation2
+    fontconfig)
+# Everything test.sh builds on top: tests, benchmarks, the German locale.
+build_packages=("${run_packages[@]}" pkg-config libgtest-dev libgmock-dev libbenchmark-dev locales)
 # The robustness gates of tools/robustness.sh: libFuzzer and the sanitizer runtimes
 # for clang, and clang-tidy.
 robustness_packages=(clang libclang-rt-14-dev clang-tidy)

@@ -46,6 +46,7 @@ void Calculator::switch_structure(ConsumerId consumer, bool star)
     for (auto &structure : solution_[consumer].Z_polar)
         structure.fill({1000, 0});
     c.entered = false;
+    c.entered_by_cut_off = false;
 }
 
 void Calculator::choose_preset(SourcePreset preset)
@@ -65,7 +66,7 @@ void Calculator::set_three_wire(bool three_wire)
 
 void Calculator::set_ideal_line(bool ideal)
 {
-    circuit_.ideal_line = ideal;
+    set_line_ideal(circuit_, ideal);
 }
 
 void Calculator::set_up_line()
@@ -90,6 +91,10 @@ void Calculator::set_show_potentials(bool show)
 
 RecalculationResult Calculator::recalculate(Canvas *canvas)
 {
+    // The sources as the source fields show them: a preset just chosen stores source
+    // 3 at -240 degrees, which the set-up of the fields rewrites as +120 (the same
+    // phasor), and the report's echo must not show the other form.
+    apply_source_preset(circuit_);
     update_solution(circuit_, solution_);
     RecalculationResult result;
     result.messages = solution_.messages;

@@ -60,7 +60,8 @@ public:
     // The set-up of the source fields (see apply_source_preset): true when they are
     // editable.
     bool set_up_sources();
-    // The line radio groups; set_up_line zeroes an ideal line's impedances.
+    // The line radio groups; set_up_line zeroes an ideal line's impedances. The typed
+    // ones are kept aside while the line is ideal (see set_line_ideal).
     void set_three_wire(bool three_wire);
     void set_ideal_line(bool ideal);
     void set_up_line();
@@ -70,8 +71,8 @@ public:
     void set_display_polar(bool polar);
     void set_show_potentials(bool show);
 
-    // Solves the circuit, then paints the diagram and the report on `canvas` unless
-    // it is null (numbers only).
+    // Sets up the sources as set_up_sources does, solves the circuit, then paints the
+    // diagram and the report on `canvas` unless it is null (numbers only).
     RecalculationResult recalculate(Canvas *canvas);
 
 private:

@@ -43,7 +43,8 @@ const KindCase kind_cases[] = {
     {"polar", R"({"polar": [[1000, 30], [1000, 30], [1000, 30]]})", true, 866.0254, 500},
     {"series_rl", R"({"series_rl": [[1000, 0.1], [1000, 0.1], [1000, 0.1]]})", true, 1000, 31.4159},
     {"capacitances", R"({"capacitances": [1e-6, 1e-6, 1e-6]})", true, 0, -3183.0989},
-    {"capacitance_below_floor", R"({"capacitances": [1e-9, 1e-9, 1e-9]})", true, 0, -3183.0989},
+    // Below 1e-6 F a capacitance is converted as typed, not as 1e-6 F.
+    {"capacitance_470nF", R"({"capacitances": [470e-9, 470e-9, 470e-9]})", true, 0, -6772.5508},
     {"motor_el_star", R"({"motor": {"P_el": 10, "cos_phi": 0.9}})", true, 12.8547, 6.2258},
     {"motor_el_delta", R"({"structure": "delta", "motor": {"P_el": 10, "cos_phi": 0.9}})", false,
      38.5641, 18.6774},
@@ -223,7 +224,8 @@ const BadInput bad_inputs[] = {
     {"fields_empty_list", "--batch --fields=", "{}", "--fields takes a comma list"},
     {"fields_without_list", "--batch --fields", "{}", "--fields needs a list"},
     {"fields_with_the_report", "--fields results", "{}", "--fields goes with --json or --batch"},
-    {"fields_with_the_table", "--table --fields table", "{}", "--fields goes with --json or --batch"},
+    {"fields_with_the_table", "--table --fields table", "{}",
+     "--fields goes with --json or --batch"},
     {"missing_file", "/nonexistent/circuit.json", "{}", "cannot open /nonexistent/circuit.json"},
     {"directory", "--batch /", "{}", "/ is a directory"},
 };

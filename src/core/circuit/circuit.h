@@ -60,6 +60,10 @@ struct Consumer {
     std::array<Complex, 3> star_Z{};  // ohm: Z_1, Z_2, Z_3
     std::array<Complex, 3> delta_Z{}; // ohm: Z_12, Z_23, Z_31
     std::array<ConsumerEntries, 2> entries{}; // indexed by Structure
+    // Consumer B only: `entered` was set because L1, L2 and L3 were all opened while
+    // its input was unfinished. Closing one of them again makes it unfinished again;
+    // any entry, conversion or structure switch of its own clears this.
+    bool entered_by_cut_off = false;
 
     [[nodiscard]] Structure structure() const { return star ? star_structure : delta_structure; }
     // The impedances of the structure in use.
@@ -100,6 +104,9 @@ struct Circuit {
     // Line between the generator and consumer A, ohm. The neutral conductor's value
     // is kept while the line has three conductors.
     Complex Z_L1, Z_L2, Z_L3, Z_N;
+    // Z_L1, Z_L2, Z_L3, Z_N as typed for the real line, ohm, kept aside while the line
+    // is ideal (which zeroes them) and brought back when it is real again.
+    std::array<Complex, 4> typed_line_Z{};
     OpenedConductors opened;
 
     std::array<Consumer, 2> consumers{}; // indexed by ConsumerId

@@ -46,7 +46,7 @@ std::array<Complex, 3> equivalent_impedances(int kind, bool star, Real omega,
     case 4:
         for (int i = 0; i < 3; ++i) {
             Real &C = entries.C[i];
-            if (!(C >= capacitance_floor)) // also raises a NaN
+            if (!(C > 0)) // never entered; written so that a NaN is raised too
                 C = capacitance_floor;
             Z[i] = {0, -1 / (omega * C)};
         }
@@ -93,6 +93,7 @@ ConversionResult convert_consumer(Circuit &circuit, EntrySessions &sessions, Con
 
     session.kind = 0;
     c.entered = true;
+    c.entered_by_cut_off = false;
     result.recalculate = circuit[other_consumer(id)].entered;
     return result;
 }

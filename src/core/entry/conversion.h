@@ -9,9 +9,10 @@
 
 namespace kallistor {
 
-// Lowest capacitance the conversion uses, F. Smaller entries (the field accepts
-// down to 1e-12 F, and C is 0 before the first capacitance entry) are raised to it
-// and the raised value is kept in the entry record.
+// Capacitance the conversion uses for one that was never entered, F: C is 0 in the
+// entry record before the first capacitance entry of the structure. The raised
+// value is kept in the record. A typed capacitance (the field accepts 1e-12 F to
+// 100 F) is converted as typed.
 inline constexpr Real capacitance_floor = 1e-6L;
 
 // Rated voltage of a motor branch, V: phase voltage in star, line voltage in delta.
@@ -23,7 +24,7 @@ Complex motor_branch_impedance(Real apparent_power, Real cos_phi, bool star);
 
 // The three equivalent branch impedances (ohm) of one structure for input `kind`:
 //   1  `typed` unchanged; 2  the polar values of `polar`;
-//   3  Rs + j omega Ls;   4  -j / (omega C), raising C in `entries` to the floor;
+//   3  Rs + j omega Ls;   4  -j / (omega C), raising a missing C in `entries`;
 //   5  motor of P_el kW;  6  motor of P_mech kW at efficiency eta.
 // Any other kind gives `typed` unchanged.
 std::array<Complex, 3> equivalent_impedances(int kind, bool star, Real omega,
@@ -36,7 +37,7 @@ struct ConversionResult {
     // Kind 2: the magnitudes and angles as typed, which the report shows until the
     // next plausibility check.
     std::array<Polar, 3> typed_polar{};
-    std::array<bool, 3> capacitance_raised{}; // branch whose C was raised to the floor
+    std::array<bool, 3> capacitance_raised{}; // branch whose missing C was raised to the floor
     bool recalculate = false;                 // the other consumer is entered too
 };
 

@@ -303,15 +303,10 @@ CommitResult commit_edit(Circuit &circuit, EntrySessions &sessions, std::string_
     result.status = CommitStatus::stored;
     result.field_text = format_number(*value);
 
-    const bool both_entered = circuit.both_entered();
-    if (is_source(field->quantity)) {
-        result.clear_results = true;
-    } else if (is_line(field->quantity)) {
-        result.clear_results = true;
-        result.recalculate = both_entered;
-    } else {
-        result.recalculate = both_entered;
-    }
+    // A new source or line value wipes the report at once; the results follow when
+    // both consumers are entered, otherwise they wait for the one being entered.
+    result.clear_results = is_source(field->quantity) || is_line(field->quantity);
+    result.recalculate = circuit.both_entered();
     return result;
 }
 
@@ -322,6 +317,7 @@ std::vector<FieldText> start_entry(Circuit &circuit, EntrySessions &sessions, Co
     if (chosen_kind < 1 || chosen_kind > 6)
         return texts;
     circuit[consumer].entered = false;
+    circuit[consumer].entered_by_cut_off = false;
     circuit[consumer].kind = chosen_kind;
     sessions[consumer].kind = chosen_kind;
 

@@ -31,6 +31,20 @@ bool apply_source_preset(Circuit &circuit)
     return circuit.preset == SourcePreset::free;
 }
 
+void set_line_ideal(Circuit &circuit, bool ideal)
+{
+    if (ideal == circuit.ideal_line)
+        return;
+    std::array<Complex *, 4> line{&circuit.Z_L1, &circuit.Z_L2, &circuit.Z_L3, &circuit.Z_N};
+    for (std::size_t k = 0; k < line.size(); ++k) {
+        if (ideal)
+            circuit.typed_line_Z[k] = *line[k];
+        else
+            *line[k] = circuit.typed_line_Z[k];
+    }
+    circuit.ideal_line = ideal;
+}
+
 void zero_ideal_line_impedances(Circuit &circuit)
 {
     if (!circuit.ideal_line)
@@ -45,8 +59,15 @@ void zero_ideal_line_impedances(Circuit &circuit)
 std::array<bool, 4> apply_opened_conductors(Circuit &circuit, const OpenedConductors &opened)
 {
     circuit.opened = opened;
-    if (opened.L1 && opened.L2 && opened.L3)
-        circuit[ConsumerId::B].entered = true;
+    Consumer &b = circuit[ConsumerId::B];
+    const bool cut_off = opened.L1 && opened.L2 && opened.L3;
+    if (cut_off && !b.entered) {
+        b.entered = true;
+        b.entered_by_cut_off = true;
+    } else if (!cut_off && b.entered_by_cut_off) {
+        b.entered = false;
+        b.entered_by_cut_off = false;
+    }
     return {opened.L1, opened.L2, opened.L3, opened.N};
 }
 

@@ -23,6 +23,12 @@ void select_source_preset(Circuit &circuit, SourcePreset preset);
 // when the source fields are editable, i.e. in the free mode.
 bool apply_source_preset(Circuit &circuit);
 
+// Makes the line ideal or real. Going ideal keeps the impedances in force aside (they
+// are the typed ones: a real line is never zeroed); going real brings the kept ones
+// back, so the user finds the values typed before. Choosing what is already in force
+// changes nothing.
+void set_line_ideal(Circuit &circuit, bool ideal);
+
 // Zeroes the line impedances of an ideal line, ohm: Z_L1, Z_L2, Z_L3 always, Z_N
 // only with four conductors, so that the neutral conductor's impedance survives a
 // spell of three conductors. A real line keeps what was typed.
@@ -31,8 +37,9 @@ void zero_ideal_line_impedances(Circuit &circuit);
 // Opens the conductors between consumer A and consumer B as the check boxes say.
 // With L1, L2 and L3 all opened consumer B is cut off from the generator,
 // so an unfinished entry of B no longer holds the calculation back and B counts as
-// entered; closing a conductor again never takes that back. Returns for L1, L2, L3,
-// N whether the conductor's check box is red (opened) rather than white.
+// entered; closing one of them again makes B unfinished again, unless B was entered
+// of its own meanwhile. Returns for L1, L2, L3, N whether the conductor's check box
+// is red (opened) rather than white.
 std::array<bool, 4> apply_opened_conductors(Circuit &circuit, const OpenedConductors &opened);
 
 } // namespace kallistor

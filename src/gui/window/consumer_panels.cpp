@@ -4,8 +4,10 @@
 #include "toolkit/controls.h"
 #include "toolkit/message.h"
 
+#include <QRadioButton>
 #include <QVariant>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -31,6 +33,7 @@ struct EntryPanel {
     std::array<const char *, 3> left;  // nullptr: the panel has no such row
     std::array<const char *, 3> right; // nullptr: the row has no right label
     const char *finish;
+    const char *first_field; // where the focus goes when the entry starts
 };
 
 // Everything the window side of consumer A and consumer B does not share: control
@@ -66,32 +69,38 @@ const ConsumerWindow consumer_a_window{
          {"L_aue1_1", "L_aue1_2"},
          {"L_a1_11", "L_a1_21", "L_a1_31"},
          {"L_a1_12", "L_a1_22", "L_a1_32"},
-         "B_a_ende"},
+         "B_a_ende",
+         "E_a1_11"},
         {"P_a2",
          {"L_aue2_1", "l_aue2_2"},
          {"l_a2_11", "L_a2_21", "L_a2_31"},
          {"l_a2_12", "l_a2_22", "l_a2_32"},
-         "Button11"},
+         "Button11",
+         "E_a2_11"},
         {"P_a3",
          {"L_aue3_1", "L_aue3_2"},
          {"L_a3_11", "L_a3_21", "L_a3_31"},
          {"L_a3_12", "L_a3_22", "L_a3_32"},
-         "Button2"},
+         "Button2",
+         "E_a3_11"},
         {"P_a4",
          {"L_aue4_1", "L_aue4_2"},
          {"L_a4_1", "L_a4_2", "L_a4_3"},
          {nullptr, nullptr, nullptr},
-         "Button3"},
+         "Button3",
+         "E_a4_1"},
         {"P_a5",
          {"L_aue5_1", "L_aue5_2"},
          {"L_a5_1", "L_a5_2", nullptr},
          {"L_a5_12", "L_a5_22", nullptr},
-         "Button5"},
+         "Button5",
+         "E_a5_1"},
         {"P_a6",
          {"L_aue6_1", "L_aue6_2"},
          {"L_a6_1", "L_a6_2", "L_a6_3"},
          {"L_a6_12", "L_a6_22", "L_a6_32"},
-         "Button4"},
+         "Button4",
+         "E_a6_1"},
     }},
     "        Realteile und Imaginärteile der Impedanzen",
     "                      in OHM eingeben",
@@ -114,32 +123,38 @@ const ConsumerWindow consumer_b_window{
          {"L_bue1_1", "L_bue1_2"},
          {"L_b1_11", "L_b1_21", "L_b1_31"},
          {"L_b1_12", "L_b1_22", "L_b1_32"},
-         "B_umr_b"},
+         "B_umr_b",
+         "E_b1_11"},
         {"P_b2",
          {"l_bue2_1", "l_bue2_2"},
          {"L_b2_11", "L_b2_21", "L_b2_31"},
          {"L_b2_12", "L_b2_22", "L_b2_32"},
-         "Button1"},
+         "Button1",
+         "E_b2_11"},
         {"P_b3",
          {"L_bue3_1", "L_bue3_2"},
          {"L_b3_11", "L_b3_21", "L_b3_31"},
          {"L_b3_12", "L_b3_22", "L_b3_32"},
-         "Button7"},
+         "Button7",
+         "E_b3_11"},
         {"P_b4",
          {"L_bue4_1", "L_bue4_2"},
          {"L_b4_1", "L_b4_2", "L_b4_3"},
          {nullptr, nullptr, nullptr},
-         "Button8"},
+         "Button8",
+         "E_b4_1"},
         {"P_b5",
          {"L_bue5_1", "L_bue5_2"},
          {"L_b5_1", "L_b5_2", nullptr},
          {"L_b5_12", "L_b5_22", nullptr},
-         "Button9"},
+         "Button9",
+         "E_b5_1"},
         {"P_b6",
          {"L_bue6_1", "L_bue6_2"},
          {"L_b6_1", "L_b6_2", "L_b6_3"},
          {"L_b6_12", "L_b6_22", "L_b6_32"},
-         "Button10"},
+         "Button10",
+         "E_b6_1"},
     }},
     "       Realteile und Imaginärteile der Impedanzen",
     "                     in OHM eingeben",
@@ -243,6 +258,15 @@ void setup_entry(TForm1 &form, const ConsumerWindow &consumer)
 
     for (const FieldText &field : texts)
         form.edit(field.field).set_text(field.text);
+    form.focus_control(form.edit(entry.first_field));
+}
+
+// A display field shows the start of a value wider than itself: the digits before
+// the point matter most (1e7 ohm reads "10000000.0", not "00000.0000").
+void show_value(Edit &field, std::string_view text)
+{
+    field.set_text(text);
+    field.setCursorPosition(0);
 }
 
 // Shows the consumer's equivalent impedances of its current structure ("%9.4f") in
@@ -260,8 +284,8 @@ void show_equivalents(TForm1 &form, const ConsumerWindow &consumer)
     for (int i = 0; i < 3; ++i) {
         form.label(consumer.equivalence_real_labels[i]).set_text(view.real_labels[i]);
         form.label(consumer.equivalence_imag_labels[i]).set_text(view.imag_labels[i]);
-        form.edit(view.re_fields[i]).set_text(view.re_texts[i]);
-        form.edit(view.im_fields[i]).set_text(view.im_texts[i]);
+        show_value(form.edit(view.re_fields[i]), view.re_texts[i]);
+        show_value(form.edit(view.im_fields[i]), view.im_texts[i]);
     }
 }
 
@@ -271,7 +295,39 @@ void choose_kind(TForm1 &form, const ConsumerWindow &consumer)
                                   form.radio_group(consumer.choice_group).item_index() + 1);
 }
 
-// The finish button of any entry panel of the consumer.
+const ConsumerWindow &other_consumer(const ConsumerWindow &consumer)
+{
+    return consumer.id == ConsumerId::A ? consumer_b_window : consumer_a_window;
+}
+
+// The selected item of a radio group, or its first while none is.
+QWidget &selected_item(RadioGroup &group)
+{
+    return group.button(std::max(group.item_index(), 0));
+}
+
+// After a conversion the focus goes on to what most likely comes next: the other
+// consumer's running entry, else its choice of input kind; with both converted, the
+// display mode of the results. A stray Space there changes nothing, unlike on a
+// check box or a button next in the tab order.
+void focus_after_conversion(TForm1 &form, const ConsumerWindow &converted)
+{
+    const ConsumerWindow &other = other_consumer(converted);
+    for (const EntryPanel &entry : other.entry_panels) {
+        if (form.panel(entry.panel).isVisible()) {
+            form.focus_control(form.edit(entry.first_field));
+            return;
+        }
+    }
+    if (form.panel(other.choice_panel).isVisible()) {
+        form.focus_control(selected_item(form.radio_group(other.choice_group)));
+        return;
+    }
+    form.focus_control(selected_item(form.radio_group("RG_betr_wink")));
+}
+
+// The finish button of any entry panel of the consumer. The focus moves on before
+// the recalculation, whose plausibility messages may want it on a field.
 void convert(TForm1 &form, const ConsumerWindow &consumer)
 {
     Panel &equivalence = form.panel(consumer.equivalence_panel);
@@ -281,6 +337,7 @@ void convert(TForm1 &form, const ConsumerWindow &consumer)
 
     const ConversionResult result = form.calculator().convert(consumer.id);
     show_equivalents(form, consumer);
+    focus_after_conversion(form, consumer);
     if (result.recalculate) {
         form.clear_results();
         form.recalculate();
@@ -349,34 +406,41 @@ bool commit_field(TForm1 &form, Edit &field)
 
 } // namespace
 
-// Leaving the field and entering it again commits it once; on re-entry the whole
-// text is selected, so typing replaces it.
-void TForm1::E_Click_focus(Edit & /*sender*/)
+// Leaving the field and entering it again commits it once when it was edited; on
+// re-entry the whole text is selected, so typing replaces it. The equivalence
+// fields only show values: a click there just places the cursor, to copy from.
+void TForm1::E_Click_focus(Edit &sender)
 {
+    if (sender.isReadOnly())
+        return;
     select_next(true);
     select_next(false);
 }
 
+// Only a text the user changed is committed on the way out. A field showing a value
+// written back by the program (four significant digits: 1234.56 ohm shows as
+// 1.235E+003) would otherwise store that shortened text when merely passed through.
 // A field whose panel is hidden has no meaning any more (its entry was ended or
 // converted): leaving it commits nothing, so a refused text left in it cannot pull
 // the focus back into an invisible field.
 void TForm1::E_b3_11Exit(Edit &sender)
 {
-    if (sender.property(moving_on_after_enter).toBool() || !sender.isVisible())
+    if (sender.property(moving_on_after_enter).toBool() || !sender.isVisible() ||
+        sender.isReadOnly() || !sender.isModified())
         return;
     commit_field(*this, sender);
 }
 
-// Enter commits the field and moves on. A refused text keeps the focus: moving on
-// would let the exit event refuse the same text a second time. A stored value is
-// not committed again on the way out: that would store the written-back text, four
-// significant digits (1234.56 ohm would become 1235 ohm), and recalculate twice.
+// Enter commits the field, changed or not, and moves on. A refused text keeps the
+// focus: moving on would let the exit event refuse the same text a second time. A
+// stored value is not committed again on the way out: that would store the
+// written-back text and recalculate twice. In a display field Enter only moves on.
 void TForm1::E_b3_11KeyPress(Edit &sender, char32_t &key)
 {
     if (key != U'\r')
         return;
     key = 0;
-    if (commit_field(*this, sender))
+    if (!sender.isReadOnly() && commit_field(*this, sender))
         return;
     sender.setProperty(moving_on_after_enter, true);
     select_next(true);

@@ -93,7 +93,8 @@ const std::vector<std::string> input_kinds{
     "Motor mit  P_mech,  cos(phi),    Wirkungsgrad",
 };
 
-// Positions in client pixels of the parent. Panels P_a1 ... P_b6 are moved by
+// Positions in client pixels of the parent. A label's text ends at least one pixel
+// before the edit field right of it (Arial 11 px). Panels P_a1 ... P_b6 are moved by
 // FormCreate; their design places below the client area are never seen.
 const std::vector<Row> &layout_rows()
 {
@@ -127,12 +128,14 @@ const std::vector<Row> &layout_rows()
         panel("P_wahl_b", window, 1024, 113, 280, 135, sky_blue, flat),
         panel("P_a2", window, 652, 513, 280, 142, colors::white, lowered),
         panel("P_b2", window, 1024, 513, 280, 142, colors::white, lowered),
-        button("Button6", window, 352, 26, 242, 25, "Tabelle mit den Knoten- Potentialen anzeigen"),
+        // Right of the real line's labels U_ZL1 and Z_L2 and between the conductors L1 and
+        // L2: the caption takes two lines there.
+        button("Button6", window, 431, 23, 168, 35, "Tabelle mit den Knoten- Potentialen anzeigen"),
         panel("P_pot", window, 283, 186, 735, 270, med_gray, flat),
         label("L_u1", "P_ugen", 8, 6, 131, 14, "U_q1 =                       V_eff"),
         label("L_u2", "P_ugen", 8, 26, 131, 14, "U_q2 =                       V_eff"),
         label("L_u3", "P_ugen", 8, 46, 131, 14, "U_q3 =                       V_eff"),
-        label("Label5", "P_ugen", 150, 6, 117, 14, " Phi_q1=                        °"),
+        label("Label5", "P_ugen", 147, 6, 117, 14, " Phi_q1=                        °"),
         label("Label11", "P_ugen", 150, 26, 117, 14, "Phi_q2=                         °"),
         label("Label12", "P_ugen", 150, 46, 117, 14, "Phi_q3=                         °"),
         edit("E_u1", "P_ugen", 45, 1, 65, 22, "1234.1234"),
@@ -247,8 +250,8 @@ const std::vector<Row> &layout_rows()
         label("L_bue5_2", "P_b5", 5, 17, 62, 14, "L_eintext_b2"),
         label("L_b5_12", "P_b5", 155, 38, 42, 14, "L_b5_12"),
         label("L_b5_22", "P_b5", 155, 53, 42, 14, "L_b5_22"),
-        edit("E_b5_1", "P_b5", 75, 35, 70, 22, " 18.3717"),
-        edit("E_b5_2", "P_b5", 75, 50, 70, 22, "8.3717"),
+        edit("E_b5_1", "P_b5", 78, 35, 70, 22, " 18.3717"),
+        edit("E_b5_2", "P_b5", 78, 50, 70, 22, "8.3717"),
         button("Button9", "P_b5", 7, 93, 265, 45, "       Eingabe Verbraucher  B  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen"),
         label("L_b6_1", "P_b6", 5, 38, 71, 14, "Z_12A : Real ="),
         label("L_b6_2", "P_b6", 5, 53, 41, 14, "Z_L2 = ("),
@@ -273,9 +276,9 @@ const std::vector<Row> &layout_rows()
         label("L_aaequi_12", "P_a_aequi", 160, 36, 31, 14, "Imag ="),
         label("L_aaequi_22", "P_a_aequi", 160, 53, 31, 14, "Imag ="),
         label("L_aaequi_32", "P_a_aequi", 160, 70, 31, 14, "Imag ="),
-        edit("E_a11", "P_a_aequi", 75, 35, 65, 22, "  100.000"),
-        edit("E_a21", "P_a_aequi", 75, 50, 65, 22, "  100.000"),
-        edit("E_a31", "P_a_aequi", 75, 65, 65, 22, "  100.000"),
+        edit("E_a11", "P_a_aequi", 79, 35, 65, 22, "  100.000"),
+        edit("E_a21", "P_a_aequi", 79, 50, 65, 22, "  100.000"),
+        edit("E_a31", "P_a_aequi", 79, 65, 65, 22, "  100.000"),
         edit("E_a12", "P_a_aequi", 205, 35, 65, 22, "  0.000"),
         edit("E_a22", "P_a_aequi", 205, 50, 65, 22, "  0.000"),
         edit("E_a32", "P_a_aequi", 205, 65, 65, 22, "  0.000"),
@@ -288,11 +291,11 @@ const std::vector<Row> &layout_rows()
         label("L_a1_32", "P_a1", 160, 70, 31, 14, "Imag ="),
         label("L_aue1_1", "P_a1", 5, 2, 48, 14, "L_aue1_1"),
         label("L_aue1_2", "P_a1", 5, 17, 48, 14, "L_aue1_2"),
-        edit("E_a1_11", "P_a1", 75, 33, 65, 22, "  100.000"),
+        edit("E_a1_11", "P_a1", 79, 33, 65, 22, "  100.000"),
         edit("E_a1_12", "P_a1", 210, 33, 65, 22, "  0.000"),
-        edit("E_a1_21", "P_a1", 75, 50, 65, 22, "  100.000"),
+        edit("E_a1_21", "P_a1", 79, 50, 65, 22, "  100.000"),
         edit("E_a1_22", "P_a1", 210, 50, 65, 22, "  0.000"),
-        edit("E_a1_31", "P_a1", 75, 67, 65, 22, "  100.000"),
+        edit("E_a1_31", "P_a1", 79, 67, 65, 22, "  100.000"),
         edit("E_a1_32", "P_a1", 210, 67, 65, 22, "  0.000"),
         button("B_a_ende", "P_a1", 7, 93, 265, 45, "       Eingabe Verbraucher  A  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen"),
         label("L_baequi_12", "P_b_aequi", 160, 36, 31, 14, "Imag ="),
@@ -320,11 +323,11 @@ const std::vector<Row> &layout_rows()
         label("L_aue2_1", "P_a2", 5, 4, 48, 14, "L_aue2_1"),
         label("L_a2_21", "P_a2", 5, 53, 41, 14, "Z_L2 = ("),
         label("L_a2_31", "P_a2", 5, 70, 41, 14, "Z_L3 = ("),
-        edit("E_a2_11", "P_a2", 75, 33, 65, 22, "  100.000"),
+        edit("E_a2_11", "P_a2", 79, 33, 65, 22, "  100.000"),
         edit("E_a2_12", "P_a2", 210, 33, 65, 22, "  0.000"),
-        edit("E_a2_21", "P_a2", 75, 50, 65, 22, "  100.000"),
+        edit("E_a2_21", "P_a2", 79, 50, 65, 22, "  100.000"),
         edit("E_a2_22", "P_a2", 210, 50, 65, 22, "  0.000"),
-        edit("E_a2_31", "P_a2", 75, 67, 65, 22, "E_a2_31"),
+        edit("E_a2_31", "P_a2", 79, 67, 65, 22, "E_a2_31"),
         edit("E_a2_32", "P_a2", 210, 67, 65, 22, "  0.000"),
         button("Button11", "P_a2", 7, 94, 265, 45, "       Eingabe Verbraucher  A  beenden und Werte                    äquivalent in  Z = RE +j IM  umrechnen"),
         label("l_bue2_1", "P_b2", 5, 4, 48, 14, "L_bue2_1"),
@@ -386,6 +389,9 @@ constexpr ClickBinding click_bindings[] = {
     {"Button10", &TForm1::B_umr_bClick},
     {"B_potweg", &TForm1::B_potwegClick},
 };
+
+constexpr const char *display_fields[] = {"E_a11", "E_a21", "E_a31", "E_a12", "E_a22", "E_a32",
+                                           "E_b11", "E_b21", "E_b31", "E_b12", "E_b22", "E_b32"};
 
 QWidget *create_control(const Row &row, QWidget &parent)
 {
@@ -491,6 +497,15 @@ void TForm1::build_layout()
     };
     visit(nullptr);
     set_tab_order(stops);
+
+    // The equivalence panels show the converted impedances and take no input: a click
+    // may place the cursor there (to copy a value), Tab passes them by. They keep their
+    // place in the focus chain, so Tab from one goes on to the control after it.
+    for (const char *name : display_fields) {
+        Edit &field = edit(name);
+        field.setReadOnly(true);
+        field.setFocusPolicy(Qt::ClickFocus);
+    }
 }
 
 } // namespace kallistor

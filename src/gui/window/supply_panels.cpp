@@ -40,8 +40,10 @@ void TForm1::RG_uamplClick()
     const auto preset = static_cast<SourcePreset>(item);
     calculator_.choose_preset(preset);
     clear_results();
-    // Runs even while a consumer's entry is unfinished; only the second one waits.
-    recalculate();
+    // While a consumer's entry is unfinished the results wait for it, as after every
+    // other change: a report of half-typed values would be wrong.
+    if (circuit().both_entered())
+        recalculate();
     // Fires RG_betr_winkClick when the display was on real and imaginary parts.
     radio_group("RG_betr_wink").set_item_index(0);
     set_up_source_fields();

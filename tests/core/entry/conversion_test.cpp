@@ -41,8 +41,8 @@ const std::vector<ConversionCase> conversion_cases{
      {{{"  30.8513", "  14.9420"}, {"  30.8513", "  14.9420"}, {"  30.8513", "  14.9420"}}}},
     {"capacitance start values", ConsumerId::A, true, 4, {},
      {{{"   0.0000", "-3183.0989"}, {"   0.0000", "-3183.0989"}, {"   0.0000", "-3183.0989"}}}},
-    {"capacitance below the floor", ConsumerId::B, false, 4, {{"4_2", "1e-9"}, {"4_3", "2e-6"}},
-     {{{"   0.0000", "-3183.0989"}, {"   0.0000", "-3183.0989"}, {"   0.0000", "-1591.5494"}}}},
+    {"capacitances below 1 uF as typed", ConsumerId::B, false, 4, {{"4_2", "1e-9"}, {"4_3", "470e-9"}},
+     {{{"   0.0000", "-3183.0989"}, {"   0.0000", "-3183098.8618"}, {"   0.0000", "-6772.5508"}}}},
     {"magnitude and angle", ConsumerId::A, true, 2, {{"2_11", "1000"}, {"2_12", "30"}, {"2_22", "-45"}},
      {{{" 866.0254", " 500.0000"}, {" 707.1068", "-707.1068"}, {"1000.0000", "   0.0000"}}}},
     {"magnitude and angle in delta", ConsumerId::B, false, 2, {{"2_31", "2"}, {"2_32", "150"}},
@@ -123,7 +123,7 @@ TEST(ConversionLabels, EquivalencePanelNamesTheBranchesOfTheStructure)
     EXPECT_EQ(b.re_texts[1], "1000.0000");
 }
 
-TEST(CapacitanceFloor, RaisesSmallMissingAndUndefinedCapacitancesAndKeepsTheRaisedValue)
+TEST(CapacitanceFloor, RaisesOnlyAMissingOrUndefinedCapacitanceAndKeepsTheRaisedValue)
 {
     Circuit circuit = start_up_circuit();
     EntrySessions sessions;
@@ -145,19 +145,36 @@ TEST(CapacitanceFloor, RaisesSmallMissingAndUndefinedCapacitancesAndKeepsTheRais
     EXPECT_EQ(circuit[ConsumerId::A].entries[star_structure].C[0], 0);
 }
 
-TEST(CapacitanceFloor, AFieldValueBelowTheFloorIsRaisedOnlyInTheRecord)
+// Every capacitance the field accepts is converted as typed, the small ones too:
+// 100 nF and 470 nF are different loads.
+TEST(CapacitanceFloor, ATypedCapacitanceIsConvertedAsTyped)
 {
-    Circuit circuit = start_up_circuit();
-    EntrySessions sessions;
-    start_entry(circuit, sessions, ConsumerId::B, 4);
-    const CommitResult typed = commit_edit(circuit, sessions, "E_b4_1", "1e-9");
-    EXPECT_EQ(typed.field_text, "1.000E-009");
-    const ConsumerEntries &star = circuit[ConsumerId::B].entries[star_structure];
-    EXPECT_EQ(star.C[0], 1e-9L);
-    const ConversionResult r = convert_consumer(circuit, sessions, ConsumerId::B);
-    EXPECT_EQ(star.C[0], 1e-6L);
-    EXPECT_TRUE(r.capacitance_raised[0]);
-    EXPECT_FALSE(r.capacitance_raised[1]);
+    const struct {
+        const char *text;
+        Real farad;
+        double reactance; // ohm, -1 / (2 pi 50 Hz C)
+    } cases[] = {
+        {"1e-12", 1e-12L, -3183098861.837906},   {"1e-9", 1e-9L, -3183098.861837907},
+        {"100e-9", 100e-9L, -31830.98861837907}, {"470e-9", 470e-9L, -6772.550769867888},
+        {"1e-6", 1e-6L, -3183.098861837907},     {"100", 100, -3.183098861837907e-05},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        Circuit circuit = start_up_circuit();
+        EntrySessions sessions;
+        start_entry(circuit, sessions, ConsumerId::B, 4);
+        for (const char *field : {"E_b4_1", "E_b4_2", "E_b4_3"})
+            ASSERT_EQ(commit_edit(circuit, sessions, field, c.text).status, CommitStatus::stored);
+
+        const ConversionResult r = convert_consumer(circuit, sessions, ConsumerId::B);
+        const ConsumerEntries &star = circuit[ConsumerId::B].entries[star_structure];
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(star.C[i], c.farad);
+            EXPECT_FALSE(r.capacitance_raised[i]);
+            EXPECT_EQ(r.Z[i].re, 0);
+            EXPECT_NEAR(static_cast<double>(r.Z[i].im), c.reactance, std::abs(c.reactance) * 1e-12);
+        }
+    }
 }
 
 struct MotorCase {

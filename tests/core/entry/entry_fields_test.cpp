@@ -308,7 +308,8 @@ TEST(FieldCommit, FollowUpsDependOnTheFieldGroupAndOnBothConsumersBeingEntered)
 {
     // clang-format off
     const std::vector<FollowUpCase> cases{
-        {"E_u1", true, true, true, false},     {"E_p2", true, false, true, false},
+        {"E_u1", true, true, true, true},      {"E_p2", true, false, true, false},
+        {"E_u3", false, true, true, false},    {"E_p1", true, true, true, true},
         {"E_zl1re", true, true, true, true},   {"E_znim", true, false, true, false},
         {"E_zl3im", false, true, true, false}, {"E_b1_11", true, true, false, true},
         {"E_b1_11", true, false, false, false}, {"E_a4_1", false, true, false, false},

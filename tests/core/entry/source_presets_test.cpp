@@ -1,8 +1,12 @@
 #include "entry/source_presets.h"
 
+#include "calculator.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <utility>
 
 namespace kallistor {
 namespace {
@@ -103,6 +107,74 @@ TEST(LineSetUp, AnIdealLineZeroesTheNeutralConductorOnlyWithFourConductors)
     }
 }
 
+// The user's steps on the line groups: going ideal zeroes the impedances (as the
+// set-up of the line fields does after every choice), going real brings back what
+// was typed, the neutral conductor's impedance included.
+TEST(LineSetUp, TheTypedImpedancesComeBackWhenTheLineIsRealAgain)
+{
+    const Complex typed_L1{5, 3};
+    const Complex typed_L3{1, -2};
+    const Complex typed_N{2.5L, -1.5L};
+    const struct {
+        const char *step;
+        bool ideal;
+        bool three_wire;
+        Complex L1, L2, L3, N; // in force afterwards, ohm
+    } steps[] = {
+        {"ideal", true, false, {}, {}, {}, {}},
+        {"real again", false, false, typed_L1, {}, typed_L3, typed_N},
+        {"three conductors", false, true, typed_L1, {}, typed_L3, typed_N},
+        {"ideal with three", true, true, {}, {}, {}, typed_N},
+        {"four on the ideal line", true, false, {}, {}, {}, {}},
+        {"real with four", false, false, typed_L1, {}, typed_L3, typed_N},
+        {"real chosen again", false, false, typed_L1, {}, typed_L3, typed_N},
+    };
+    Circuit circuit = start_up_circuit();
+    set_line_ideal(circuit, false);
+    circuit.Z_L1 = typed_L1; // as the line fields store them
+    circuit.Z_L3 = typed_L3;
+    circuit.Z_N = typed_N;
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.step);
+        set_line_ideal(circuit, step.ideal);
+        circuit.three_wire = step.three_wire;
+        zero_ideal_line_impedances(circuit);
+        EXPECT_EQ(circuit.ideal_line, step.ideal);
+        const std::array<std::pair<const Complex *, Complex>, 4> expected{{
+            {&circuit.Z_L1, step.L1},
+            {&circuit.Z_L2, step.L2},
+            {&circuit.Z_L3, step.L3},
+            {&circuit.Z_N, step.N},
+        }};
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            EXPECT_EQ(expected[k].first->re, expected[k].second.re) << "conductor " << k;
+            EXPECT_EQ(expected[k].first->im, expected[k].second.im) << "conductor " << k;
+        }
+    }
+}
+
+// Values typed on a real line, changed after a spell of the ideal line: the later
+// values are the ones kept the next time.
+TEST(LineSetUp, EachSwitchToIdealKeepsTheValuesThenInForce)
+{
+    Circuit circuit = start_up_circuit();
+    set_line_ideal(circuit, false);
+    circuit.Z_L2 = {7, 1};
+    set_line_ideal(circuit, true);
+    zero_ideal_line_impedances(circuit);
+    set_line_ideal(circuit, true); // chosen again: the zeros are not kept
+    zero_ideal_line_impedances(circuit);
+    set_line_ideal(circuit, false);
+    EXPECT_EQ(circuit.Z_L2.re, 7);
+    circuit.Z_L2 = {0.5L, 0};
+    set_line_ideal(circuit, true);
+    zero_ideal_line_impedances(circuit);
+    EXPECT_EQ(circuit.Z_L2.re, 0);
+    set_line_ideal(circuit, false);
+    EXPECT_EQ(circuit.Z_L2.re, 0.5L);
+    EXPECT_EQ(circuit.Z_L2.im, 0);
+}
+
 TEST(OpenedConductors, TheCircuitTakesTheBoxesAndEachOpenedBoxTurnsRed)
 {
     const OpenedConductors cases[] = {
@@ -123,7 +195,7 @@ TEST(OpenedConductors, TheCircuitTakesTheBoxesAndEachOpenedBoxTurnsRed)
 
 // Consumer B cut off from the generator by all three outer conductors no longer
 // holds the calculation back; the neutral conductor does not cut B off, and closing
-// a conductor again does not take it back.
+// one of the three again makes the unfinished B unfinished again.
 TEST(OpenedConductors, AllThreeOuterConductorsOpenedMakeConsumerBEntered)
 {
     const struct {
@@ -133,8 +205,10 @@ TEST(OpenedConductors, AllThreeOuterConductorsOpenedMakeConsumerBEntered)
         {{true, false, false, false}, false},
         {{true, false, true, true}, false},
         {{true, true, true, false}, true},
-        {{false, true, true, false}, true},
-        {{}, true},
+        {{true, true, true, true}, true},
+        {{false, true, true, false}, false},
+        {{true, true, true, false}, true},
+        {{}, false},
     };
     Circuit circuit = start_up_circuit();
     circuit[ConsumerId::B].entered = false; // an entry of B is running
@@ -143,6 +217,47 @@ TEST(OpenedConductors, AllThreeOuterConductorsOpenedMakeConsumerBEntered)
         apply_opened_conductors(circuit, step.opened);
         EXPECT_EQ(circuit[ConsumerId::B].entered, step.b_entered);
         EXPECT_FALSE(circuit[ConsumerId::A].entered); // A stays connected to the generator
+    }
+}
+
+// Whether B was entered before the cut-off decides what closing a conductor does;
+// B's own entry, conversion or structure switch during the cut-off counts as B's.
+TEST(OpenedConductors, ClosingAConductorReturnsBToTheStateItHadOfItsOwn)
+{
+    const OpenedConductors all{true, true, true, false};
+    const OpenedConductors L2_closed{true, false, true, false};
+    const struct {
+        const char *name;
+        bool entered_before;
+        std::function<void(Calculator &)> during_cut_off;
+        bool entered_after_closing;
+    } cases[] = {
+        {"entered before", true, [](Calculator &) {}, true},
+        {"unfinished before", false, [](Calculator &) {}, false},
+        {"finished during the cut-off", false, [](Calculator &c) { c.convert(ConsumerId::B); },
+         true},
+        {"entry started during the cut-off", true,
+         [](Calculator &c) { c.start_entry(ConsumerId::B, 1); }, false},
+        {"started and finished during the cut-off", false,
+         [](Calculator &c) {
+             c.start_entry(ConsumerId::B, 3);
+             c.convert(ConsumerId::B);
+         },
+         true},
+        {"structure switched during the cut-off", true,
+         [](Calculator &c) { c.switch_structure(ConsumerId::B, false); }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Calculator calculator;
+        if (!c.entered_before)
+            calculator.start_entry(ConsumerId::B, 1);
+        ASSERT_EQ(calculator.circuit()[ConsumerId::B].entered, c.entered_before);
+        calculator.open_conductors(all);
+        EXPECT_TRUE(calculator.circuit()[ConsumerId::B].entered);
+        c.during_cut_off(calculator);
+        calculator.open_conductors(L2_closed);
+        EXPECT_EQ(calculator.circuit()[ConsumerId::B].entered, c.entered_after_closing);
     }
 }
 

@@ -40,6 +40,52 @@ TEST(CalculatorRecalculate, SolvesThenPaintsWhatSolveAndPaintGive)
     EXPECT_EQ(describe(canvas.ops()), describe(expected_canvas.ops()));
 }
 
+// A preset stores source 3 at -240 degrees; the echo shows the +120 of the source
+// field, painted or not, and the numbers are those of the set-up sources.
+TEST(CalculatorRecalculate, AChosenPresetIsEchoedAsTheSourceFieldsShowIt)
+{
+    const struct {
+        SourcePreset preset;
+        const char *echo;
+    } cases[] = {
+        {SourcePreset::volts_230_94, "U_q3 =  230.9401 ·  exp(+j 120.00° )"},
+        {SourcePreset::volts_230, "U_q3 =  230.0000 ·  exp(+j 120.00° )"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.echo);
+        Calculator calculator = started();
+        calculator.choose_preset(c.preset);
+        ASSERT_EQ(calculator.circuit().U_q3.deg, -240);
+        RecordingCanvas canvas;
+        calculator.recalculate(&canvas);
+        EXPECT_EQ(calculator.circuit().U_q3.deg, 120);
+        EXPECT_EQ(calculator.solution().U_q3.deg, 120);
+        std::size_t echoes = 0;
+        for (const CanvasOp &op : canvas.texts())
+            echoes += op.text == c.echo ? 1 : 0;
+        EXPECT_EQ(echoes, 1U);
+
+        Calculator set_up_first = started();
+        set_up_first.choose_preset(c.preset);
+        set_up_first.set_up_sources();
+        set_up_first.recalculate(nullptr);
+        expect_same_solution(calculator.solution(), set_up_first.solution());
+    }
+}
+
+// The free mode's sources are the user's: a recalculation leaves them as stored.
+TEST(CalculatorRecalculate, FreeSourcesAreSolvedAsStored)
+{
+    Circuit circuit = start_up_circuit();
+    circuit.preset = SourcePreset::free;
+    circuit.U_q2 = {100, -240};
+    Calculator calculator(circuit);
+    calculator.recalculate(nullptr);
+    EXPECT_EQ(calculator.circuit().U_q2.deg, -240);
+    EXPECT_EQ(calculator.solution().U_q2.abs, 100);
+    EXPECT_EQ(calculator.solution().U_q2.deg, -240);
+}
+
 TEST(CalculatorRecalculate, WithoutACanvasSolvesAlikeAndPaintsNothing)
 {
     Calculator painted = started();

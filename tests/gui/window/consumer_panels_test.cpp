@@ -208,10 +208,11 @@ const std::array<KindCase, 6> kind_cases{{
      {1000, 31.4159265L}},
     {4,
      {{"4_1", "1e-9", Qt::Key_Return, "1.000E-009"}},
-     {"   0.0000", "-3183.0989"},
-     {0, -3183.0988618L},
-     {"   0.0000", "-3183.0989"},
-     {0, -3183.0988618L}},
+     // 1 nF as typed: -j / (2 pi 50 Hz 1e-9 F).
+     {"   0.0000", "-3183098.8618"},
+     {0, -3183098.8618379L},
+     {"   0.0000", "-3183098.8618"},
+     {0, -3183098.8618379L}},
     {5,
      {{"5_1", "10", Qt::Key_Return, "    10.0000"}, {"5_2", "0,9", Qt::Key_Tab, "     0.9000"}},
      {"  12.8547", "   6.2258"},
@@ -577,15 +578,120 @@ TEST_F(ConsumerColumn, EnterStoresWhatWasTypedNotItsShortenedText)
     EXPECT_TRUE(recorder.messages.empty());
 }
 
-TEST_F(ConsumerColumn, ClickIntoAFieldCommitsItsText)
+// A text the user changed is committed on the way out, by click or Tab; a field
+// merely passed through keeps the value stored before, even where its text shows
+// that value shortened. Enter commits whatever the field shows.
+TEST_F(ConsumerColumn, OnlyAChangedTextIsCommittedWhenTheFieldIsLeft)
+{
+    enum class Leave { click_in_again, tab, enter };
+    struct Case {
+        bool typed;
+        Leave leave;
+        Real stored; // Rs 2 of consumer A afterwards, ohm
+        const char *shown;
+    };
+    const Case cases[] = {
+        {false, Leave::click_in_again, 1234.56L, "1.235E+003"},
+        {false, Leave::tab, 1234.56L, "1.235E+003"},
+        {false, Leave::enter, 1235, "1.235E+003"},
+        {true, Leave::click_in_again, 7, "     7.0000"},
+        {true, Leave::tab, 7, "     7.0000"},
+    };
+    for (const Case &t : cases) {
+        start_entry_of(column_a, true, 3);
+        type("E_a3_21", "1234,56", Qt::Key_Return);
+        ASSERT_EQ(text_of("E_a3_21"), "1.235E+003");
+        Edit &field = form->edit("E_a3_21");
+        QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(5, 8));
+        settle();
+        if (t.typed)
+            QTest::keyClicks(&field, "7");
+        switch (t.leave) {
+        case Leave::click_in_again:
+            QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(5, 8));
+            break;
+        case Leave::tab:
+            QTest::keyClick(&field, Qt::Key_Tab);
+            break;
+        case Leave::enter:
+            QTest::keyClick(&field, Qt::Key_Return);
+            break;
+        }
+        settle();
+        EXPECT_EQ(consumer(ConsumerId::A).entries[star_structure].Rs[1], t.stored)
+            << t.typed << " " << static_cast<int>(t.leave);
+        EXPECT_EQ(text_of("E_a3_21"), t.shown) << t.typed << " " << static_cast<int>(t.leave);
+    }
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+// The line fields share the rule: passing through one neither wipes the report nor
+// recalculates it.
+TEST_F(ConsumerColumn, PassingThroughAnUnchangedLineFieldKeepsTheReport)
+{
+    pick("RG_ltg_imp", 1);
+    type("E_zl1re", "0,123456", Qt::Key_Return);
+    const Real stored = circuit().Z_L1.re;
+    const int wipes = form->observation.results_wipes;
+    const int recalculations = form->observation.recalculations;
+    Edit &field = form->edit("E_zl1re");
+    QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(5, 8));
+    QTest::keyClick(&field, Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(circuit().Z_L1.re, stored);
+    EXPECT_EQ(form->observation.results_wipes, wipes);
+    EXPECT_EQ(form->observation.recalculations, recalculations);
+    EXPECT_GT(painted_results(), 100);
+}
+
+// The equivalence panels only show values: typing changes nothing, no way out of
+// them commits or refuses anything (not even the empty fields a structure switch
+// leaves), Tab passes them by, and a long value shows its first digits.
+TEST_F(ConsumerColumn, EquivalenceFieldsAreDisplaysThatNeverHoldTheFocus)
 {
     start_entry_of(column_a, true, 1);
-    form->edit("E_a1_21").set_text("7");
-    QTest::mouseClick(&form->edit("E_a1_21"), Qt::LeftButton, {}, QPoint(5, 8));
-    settle();
-    EXPECT_EQ(consumer(ConsumerId::A).star_Z[1].re, 7);
-    EXPECT_EQ(text_of("E_a1_21"), "     7.0000");
-    EXPECT_EQ(focus_name(), "E_a1_21");
+    click_button("B_a_ende");
+    pick("RG_struktur_a", 1); // empties the fields of the converted consumer
+    ASSERT_TRUE(form->panel("P_a_aequi").isVisible());
+    ASSERT_EQ(text_of("E_a11"), "");
+    struct Visit {
+        const char *field;
+        Qt::Key leave; // Qt::Key_unknown: by a click into the next field
+    };
+    const Visit visits[] = {{"E_a11", Qt::Key_Return},
+                            {"E_a22", Qt::Key_Tab},
+                            {"E_a32", Qt::Key_unknown},
+                            {"E_a12", Qt::Key_Backtab}};
+    for (const Visit &v : visits) {
+        Edit &field = form->edit(v.field);
+        EXPECT_TRUE(field.isReadOnly()) << v.field;
+        QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(5, 8));
+        settle();
+        EXPECT_EQ(focus_name(), v.field) << "a click places the cursor, to copy from";
+        QTest::keyClicks(&field, "12");
+        if (v.leave != Qt::Key_unknown)
+            QTest::keyClick(&field, v.leave);
+        settle();
+        EXPECT_EQ(text_of(v.field), "") << v.field;
+        if (v.leave != Qt::Key_unknown) {
+            EXPECT_NE(focus_name(), v.field);
+        }
+    }
+    EXPECT_TRUE(recorder.messages.empty());
+
+    form->panel("P_b_aequi").show();
+    form->button("B_b_neu").setFocus(Qt::OtherFocusReason);
+    for (int k = 0; k < 3; ++k) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_FALSE(focus_name().starts_with("E_b") && focus_name().size() == 5) << focus_name();
+    }
+    form->panel("P_b_aequi").hide();
+
+    start_entry_of(column_a, false, 1);
+    type("E_a1_11", "1e7", Qt::Key_Return);
+    click_button("B_a_ende");
+    EXPECT_EQ(text_of("E_a11"), "10000000.0000");
+    EXPECT_EQ(form->edit("E_a11").cursorPosition(), 0);
 }
 
 // Whatever lands in any of the 78 fields is refused with one message, stored, or
@@ -613,6 +719,8 @@ TEST_F(ConsumerColumn, AnyTextInAnyFieldIsRefusedOnceOrStoredOrIgnored)
     for (const FieldSpec &field_row : field_table()) {
         const std::string name(field_row.name);
         Edit &field = form->edit(name);
+        if (field.isReadOnly())
+            continue; // an equivalence display, see above
         QWidget *panel = field.parentWidget();
         const bool was_visible = panel->isVisible();
         const bool was_enabled = panel->isEnabled();
@@ -721,6 +829,66 @@ TEST_F(ConsumerColumn, LineRadioGroupAppliesTheNeutralBoxRule)
     EXPECT_FALSE(form->check_box("CB_nauf").isVisible());
     pick("RG_ltg34", 1);
     EXPECT_TRUE(form->check_box("CB_nauf").isVisible());
+}
+
+// Keyboard only: a start button hands the focus to the first field of its entry,
+// a finish button to what comes next, never to a check box or button where a stray
+// Space would change the circuit.
+TEST_F(ConsumerColumn, StartAndFinishButtonsHandTheFocusOnToWhatComesNext)
+{
+    const auto press = [this](std::string_view name) {
+        Button &button = form->button(name);
+        button.setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(&button, Qt::Key_Space);
+        settle();
+    };
+    for (const Column *c : {&column_a, &column_b}) {
+        for (int kind = 1; kind <= 6; ++kind) {
+            pick(c->choice_group, kind - 1);
+            press(c->start);
+            const std::string first = c->field(std::to_string(kind) + (kind <= 3 ? "_11" : "_1"));
+            EXPECT_EQ(focus_name(), first);
+            EXPECT_TRUE(form->edit(first).hasSelectedText()) << "typing replaces the text";
+        }
+    }
+
+    struct Finish {
+        const char *before; // a start button of the other consumer, or nullptr
+        const char *button; // the finish button pressed
+        const char *group;  // the focus then is on this group's selected item ...
+        const char *field;  // ... or in this field
+    };
+    const Finish finishes[] = {
+        {nullptr, "B_a_ende", "RG_Wahl_b", nullptr},
+        {"B_eing_b", "B_a_ende", nullptr, "E_b1_11"},
+        {nullptr, "B_umr_b", "RG_betr_wink", nullptr},
+    };
+    for (const Finish &t : finishes) {
+        // Both columns back to their choice panels, no entry running.
+        for (const Column *c : {&column_a, &column_b}) {
+            pick(c->structure, 1);
+            pick(c->structure, 0);
+            click_button(c->change);
+        }
+        pick("RG_Wahl_A", 0);
+        pick("RG_Wahl_b", 0);
+        press("B_eing_a");
+        if (t.before)
+            press(t.before);
+        if (std::string_view(t.button) == "B_umr_b") {
+            press("B_a_ende");
+            press("B_eing_b");
+        }
+        press(t.button);
+        QWidget *focus = QApplication::focusWidget();
+        if (t.group) {
+            RadioGroup &group = form->radio_group(t.group);
+            EXPECT_EQ(focus, &group.button(group.item_index())) << t.button << " " << focus_name();
+        } else {
+            EXPECT_EQ(focus_name(), t.field) << t.button;
+        }
+    }
+    EXPECT_TRUE(recorder.messages.empty());
 }
 
 TEST_F(ConsumerColumn, TabWalksTheEntryPanelsRowByRow)

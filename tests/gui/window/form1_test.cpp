@@ -6,6 +6,7 @@
 #include "window/form1.h"
 
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -169,8 +170,9 @@ TEST_F(MainWindow, TabWalksThePanelsInTheirOrderAndSkipsHiddenPanels)
     const Walk walks[] = {
         {{"P_a1"}, "E_a1_11", {"E_a1_12", "E_a1_21", "E_a1_22", "E_a1_31", "E_a1_32", "B_a_ende"}},
         {{"P_b3"}, "E_b3_11", {"E_b3_12", "E_b3_21", "E_b3_22", "E_b3_31", "E_b3_32", "Button7"}},
-        {{"P_a_aequi"}, "E_a11", {"E_a21", "E_a31", "E_a12", "E_a22", "E_a32", "B_a_neu"}},
-        {{"P_b_aequi"}, "B_b_neu", {"E_b11", "E_b12", "E_b21", "E_b31", "E_b22", "E_b32"}},
+        // The equivalence fields are displays, no stops.
+        {{"P_a_aequi"}, "E_a11", {"B_a_neu"}},
+        {{"P_b_aequi"}, "B_b_neu", {"B_eing_b"}},
         {{}, "B_eing_a", {"RG_Wahl_A[Impedanzen mit  Z = RE + j IM ]", "B_eing_b"}},
     };
     for (const Walk &walk : walks) {
@@ -190,11 +192,80 @@ TEST_F(MainWindow, TabWalksThePanelsInTheirOrderAndSkipsHiddenPanels)
 
 TEST_F(MainWindow, ClickIntoAFieldEntersItAgainWithTheWholeTextSelected)
 {
-    form->panel("P_a_aequi").show();
-    Edit &field = form->edit("E_a21");
+    form->panel("P_a1").show();
+    Edit &field = form->edit("E_a1_21");
     QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(5, 8));
     EXPECT_TRUE(field.hasFocus());
     EXPECT_EQ(field.selectedText(), QString::fromStdString(field.text()));
+}
+
+// No inked part of a label reaches under an edit field of its panel, in either
+// structure and for every input kind. A caption may leave room for a field in a
+// run of blanks ("U_q1 =      V_eff"); only the text around it is measured.
+TEST_F(MainWindow, NoLabelTextReachesUnderAnEditField)
+{
+    const auto inked_parts = [](const Label &label) {
+        const QString text = label.QLabel::text();
+        const QFontMetrics metrics = label.fontMetrics();
+        std::vector<QRect> parts;
+        const QRegularExpression words(QStringLiteral("\\S+(?: \\S+)*"));
+        for (auto match = words.globalMatch(text); match.hasNext();) {
+            const QRegularExpressionMatch word = match.next();
+            // Left aligned, centred vertically, as the label draws it.
+            const int left = metrics.horizontalAdvance(text.left(word.capturedStart()));
+            const int baseline = (label.height() - metrics.height()) / 2 + metrics.ascent();
+            parts.push_back(metrics.tightBoundingRect(word.captured())
+                                .translated(label.x() + left, label.y() + baseline));
+        }
+        return parts;
+    };
+    for (const int structure : {0, 1}) {
+        form->radio_group("RG_struktur_a").set_item_index(structure);
+        form->radio_group("RG_struktur_b").set_item_index(structure);
+        form->radio_group("RG_ltg_imp").set_item_index(1);
+        for (int kind = 0; kind < 7; ++kind) {
+            if (kind < 6) {
+                form->radio_group("RG_Wahl_A").set_item_index(kind);
+                form->radio_group("RG_Wahl_b").set_item_index(kind);
+                form->button("B_eing_a").on_click();
+                form->button("B_eing_b").on_click();
+            } else {
+                form->button("B_a_ende").on_click();
+                form->button("B_umr_b").on_click();
+            }
+            for (const Panel *panel : form->findChildren<Panel *>()) {
+                if (!panel->isVisible())
+                    continue;
+                for (const Label *label : panel->findChildren<Label *>(Qt::FindDirectChildrenOnly))
+                    for (const QRect &part : inked_parts(*label))
+                        for (const Edit *field : panel->findChildren<Edit *>())
+                            EXPECT_FALSE(part.intersects(field->geometry()))
+                                << panel->objectName().toStdString() << ": \"" << label->text()
+                                << "\" under " << field->objectName().toStdString() << " ink "
+                                << part.left() << ".." << part.right() << "," << part.top() << ".."
+                                << part.bottom() << " field " << field->x() << "," << field->y()
+                                << " (structure " << structure << ", kind " << kind + 1 << ")";
+            }
+        }
+    }
+    recorder.messages.clear();
+}
+
+// The potentials button sits where the diagram draws nothing, whatever the line.
+TEST_F(MainWindow, ThePotentialsButtonCoversNothingOfTheDiagram)
+{
+    const QRect covered = form->button("Button6").geometry();
+    for (const int three : {0, 1}) {
+        for (const int real : {0, 1}) {
+            form->radio_group("RG_ltg34").set_item_index(three == 1 ? 0 : 1);
+            form->radio_group("RG_ltg_imp").set_item_index(real);
+            int drawn = 0;
+            for (int y = covered.top(); y <= covered.bottom(); ++y)
+                for (int x = covered.left(); x <= covered.right(); ++x)
+                    drawn += form->qt_canvas().pixel(x, y) == colors::line ? 0 : 1;
+            EXPECT_EQ(drawn, 0) << "three conductors " << three << ", real line " << real;
+        }
+    }
 }
 
 TEST_F(MainWindow, PaintingShowsTheCanvasAndChangesNothingElse)

@@ -523,10 +523,8 @@ private:
         // While a consumer is being entered the circuit holds its entry in progress
         // (input kind 1 types straight into the impedances), and a report on show
         // still describes the circuit of the last calculation: a new start of an
-        // entry leaves the report as it is, and the supply presets recalculate during
-        // an entry, then set the sources up again (source 3 from -240 to +120
-        // degrees) and switch the display back to magnitude and angle without a
-        // second recalculation.
+        // entry leaves the report as it is, and the node-table buttons recalculate
+        // whatever the consumers' state.
         if (!form_->circuit().both_entered()) {
             ++skipped_comparisons_;
             return;

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace kallistor {
 namespace {
@@ -179,14 +180,60 @@ TEST_F(SettingsWindow, RedrawInFreeModeLeavesTheFocusWhereTheUserIsTyping)
     EXPECT_TRUE(form->edit("E_u1").isEnabled());
 }
 
-TEST_F(SettingsWindow, PresetWithConsumerBUnfinishedStillShowsResults)
+// Results wait for the consumer being entered: a preset wipes the report and paints
+// none of half-typed values; finishing the entry then shows the preset's results.
+TEST_F(SettingsWindow, PresetWithAConsumerUnfinishedWipesAndWaitsForIt)
 {
-    leave_unfinished("B_eing_b");
-    click_item("RG_uampl", 1);
-    EXPECT_TRUE(results_shown());
-    EXPECT_EQ(form->circuit().U_q1.abs, 230.9401L);
-    // The display mode was already magnitude and angle: no click, no message.
-    EXPECT_TRUE(recorder.messages.empty());
+    const std::pair<const char *, const char *> cases[] = {{"B_eing_b", "B_umr_b"},
+                                                           {"B_eing_a", "B_a_ende"}};
+    Real volts = 230.0L;
+    for (const auto &[start, finish] : cases) {
+        SCOPED_TRACE(start);
+        volts = volts == 230.0L ? 230.9401L : 230.0L;
+        leave_unfinished(start);
+        form->recalculate();
+        ASSERT_TRUE(results_shown());
+        const int recalculations = form->observation.recalculations;
+
+        click_item("RG_uampl", volts == 230.0L ? 0 : 1);
+        EXPECT_EQ(form->observation.recalculations, recalculations);
+        EXPECT_FALSE(results_shown());
+        EXPECT_EQ(form->circuit().U_q1.abs, volts);
+        EXPECT_EQ(form->circuit().U_q3.deg, 120);
+        EXPECT_EQ(field("E_u2"), format_number(volts));
+        EXPECT_EQ(field("E_p3"), "   120.0000");
+        // The display mode was already magnitude and angle: no click, no message.
+        EXPECT_TRUE(recorder.messages.empty());
+
+        QTest::mouseClick(&form->button(finish), Qt::LeftButton);
+        ASSERT_TRUE(form->circuit().both_entered());
+        EXPECT_TRUE(results_shown());
+        EXPECT_NEAR(static_cast<double>(form->solution().node_potential[1].re),
+                    static_cast<double>(volts), 1e-3);
+    }
+}
+
+// Every recalculation of a preset click solves and echoes source 3 as its field
+// shows it (+120 degrees), although the preset itself stores -240.
+TEST_F(SettingsWindow, PresetReportEchoesTheSourcesAsTheFieldsShowThem)
+{
+    std::vector<Real> echoed_angles;
+    form->observation.run_pipeline = [&](Calculator &calculator, Canvas &canvas) {
+        RecalculationResult result = calculator.recalculate(&canvas);
+        echoed_angles.push_back(calculator.solution().U_q3.deg);
+        return result;
+    };
+    click_item("RG_betr_wink", 1);
+    for (const int item : {1, 0, 2, 1}) {
+        SCOPED_TRACE(item);
+        echoed_angles.clear();
+        click_item("RG_uampl", item);
+        EXPECT_FALSE(echoed_angles.empty());
+        for (const Real angle : echoed_angles)
+            EXPECT_EQ(angle, 120);
+        EXPECT_EQ(field("E_p3"), "   120.0000");
+        EXPECT_TRUE(results_shown());
+    }
 }
 
 TEST_F(SettingsWindow, PresetSwitchingBackTheDisplayModeAsksForAnUnfinishedConsumer)
@@ -199,27 +246,49 @@ TEST_F(SettingsWindow, PresetSwitchingBackTheDisplayModeAsksForAnUnfinishedConsu
     EXPECT_TRUE(form->circuit().display_polar);
 }
 
-TEST_F(SettingsWindow, TypedSourceValueInFreeModeWipesTheResultsWithoutRecalculating)
+// A typed source value shows its results at once, as a typed line impedance does.
+TEST_F(SettingsWindow, TypedSourceValueInFreeModeRecalculates)
 {
     click_item("RG_uampl", 2);
     ASSERT_TRUE(focused("E_u1"));
     ASSERT_TRUE(results_shown());
+    const int wipes = form->observation.results_wipes;
     QTest::keyClicks(&form->edit("E_u1"), "400");
     QTest::keyClick(&form->edit("E_u1"), Qt::Key_Return);
 
     EXPECT_EQ(form->circuit().U_q1.abs, 400);
     EXPECT_EQ(field("E_u1"), "   400.0000");
-    EXPECT_FALSE(results_shown());
-    EXPECT_TRUE(recorder.messages.empty());
-
-    // The next recalculation uses the typed value; a preset then replaces it.
-    click_item("RG_ltg34", 0);
+    EXPECT_GT(form->observation.results_wipes, wipes);
     EXPECT_TRUE(results_shown());
     EXPECT_NEAR(static_cast<double>(form->solution().node_potential[1].re), 400.0, 1e-3);
-    EXPECT_EQ(field("E_u1"), "   400.0000");
+    EXPECT_TRUE(recorder.messages.empty());
+
+    type("E_p2", "-300"); // stored as +60 degrees
+    EXPECT_EQ(field("E_p2"), "    60.0000");
+    EXPECT_TRUE(results_shown());
+    EXPECT_NEAR(static_cast<double>(form->solution().node_potential[2].im),
+                230 * std::sqrt(3.0) / 2, 1e-3);
+
+    // A preset then replaces the typed values.
     click_item("RG_uampl", 0);
     EXPECT_EQ(form->circuit().U_q1.abs, 230);
     EXPECT_EQ(field("E_u1"), "   230.0000");
+}
+
+TEST_F(SettingsWindow, TypedSourceValueWithAConsumerUnfinishedWipesTheResults)
+{
+    click_item("RG_uampl", 2);
+    leave_unfinished("B_eing_a");
+    form->recalculate();
+    ASSERT_TRUE(results_shown());
+    const int recalculations = form->observation.recalculations;
+
+    type("E_u3", "100");
+    EXPECT_EQ(form->circuit().U_q3.abs, 100);
+    EXPECT_EQ(field("E_u3"), "   100.0000");
+    EXPECT_FALSE(results_shown());
+    EXPECT_EQ(form->observation.recalculations, recalculations);
+    EXPECT_TRUE(recorder.messages.empty());
 }
 
 TEST(SourcePresets, SelectingAndSettingUpStoreTheSamePhasors)
@@ -349,9 +418,20 @@ TEST_F(SettingsWindow, RealLineShowsZeroedFieldsAndIdealLineZeroesTheImpedances)
     EXPECT_TRUE(ink_at(380, 20));
     EXPECT_TRUE(results_shown());
 
+    // Real again: the typed impedances are back in the fields and in the results.
     click_item("RG_ltg_imp", 1);
-    EXPECT_EQ(field("E_zl1re"), "     0.0000");
-    EXPECT_EQ(field("E_znim"), "     0.0000");
+    const std::pair<const char *, const char *> shown[] = {
+        {"E_zl1re", "     5.0000"}, {"E_zl2re", "     0.0000"}, {"E_zl3re", "     1.0000"},
+        {"E_znre", "     2.0000"},  {"E_zl1im", "     3.0000"}, {"E_zl2im", "     0.0000"},
+        {"E_zl3im", "    -2.0000"}, {"E_znim", "     1.0000"}};
+    for (const auto &[name, text] : shown)
+        EXPECT_EQ(field(name), text) << name;
+    EXPECT_EQ(circuit.Z_L1.re, 5);
+    EXPECT_EQ(circuit.Z_L3.im, -2);
+    EXPECT_EQ(circuit.Z_N.im, 1);
+    EXPECT_TRUE(results_shown());
+    EXPECT_NEAR(static_cast<double>(form->solution().Z_L1.abs), std::hypot(5.0, 3.0), 1e-12);
+    EXPECT_NEAR(static_cast<double>(form->solution().admittances.Y_L3.re), 1.0 / 5, 1e-12);
 }
 
 TEST_F(SettingsWindow, NeutralImpedanceSurvivesTheIdealLineWhileThereAreThreeConductors)
@@ -378,6 +458,13 @@ TEST_F(SettingsWindow, NeutralImpedanceSurvivesTheIdealLineWhileThereAreThreeCon
     click_item("RG_ltg34", 1);
     EXPECT_EQ(circuit.Z_N.re, 0);
     EXPECT_EQ(field("E_znre"), "     0.0000");
+
+    // And brought back with the others when the line is real again.
+    click_item("RG_ltg_imp", 1);
+    EXPECT_EQ(field("E_zl2re"), "     4.0000");
+    EXPECT_EQ(field("E_znre"), "     2.5000");
+    EXPECT_EQ(field("E_znim"), "    -1.5000");
+    EXPECT_EQ(circuit.Z_N.im, -1.5L);
 }
 
 // With the node-potential table on show, every settings change leaves the table and
@@ -483,11 +570,32 @@ TEST_F(SettingsWindow, OpeningAllOuterConductorsCountsAnUnfinishedConsumerBAsEnt
     EXPECT_TRUE(b.entered);
     EXPECT_TRUE(results_shown());
 
-    // Closing a conductor again does not take it back.
+    // Closing one of them again: B is unfinished again and the results wait for it.
+    click_box("CB_l1auf");
+    EXPECT_FALSE(b.entered);
+    EXPECT_FALSE(results_shown());
+    EXPECT_TRUE(form->panel("P_wahl_b").isVisible()); // the entry of B is still on show
+
     click_box("CB_l1auf");
     EXPECT_TRUE(b.entered);
     EXPECT_TRUE(results_shown());
+    // Finished while cut off, B stays entered when a conductor closes.
+    QTest::mouseClick(&form->button("B_umr_b"), Qt::LeftButton);
+    click_box("CB_l3auf");
+    EXPECT_TRUE(b.entered);
+    EXPECT_TRUE(results_shown());
     EXPECT_TRUE(recorder.messages.empty());
+}
+
+TEST_F(SettingsWindow, ClosingAConductorKeepsAConsumerBEnteredBeforeTheCutOff)
+{
+    for (const char *box : {"CB_l1auf", "CB_l2auf", "CB_l3auf"})
+        click_box(box);
+    for (const char *box : {"CB_l2auf", "CB_l1auf"}) {
+        click_box(box);
+        EXPECT_TRUE(form->circuit()[ConsumerId::B].entered) << box;
+        EXPECT_TRUE(results_shown()) << box;
+    }
 }
 
 } // namespace
