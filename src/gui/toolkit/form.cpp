@@ -51,15 +51,18 @@ Form::ExitScope::ExitScope(Form *form) : form_(form)
         ++form_->exit_depth_;
 }
 
+// The queued call owns the slot object Qt allocates for it and deletes it once
+// delivered, which the analyzer cannot see.
+// NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
 Form::ExitScope::~ExitScope()
 {
     if (!form_ || --form_->exit_depth_ > 0 || !form_->pending_focus_)
         return;
     // Queued: the focus change that raised the exit, and the mouse press that caused
     // it, are delivered first, even when a message box ran while the handler did.
-    QMetaObject::invokeMethod(
-        form_, [form = form_] { form->take_focus_back(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(form_, &Form::take_focus_back, Qt::QueuedConnection);
 }
+// NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 
 Form *form_of(QWidget &widget)
 {
@@ -116,11 +119,13 @@ void Form::focus_control(QWidget &control)
 
 void Form::take_focus_back()
 {
-    const QPointer<QWidget> target = pending_focus_;
-    pending_focus_.clear();
+    const QPointer<QWidget> target(pending_focus_.data());
+    pending_focus_ = nullptr;
     if (!target)
         return;
     cancel_presses(*this);
+    if (!target)
+        return;
     restoring_focus_ = true;
     focus_and_select(*target);
     restoring_focus_ = false;
