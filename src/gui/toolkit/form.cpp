@@ -66,7 +66,12 @@ Form::ExitScope::~ExitScope()
 
 Form *form_of(QWidget &widget)
 {
-    return dynamic_cast<Form *>(widget.window());
+    // The nearest form up the parents, not the window: on a small screen the form
+    // is shown inside a scroll area, which is then the window.
+    for (QWidget *w = &widget; w; w = w->parentWidget())
+        if (auto *form = dynamic_cast<Form *>(w))
+            return form;
+    return nullptr;
 }
 
 bool Form::is_stop(QWidget *widget) const

@@ -4,9 +4,12 @@
 #include "painting/diagram.h"
 #include "toolkit/controls.h"
 #include "window/form1.h"
+#include "window/screen_fit.h"
 
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -283,6 +286,52 @@ TEST_F(MainWindow, PaintingShowsTheCanvasAndChangesNothingElse)
     EXPECT_EQ(form->qt_canvas().pixel(100, 350), colors::consumer_a);
     EXPECT_TRUE(form->button("Button6").hasFocus());
     EXPECT_EQ(recorder.messages.size(), 1U);
+}
+
+// A screen that holds the client shows the form itself as the window, as always.
+TEST(ScreenFit, AScreenThatHoldsTheClientShowsTheFormItself)
+{
+    test::MessageRecorder recorder;
+    test::ModalDialogGuard guard;
+    auto form = std::make_unique<TForm1>();
+    const TForm1 *client = form.get();
+    for (const QSize available : {QSize(1600, 1000), QSize(1304, 722)})
+        EXPECT_EQ(main_window(std::make_unique<TForm1>(), available)->objectName(),
+                  QStringLiteral("Form1"));
+    EXPECT_EQ(main_window(std::move(form), QSize(1304, 722)).get(), client);
+}
+
+// On a smaller screen (1280 x 800 logical at 125 %, less a task bar) the client is
+// shown in a scroll area within that area, and the form's own focus handling goes
+// on working inside it.
+TEST(ScreenFit, ASmallerScreenShowsTheClientInAScrollArea)
+{
+    test::MessageRecorder recorder;
+    test::ModalDialogGuard guard;
+    auto form = std::make_unique<TForm1>();
+    recorder.messages.clear(); // the start-up message
+    TForm1 *client = form.get();
+    const std::unique_ptr<QWidget> window = main_window(std::move(form), QSize(1280, 760));
+    auto *area = dynamic_cast<QScrollArea *>(window.get());
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->widget(), client);
+    EXPECT_EQ(area->windowTitle(), client->windowTitle());
+    EXPECT_LE(area->width(), 1280);
+    EXPECT_LE(area->height(), 760);
+
+    area->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(area));
+    EXPECT_EQ(client->size(), QSize(window_width, window_height)) << "the client keeps its size";
+    EXPECT_EQ(form_of(client->edit("E_u1")), client);
+    EXPECT_GT(area->horizontalScrollBar()->maximum(), 0)
+        << "the right edge is reached by scrolling";
+
+    // The start button hands the focus to the first entry field, as it does in the
+    // plain window.
+    QTest::mouseClick(&client->button("B_eing_a"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), &client->edit("E_a1_11"));
+    EXPECT_TRUE(recorder.messages.empty());
 }
 
 } // namespace

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "window/form1.h"
+
+#include <QSize>
+#include <QWidget>
+
+#include <memory>
+
+namespace kallistor {
+
+// The window as it is shown on a screen whose area for windows is `available`: the
+// form itself when its fixed client fits, else a scroll area no larger than that
+// area, which owns the form and shows it whole by scrolling, so that no part of the
+// window lies off the screen.
+[[nodiscard]] std::unique_ptr<QWidget> main_window(std::unique_ptr<TForm1> form, QSize available);
+
+// Shows the window returned by main_window; a scroll area fills the area for
+// windows.
+void show_main_window(QWidget &window);
+
+} // namespace kallistor
