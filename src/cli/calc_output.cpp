@@ -2,6 +2,7 @@
 
 #include "circuit/network_facts.h"
 #include "network/netlist.h"
+#include "painting/network_report.h"
 #include "painting/potential_table.h"
 #include "painting/report.h"
 
@@ -41,10 +42,9 @@ template <class Visit> void visit_shown_results(const Calculator &calculator, Vi
     const bool neutral = !circuit.three_wire;
     for (const ConsumerId id : consumer_ids)
         visit_consumer_results(circuit, s, id, visit);
-    if (circuit.three_wire && circuit[ConsumerId::A].star)
-        visit("U_SPA", s[ConsumerId::A].U_SP);
-    if (circuit[ConsumerId::B].star && (circuit.three_wire || circuit.opened.N))
-        visit("U_SPB", s[ConsumerId::B].U_SP);
+    for (const ConsumerId id : consumer_ids)
+        if (star_point_shown(circuit, id))
+            visit(std::string("U_SP") + facts_of(id).letter, s[id].U_SP);
     visit("I_1", s.I_1);
     visit("I_2", s.I_2);
     visit("I_3", s.I_3);

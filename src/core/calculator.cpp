@@ -43,8 +43,7 @@ void Calculator::switch_structure(ConsumerId consumer, bool star)
     c.star = star;
     end_entry(sessions_, consumer);
     reset_consumer_values(c);
-    for (auto &structure : solution_[consumer].Z_polar)
-        structure.fill({1000, 0});
+    show_reset_impedances(solution_[consumer]);
     c.entered = false;
     c.entered_by_cut_off = false;
 }

@@ -6,8 +6,6 @@ namespace kallistor {
 
 namespace {
 
-constexpr Complex one_kilo_ohm{1000, 0};
-
 void reset_entries(ConsumerEntries &entries)
 {
     entries.Rs = {1000, 1000, 1000};
@@ -30,8 +28,8 @@ std::string branch_label(std::string_view prefix, ConsumerId id, bool star, int 
 
 void reset_consumer_values(Consumer &consumer)
 {
-    consumer.star_Z.fill(one_kilo_ohm);
-    consumer.delta_Z.fill(one_kilo_ohm);
+    consumer.star_Z.fill(reset_impedance);
+    consumer.delta_Z.fill(reset_impedance);
     for (ConsumerEntries &entries : consumer.entries)
         reset_entries(entries);
 }

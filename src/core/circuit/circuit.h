@@ -129,6 +129,9 @@ struct Circuit {
 // star with their entry records at the reset values, magnitude-and-angle display.
 [[nodiscard]] Circuit start_up_circuit();
 
+// The impedance of every branch after a reset, ohm.
+inline constexpr Complex reset_impedance{1000, 0};
+
 // Resets both impedance sets of a consumer to 1000 + j0 ohm and its two entry
 // records to Rs 1000, Ls 0, P_el 10, P_mech 10, cos_phi 0.8, eta 0.9 (C is left as
 // it is).

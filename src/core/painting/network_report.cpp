@@ -62,6 +62,13 @@ void write_currents(bool polar, bool neutral, const Solution &s, BlockWriter &bl
 
 } // namespace
 
+bool star_point_shown(const Circuit &circuit, ConsumerId consumer)
+{
+    if (!circuit[consumer].star)
+        return false;
+    return consumer == ConsumerId::A ? circuit.three_wire : circuit.three_wire || circuit.opened.N;
+}
+
 void report_network(const Circuit &circuit, const Solution &solution,
                     std::vector<ReportBlock> &blocks)
 {
@@ -69,10 +76,9 @@ void report_network(const Circuit &circuit, const Solution &solution,
     const bool polar = circuit.display_polar;
     const bool neutral = !circuit.three_wire;
 
-    if (circuit.three_wire && circuit[ConsumerId::A].star)
-        report_star_point(circuit, s, ConsumerId::A, blocks);
-    if (circuit[ConsumerId::B].star && (circuit.three_wire || circuit.opened.N))
-        report_star_point(circuit, s, ConsumerId::B, blocks);
+    for (const ConsumerId id : consumer_ids)
+        if (star_point_shown(circuit, id))
+            report_star_point(circuit, s, id, blocks);
 
     const int generator_x = report_text_x(0);
     {

@@ -62,6 +62,9 @@ struct Solution {
     }
 };
 
+// Shows a consumer's impedances at their reset value until the next check.
+void show_reset_impedances(ConsumerSolution &consumer);
+
 // The solution before any recalculation: no admittances, the consumers' polar forms
 // at the reset value of 1000 ohm.
 [[nodiscard]] Solution empty_solution();

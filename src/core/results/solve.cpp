@@ -181,12 +181,17 @@ void solve_source_powers(Solution &s)
 
 } // namespace
 
+void show_reset_impedances(ConsumerSolution &consumer)
+{
+    for (auto &structure : consumer.Z_polar)
+        structure.fill(to_polar(reset_impedance));
+}
+
 Solution empty_solution()
 {
     Solution solution;
     for (ConsumerSolution &consumer : solution.consumers)
-        for (auto &structure : consumer.Z_polar)
-            structure.fill({1000, 0});
+        show_reset_impedances(consumer);
     return solution;
 }
 
