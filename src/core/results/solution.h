@@ -3,6 +3,7 @@
 #include "circuit/circuit.h"
 #include "network/admittances.h"
 #include "network/node_equations.h"
+#include "results/sequence.h"
 
 #include <array>
 #include <vector>
@@ -24,6 +25,9 @@ struct ConsumerSolution {
     std::array<Phasor, 3> S_delta;     // S_Z12, S_Z23, S_Z31
     Phasor S_total;                    // S_Ages, S_Bges
     Phasor U_SP;                       // star point against the generator's N
+    // Sequence components and line-to-line voltages of the terminal potentials,
+    // for either structure.
+    UnbalanceFigures unbalance;
 };
 
 // Everything derived from a Circuit by one recalculation: a new value each time.
@@ -45,6 +49,7 @@ struct Solution {
 
     std::array<ConsumerSolution, 2> consumers{}; // indexed by ConsumerId
     Phasor I_1, I_2, I_3, I_N;                   // generator currents, A
+    CurrentUnbalance I_unbalance;                // of I_1, I_2, I_3
     Phasor U_ZL1, U_ZL2, U_ZL3, U_ZN;            // voltage drops along the line, V
     Phasor S_L1, S_L2, S_L3, S_LN;               // line powers, VA (kept in polar form)
     Phasor S_q1, S_q2, S_q3, S_ges;              // source powers and their sum, VA

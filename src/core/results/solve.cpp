@@ -93,6 +93,8 @@ void solve_consumer(const Circuit &circuit, ConsumerId id, const NodePotentials 
     }
     c.S_total = phasor(total, to_polar(total));
 
+    c.unbalance = voltage_unbalance(terminal(0), terminal(1), terminal(2));
+
     const Complex star_point = V[facts.star_point];
     const Real magnitude = std::sqrt(star_point.re * star_point.re + star_point.im * star_point.im);
     c.U_SP = phasor(star_point,
@@ -114,6 +116,7 @@ void form_generator_currents(const Circuit &circuit, Solution &s)
         neutral = neutral + sum;
     }
     s.I_N.set_rect(circuit.three_wire ? Complex{} : neutral);
+    s.I_unbalance = current_unbalance(s.I_1.rect(), s.I_2.rect(), s.I_3.rect());
 }
 
 // Power taken up by an impedance from its voltage and current in polar form.

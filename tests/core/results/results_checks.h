@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -57,6 +58,29 @@ void expect_same(const std::array<T, N> &a, const std::array<T, N> &b, const std
         expect_same(a[k], b[k], what + "[" + std::to_string(k) + "]");
 }
 
+inline void expect_same(const std::optional<Real> &a, const std::optional<Real> &b,
+                        const std::string &what)
+{
+    ASSERT_EQ(a.has_value(), b.has_value()) << what;
+    if (a)
+        expect_same(*a, *b, what);
+}
+
+inline void expect_same(const SequencePhasors &a, const SequencePhasors &b, const std::string &what)
+{
+    expect_same(std::array{a.zero, a.pos, a.neg}, std::array{b.zero, b.pos, b.neg}, what);
+}
+
+inline void expect_same(const UnbalanceFigures &a, const UnbalanceFigures &b,
+                        const std::string &what)
+{
+    expect_same(a.components, b.components, what + ".components");
+    expect_same(a.unbalance_percent, b.unbalance_percent, what + ".unbalance_percent");
+    expect_same(a.line_voltage_deviation_percent, b.line_voltage_deviation_percent,
+                what + ".line_voltage_deviation_percent");
+    expect_same(a.line_voltages, b.line_voltages, what + ".line_voltages");
+}
+
 } // namespace detail
 
 // Every value of two solutions agrees to the last bit.
@@ -80,9 +104,13 @@ inline void expect_same_solution(const Solution &a, const Solution &b)
         expect_same(ca.S_delta, cb.S_delta, name + ".S_delta");
         expect_same(ca.S_total, cb.S_total, name + ".S_total");
         expect_same(ca.U_SP, cb.U_SP, name + ".U_SP");
+        expect_same(ca.unbalance, cb.unbalance, name + ".unbalance");
     }
     expect_same(std::array{a.I_1, a.I_2, a.I_3, a.I_N}, std::array{b.I_1, b.I_2, b.I_3, b.I_N},
                 "I");
+    expect_same(a.I_unbalance.components, b.I_unbalance.components, "I_unbalance");
+    expect_same(a.I_unbalance.unbalance_percent, b.I_unbalance.unbalance_percent,
+                "I_unbalance.unbalance_percent");
     expect_same(std::array{a.U_ZL1, a.U_ZL2, a.U_ZL3, a.U_ZN},
                 std::array{b.U_ZL1, b.U_ZL2, b.U_ZL3, b.U_ZN}, "U_Z");
     expect_same(std::array{a.S_L1, a.S_L2, a.S_L3, a.S_LN},
