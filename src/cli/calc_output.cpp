@@ -10,6 +10,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <string>
 
 namespace kallistor::calc {
 
@@ -149,6 +151,14 @@ public:
             return std::copy_n("null", 4, at);
         return std::to_chars(at, at + 32, x).ptr;
     }
+    void optional_number(const std::optional<Real> &value)
+    {
+        separate();
+        if (value)
+            raw_number(*value);
+        else
+            out_ += "null";
+    }
     void integer(int value)
     {
         separate();
@@ -201,6 +211,21 @@ private:
     bool first_ = true;
 };
 
+void write_components(JsonWriter &json, const SequencePhasors &components,
+                      const std::optional<Real> &unbalance_percent)
+{
+    json.phasor_member("pos", components.pos);
+    json.phasor_member("neg", components.neg);
+    json.phasor_member("zero", components.zero);
+    json.plain_key("unbalance_percent");
+    json.optional_number(unbalance_percent);
+}
+
+std::string consumer_key(ConsumerId id)
+{
+    return {facts_of(id).letter};
+}
+
 } // namespace
 
 void calculate(Calculation &calculation, bool paint)
@@ -211,13 +236,15 @@ void calculate(Calculation &calculation, bool paint)
 
 std::optional<JsonFields> parse_json_fields(std::string_view list)
 {
-    static constexpr std::array<std::pair<std::string_view, JsonField>, 6> names{{
+    static constexpr std::array<std::pair<std::string_view, JsonField>, 8> names{{
         {"node_potentials", JsonField::node_potentials},
         {"impedances", JsonField::impedances},
         {"results", JsonField::results},
         {"messages", JsonField::messages},
         {"report", JsonField::report},
         {"table", JsonField::table},
+        {"sequence", JsonField::sequence},
+        {"line_voltages", JsonField::line_voltages},
     }};
     JsonFields fields = 0;
     while (true) {
@@ -368,6 +395,41 @@ void append_result_json(std::string &out, const Calculation &calculation, JsonFi
         for (const std::string &line : node_potential_lines(solution.node_potential))
             json.string(line);
         json.end(']');
+    }
+
+    if (has(fields, JsonField::sequence)) {
+        json.plain_key("sequence");
+        json.begin('{');
+        for (const ConsumerId id : consumer_ids) {
+            const UnbalanceFigures &figures = solution[id].unbalance;
+            json.plain_key(consumer_key(id));
+            json.begin('{');
+            write_components(json, figures.components, figures.unbalance_percent);
+            json.plain_key("line_voltage_deviation_percent");
+            json.optional_number(figures.line_voltage_deviation_percent);
+            json.end('}');
+        }
+        json.plain_key("currents");
+        json.begin('{');
+        write_components(json, solution.I_unbalance.components,
+                         solution.I_unbalance.unbalance_percent);
+        json.end('}');
+        json.end('}');
+    }
+
+    if (has(fields, JsonField::line_voltages)) {
+        json.plain_key("line_voltages");
+        json.begin('{');
+        for (const ConsumerId id : consumer_ids) {
+            const auto &lines = solution[id].unbalance.line_voltages;
+            json.plain_key(consumer_key(id));
+            json.begin('{');
+            for (int k = 0; k < 3; ++k)
+                json.phasor_member(std::string("U_") + std::string(delta_branch_names[k]),
+                                   lines[k]);
+            json.end('}');
+        }
+        json.end('}');
     }
 
     json.end('}');

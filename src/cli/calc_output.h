@@ -30,9 +30,11 @@ enum class JsonField : unsigned {
     messages = 1U << 3,
     report = 1U << 4,
     table = 1U << 5,
+    sequence = 1U << 6,
+    line_voltages = 1U << 7,
 };
 using JsonFields = unsigned;
-inline constexpr JsonFields all_json_fields = (1U << 6) - 1;
+inline constexpr JsonFields all_json_fields = (1U << 8) - 1;
 
 [[nodiscard]] constexpr bool has(JsonFields fields, JsonField field)
 {
@@ -74,9 +76,18 @@ std::string netlist_text(const Calculation &calculation);
 
 // Appends one JSON object, without a line end, with the members `fields` asks for,
 // in this order: node_potentials, impedances, results, messages, report (needs the
-// painted canvas) and table. Extended-precision values are written as the nearest
-// double in its shortest form (up to 17 significant digits), a value that is no
-// finite number as null; message line breaks are '\n'.
+// painted canvas), table, sequence and line_voltages. Extended-precision values are
+// written as the nearest double in its shortest form (up to 17 significant digits),
+// a value that is no finite number as null; message line breaks are '\n'.
+//
+// "sequence": {"A": {"pos": Q, "neg": Q, "zero": Q, "unbalance_percent": x,
+//                    "line_voltage_deviation_percent": y}, "B": {...},
+//              "currents": {"pos": Q, "neg": Q, "zero": Q, "unbalance_percent": x}}
+// holds the symmetrical components of each consumer's terminal potentials (V) and of
+// the generator currents I_1, I_2, I_3 (A); "line_voltages": {"A": {"U_12": Q,
+// "U_23": Q, "U_31": Q}, "B": {...}} the line-to-line voltages at the terminals (V).
+// Q is {"re", "im", "abs", "deg"}; a percentage is null where the positive sequence
+// is 0.
 void append_result_json(std::string &out, const Calculation &calculation,
                         JsonFields fields = all_json_fields);
 
