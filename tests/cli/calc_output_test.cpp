@@ -223,7 +223,8 @@ TEST(CalcOutput, BatchAnswersEveryLineAndGoesOnAfterABadOne)
     ASSERT_EQ(lines.size(), 4U) << run.out;
     EXPECT_EQ(json::parse(lines[0]), run_json(first));
     EXPECT_EQ(json::parse(lines[1]),
-              json::parse(R"({"error": "consumer_a.capacitances: expected 3 elements, not 2"})"));
+              json::parse(R"({"error": "consumer_a.capacitances: Erwartet wird ein Array mit 3 )"
+                          R"(Einträgen, es hat aber 2."})"));
     EXPECT_TRUE(json::parse(lines[2]).contains("error")) << lines[2];
     EXPECT_EQ(json::parse(lines[3]), run_json(third));
 }

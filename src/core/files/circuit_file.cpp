@@ -1,0 +1,855 @@
+#include "files/circuit_file.h"
+
+#include "circuit/complex_ops.h"
+#include "circuit/network_facts.h"
+#include "circuit/number_text.h"
+#include "entry/conversion.h"
+#include "entry/entry_fields.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+
+namespace kallistor {
+
+namespace {
+
+using json = nlohmann::json;
+using ordered_json = nlohmann::ordered_json;
+
+constexpr std::string_view format_name = "kallistor-circuit";
+
+[[noreturn]] void refuse(const std::string &where, std::string_view what)
+{
+    std::string text = where;
+    if (!text.empty())
+        text += ": ";
+    text += what;
+    throw CircuitFileError(text);
+}
+
+// A text from the input in a message: quoted, escaped, and cut after 40 bytes, so
+// that a megabyte of string does not become a megabyte of message.
+std::string in_quotes(std::string_view text)
+{
+    constexpr std::size_t limit = 40;
+    std::string cut(text.substr(0, limit));
+    if (cut.size() < text.size()) {
+        // Back off to a character boundary before appending the ellipsis.
+        while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0U) == 0x80U)
+            cut.pop_back();
+        if (!cut.empty() && static_cast<unsigned char>(cut.back()) >= 0xC0U)
+            cut.pop_back();
+        cut += "…";
+    }
+    return json(cut).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+bool is_plain_key(std::string_view key)
+{
+    return !key.empty() && std::ranges::all_of(key, [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_';
+    });
+}
+
+std::string at_key(const std::string &where, std::string_view key)
+{
+    std::string path = where;
+    if (!path.empty())
+        path += '.';
+    path += is_plain_key(key) ? std::string(key) : in_quotes(key);
+    return path;
+}
+
+std::string at_index(const std::string &where, std::size_t index)
+{
+    return where + '[' + std::to_string(index) + ']';
+}
+
+// "a, b und c"
+std::string listed(std::initializer_list<std::string_view> items)
+{
+    std::string text;
+    std::size_t k = 0;
+    for (const std::string_view item : items) {
+        if (k > 0)
+            text += k + 1 == items.size() ? " und " : ", ";
+        text += item;
+        ++k;
+    }
+    return text;
+}
+
+// What was found instead, as the end of "gefunden wurde ...".
+std::string found(const json &value)
+{
+    switch (value.type()) {
+    case json::value_t::object:
+        return "ein Objekt";
+    case json::value_t::array:
+        return "ein Array";
+    case json::value_t::string:
+        return "die Zeichenkette " + in_quotes(value.get_ref<const std::string &>());
+    case json::value_t::boolean:
+        return value.get<bool>() ? "true" : "false";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+    case json::value_t::number_float:
+        return "die Zahl " + value.dump();
+    case json::value_t::null:
+        return "null";
+    default:
+        return "ein unbekannter Wert";
+    }
+}
+
+[[noreturn]] void refuse_value(const std::string &where, std::string_view expected,
+                               const json &value)
+{
+    std::string what = "Erwartet wird ";
+    what += expected;
+    what += ", gefunden wurde ";
+    what += found(value);
+    what += '.';
+    refuse(where, what);
+}
+
+void expect_object(const json &value, const std::string &where)
+{
+    if (!value.is_object())
+        refuse_value(where, "ein Objekt", value);
+}
+
+// Refuses the first key of `object` that is not in `allowed`.
+void check_keys(const json &object, std::initializer_list<std::string_view> allowed,
+                const std::string &where)
+{
+    for (const auto &item : object.items()) {
+        if (std::ranges::find(allowed, std::string_view(item.key())) != allowed.end())
+            continue;
+        const std::string place = where.empty() ? "auf der obersten Ebene" : "in " + where;
+        refuse(at_key(where, item.key()),
+               "Unbekannter Schlüssel; " + place + " sind nur " + listed(allowed) + " zulässig.");
+    }
+}
+
+const json &expect_array(const json &value, std::size_t size, const std::string &where)
+{
+    const std::string expected = "ein Array mit " + std::to_string(size) + " Einträgen";
+    if (!value.is_array())
+        refuse_value(where, expected, value);
+    if (value.size() != size)
+        refuse(where,
+               "Erwartet wird " + expected + ", es hat aber " + std::to_string(value.size()) + '.');
+    return value;
+}
+
+// The number as the user would type it into the field. JSON numbers arrive as
+// integers or doubles; a double is written as its shortest decimal text, which is the
+// decimal that was written in the input whenever that has at most 15 significant
+// digits. The field then reads that text at extended precision, so "0.1" meets a
+// bound of 0.1 exactly.
+std::string number_text(const json &value, const std::string &where)
+{
+    std::array<char, 64> buffer{};
+    std::to_chars_result written{};
+    if (value.is_number_unsigned())
+        written =
+            std::to_chars(buffer.data(), buffer.data() + buffer.size(), value.get<std::uint64_t>());
+    else if (value.is_number_integer())
+        written =
+            std::to_chars(buffer.data(), buffer.data() + buffer.size(), value.get<std::int64_t>());
+    else if (value.is_number_float())
+        written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value.get<double>());
+    else
+        refuse_value(where, "eine Zahl", value);
+    return {buffer.data(), written.ptr};
+}
+
+bool expect_boolean(const json &value, const std::string &where)
+{
+    if (!value.is_boolean())
+        refuse_value(where, "true oder false", value);
+    return value.get<bool>();
+}
+
+const std::string &expect_string(const json &value, std::string_view expected,
+                                 const std::string &where)
+{
+    if (!value.is_string())
+        refuse_value(where, expected, value);
+    return value.get_ref<const std::string &>();
+}
+
+struct PresetName {
+    std::string_view name;
+    SourcePreset preset;
+};
+
+// The window's spellings first: the writer takes the first name of a preset.
+constexpr std::array<PresetName, 7> preset_names{{
+    {"230,00 V", SourcePreset::volts_230},
+    {"230,94 V", SourcePreset::volts_230_94},
+    {"Speziell", SourcePreset::free},
+    {"230", SourcePreset::volts_230},
+    {"230.00 V", SourcePreset::volts_230},
+    {"230.94 V", SourcePreset::volts_230_94},
+    {"free", SourcePreset::free},
+}};
+
+std::string_view preset_name(SourcePreset preset)
+{
+    return std::ranges::find(preset_names, preset, &PresetName::preset)->name;
+}
+
+struct Conductor {
+    std::string_view key;
+    std::string_view re_field;
+    std::string_view im_field;
+};
+
+constexpr std::array<Conductor, 4> line_conductors{{
+    {"Z_L1", "E_zl1re", "E_zl1im"},
+    {"Z_L2", "E_zl2re", "E_zl2im"},
+    {"Z_L3", "E_zl3re", "E_zl3im"},
+    {"Z_N", "E_znre", "E_znim"},
+}};
+
+constexpr std::array<std::string_view, 5> kind_keys{"impedances", "polar", "series_rl",
+                                                    "capacitances", "motor"};
+
+// Input application for one circuit, through the window's field commits.
+class InputApplier {
+public:
+    explicit InputApplier(Calculator &calculator) : calculator_(calculator) {}
+
+    void apply(const json &input)
+    {
+        if (!input.is_object())
+            refuse("",
+                   "Die Eingabe muss ein JSON-Objekt sein, gefunden wurde " + found(input) + '.');
+        // Format and version first: a foreign or newer file says so rather than
+        // stumbling over a key this version does not know.
+        if (const auto it = input.find("format"); it != input.end())
+            check_format(*it);
+        if (const auto it = input.find("version"); it != input.end())
+            check_version(*it);
+        check_keys(input,
+                   {"format", "version", "sources", "line", "consumer_a", "consumer_b", "display"},
+                   "");
+        if (const auto it = input.find("sources"); it != input.end())
+            apply_sources(*it);
+        if (const auto it = input.find("line"); it != input.end())
+            apply_line(*it);
+        if (const auto it = input.find("consumer_a"); it != input.end())
+            apply_consumer(*it, ConsumerId::A, "consumer_a");
+        if (const auto it = input.find("consumer_b"); it != input.end())
+            apply_consumer(*it, ConsumerId::B, "consumer_b");
+        if (const auto it = input.find("display"); it != input.end())
+            apply_display(*it);
+    }
+
+private:
+    static void check_format(const json &format)
+    {
+        if (format.is_string() && format.get_ref<const std::string &>() == format_name)
+            return;
+        refuse("format", "Dies ist keine Schaltungsdatei von Kallistor: erwartet wird \"" +
+                             std::string(format_name) + "\", gefunden wurde " + found(format) +
+                             '.');
+    }
+
+    static void check_version(const json &version)
+    {
+        // nlohmann keeps a non-negative integer as unsigned, a negative one as signed.
+        const bool newer =
+            version.is_number_unsigned()
+                ? version.get<std::uint64_t>() > static_cast<std::uint64_t>(circuit_file_version)
+                : version.is_number_integer() && version.get<std::int64_t>() > circuit_file_version;
+        if (version.is_number_integer() && version.get<std::int64_t>() == circuit_file_version)
+            return;
+        const std::string known = std::to_string(circuit_file_version);
+        if (newer)
+            refuse("version", "Die Datei ist in Version " + version.dump() +
+                                  " des Formats geschrieben; dieses Programm kennt nur Version " +
+                                  known + " und kann diese Version nicht lesen.");
+        refuse_value("version", "die Formatversion " + known, version);
+    }
+
+    // Commits `value` as the text of the edit field `field`; a refusal carries the
+    // window's message under the JSON path (the field's name means nothing here).
+    void commit(std::string_view field, const json &value, const std::string &where)
+    {
+        const CommitResult result = calculator_.commit(field, number_text(value, where));
+        if (result.refused()) {
+            std::string message = result.message;
+            std::ranges::replace(message, '\r', '\n');
+            refuse(where, message);
+        }
+        if (result.status != CommitStatus::stored)
+            throw std::logic_error("the field " + std::string(field) + " stores nothing");
+    }
+
+    void apply_sources(const json &sources)
+    {
+        const std::string where = "sources";
+        expect_object(sources, where);
+        check_keys(sources, {"preset", "U_q"}, where);
+        if (const auto it = sources.find("preset"); it != sources.end())
+            apply_preset(*it, at_key(where, "preset"));
+
+        const auto it = sources.find("U_q");
+        if (it == sources.end())
+            return;
+        const std::string u_where = at_key(where, "U_q");
+        // A preset disables the source fields and writes its own values at every redraw.
+        if (calculator_.circuit().preset != SourcePreset::free)
+            refuse(u_where, "Quellenspannungen lassen sich nur mit \"preset\": \"Speziell\" "
+                            "eingeben; jede andere Vorgabe setzt ihre eigenen Werte.");
+        static constexpr std::array<std::string_view, 3> magnitude_fields{"E_u1", "E_u2", "E_u3"};
+        static constexpr std::array<std::string_view, 3> angle_fields{"E_p1", "E_p2", "E_p3"};
+        const json &values = expect_array(*it, 3, u_where);
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::string pair_where = at_index(u_where, k);
+            const json &pair = expect_array(values[k], 2, pair_where);
+            commit(magnitude_fields[k], pair[0], at_index(pair_where, 0));
+            commit(angle_fields[k], pair[1], at_index(pair_where, 1));
+        }
+    }
+
+    void apply_preset(const json &value, const std::string &where)
+    {
+        constexpr std::string_view expected = "\"230,00 V\", \"230,94 V\" oder \"Speziell\"";
+        const std::string &name = expect_string(value, expected, where);
+        const auto it = std::ranges::find(preset_names, name, &PresetName::name);
+        if (it == preset_names.end())
+            refuse_value(where, expected, value);
+        calculator_.choose_preset(it->preset);
+        // The window sets up the source fields right after the choice.
+        calculator_.set_up_sources();
+        // Choosing a preset switches the display back to magnitude and angle.
+        calculator_.set_display_polar(true);
+    }
+
+    void apply_line(const json &line)
+    {
+        const std::string where = "line";
+        expect_object(line, where);
+        check_keys(line, {"conductors", "ideal", "Z_L1", "Z_L2", "Z_L3", "Z_N", "opened"}, where);
+
+        bool set_up = false;
+        if (const auto it = line.find("conductors"); it != line.end()) {
+            const std::int64_t conductors = it->is_number_integer() ? it->get<std::int64_t>() : 0;
+            if (conductors != 3 && conductors != 4)
+                refuse_value(at_key(where, "conductors"), "3 oder 4", *it);
+            calculator_.set_three_wire(conductors == 3);
+            set_up = true;
+        }
+        if (const auto it = line.find("ideal"); it != line.end()) {
+            calculator_.set_ideal_line(expect_boolean(*it, at_key(where, "ideal")));
+            set_up = true;
+        }
+        // The window sets up the line fields after either choice: an ideal line has
+        // no impedances; the neutral conductor's survives while the line has three
+        // conductors.
+        if (set_up)
+            calculator_.set_up_line();
+
+        for (const Conductor &conductor : line_conductors) {
+            const auto it = line.find(conductor.key);
+            if (it == line.end())
+                continue;
+            const std::string z_where = at_key(where, conductor.key);
+            // The window hides the impedance fields of an ideal line and zeroes them.
+            if (calculator_.circuit().ideal_line)
+                refuse(z_where, "Leitungsimpedanzen gibt es nur bei einer realen Leitung "
+                                "(\"ideal\": false).");
+            const json &pair = expect_array(*it, 2, z_where);
+            commit(conductor.re_field, pair[0], at_index(z_where, 0));
+            commit(conductor.im_field, pair[1], at_index(z_where, 1));
+        }
+
+        if (const auto it = line.find("opened"); it != line.end())
+            apply_opened(*it, at_key(where, "opened"));
+    }
+
+    void apply_opened(const json &opened, const std::string &where)
+    {
+        if (!opened.is_array())
+            refuse_value(where, "ein Array der aufgetrennten Leiter", opened);
+        OpenedConductors boxes;
+        for (std::size_t k = 0; k < opened.size(); ++k) {
+            constexpr std::string_view expected = "\"L1\", \"L2\", \"L3\" oder \"N\"";
+            const std::string &name = expect_string(opened[k], expected, at_index(where, k));
+            if (name == "L1")
+                boxes.L1 = true;
+            else if (name == "L2")
+                boxes.L2 = true;
+            else if (name == "L3")
+                boxes.L3 = true;
+            else if (name == "N")
+                boxes.N = true;
+            else
+                refuse_value(at_index(where, k), expected, opened[k]);
+        }
+        // As the check boxes' handler: consumer B, cut off from every outer
+        // conductor, no longer holds the calculation back.
+        calculator_.open_conductors(boxes);
+    }
+
+    void apply_consumer(const json &consumer, ConsumerId id, const std::string &where)
+    {
+        expect_object(consumer, where);
+        check_keys(consumer,
+                   {"structure", "impedances", "polar", "series_rl", "capacitances", "motor"},
+                   where);
+
+        if (const auto it = consumer.find("structure"); it != consumer.end()) {
+            constexpr std::string_view expected = "\"star\" oder \"delta\"";
+            const std::string &structure = expect_string(*it, expected, at_key(where, "structure"));
+            if (structure != "star" && structure != "delta")
+                refuse_value(at_key(where, "structure"), expected, *it);
+            switch_structure(id, structure == "star");
+        }
+
+        std::string_view kind_key;
+        for (const std::string_view key : kind_keys) {
+            if (!consumer.contains(key))
+                continue;
+            if (!kind_key.empty())
+                refuse(where, "Zwei Eingabearten angegeben, \"" + std::string(kind_key) +
+                                  "\" und \"" + std::string(key) +
+                                  "\"; ein Verbraucher wird auf genau eine Art eingegeben.");
+            kind_key = key;
+        }
+        if (kind_key.empty())
+            refuse(where, "Keine Eingabeart angegeben; erwartet wird genau eine von "
+                          "\"impedances\", \"polar\", \"series_rl\", \"capacitances\" oder "
+                          "\"motor\".");
+
+        const json &values = consumer.at(kind_key);
+        const std::string values_where = at_key(where, kind_key);
+        const std::string prefix =
+            std::string("E_") + static_cast<char>(facts_of(id).letter - 'A' + 'a');
+        if (kind_key == "motor") {
+            enter_motor(id, values, values_where, prefix);
+        } else if (kind_key == "capacitances") {
+            start(id, 4);
+            const json &capacitances = expect_array(values, 3, values_where);
+            for (std::size_t k = 0; k < 3; ++k)
+                commit(prefix + "4_" + std::to_string(k + 1), capacitances[k],
+                       at_index(values_where, k));
+        } else {
+            const int kind = kind_key == "impedances" ? 1 : kind_key == "polar" ? 2 : 3;
+            start(id, kind);
+            const json &rows = expect_array(values, 3, values_where);
+            for (std::size_t row = 0; row < 3; ++row) {
+                const std::string row_where = at_index(values_where, row);
+                const json &pair = expect_array(rows[row], 2, row_where);
+                const std::string field =
+                    prefix + std::to_string(kind) + '_' + std::to_string(row + 1);
+                commit(field + '1', pair[0], at_index(row_where, 0));
+                commit(field + '2', pair[1], at_index(row_where, 1));
+            }
+        }
+        calculator_.convert(id);
+    }
+
+    // A missing cos_phi or eta keeps the start value of the entry (0.9 and 0.8).
+    void enter_motor(ConsumerId id, const json &motor, const std::string &where,
+                     const std::string &prefix)
+    {
+        expect_object(motor, where);
+        const bool electrical = motor.contains("P_el");
+        const bool mechanical = motor.contains("P_mech");
+        if (electrical && mechanical)
+            refuse(where, "\"P_el\" und \"P_mech\" zugleich angegeben; ein Motor wird entweder "
+                          "mit seiner elektrischen oder mit seiner mechanischen Leistung "
+                          "eingegeben.");
+        if (!electrical && !mechanical)
+            refuse(where, "Die Leistung fehlt: erwartet wird \"P_el\" (elektrisch) oder "
+                          "\"P_mech\" (mechanisch), in kW.");
+        if (electrical) {
+            if (motor.contains("eta"))
+                refuse(at_key(where, "eta"),
+                       "Ein Wirkungsgrad gehört nur zur mechanischen Leistung \"P_mech\"; mit "
+                       "\"P_el\" sind nur P_el und cos_phi zulässig.");
+            check_keys(motor, {"P_el", "cos_phi"}, where);
+            start(id, 5);
+            commit(prefix + "5_1", motor.at("P_el"), at_key(where, "P_el"));
+            if (motor.contains("cos_phi"))
+                commit(prefix + "5_2", motor.at("cos_phi"), at_key(where, "cos_phi"));
+        } else {
+            check_keys(motor, {"P_mech", "cos_phi", "eta"}, where);
+            start(id, 6);
+            commit(prefix + "6_1", motor.at("P_mech"), at_key(where, "P_mech"));
+            if (motor.contains("cos_phi"))
+                commit(prefix + "6_2", motor.at("cos_phi"), at_key(where, "cos_phi"));
+            if (motor.contains("eta"))
+                commit(prefix + "6_3", motor.at("eta"), at_key(where, "eta"));
+        }
+    }
+
+    void start(ConsumerId id, int kind) { calculator_.start_entry(id, kind); }
+
+    // The structure radio group: only a change of selection resets the consumer.
+    void switch_structure(ConsumerId id, bool star)
+    {
+        if (calculator_.circuit()[id].star != star)
+            calculator_.switch_structure(id, star);
+    }
+
+    void apply_display(const json &display)
+    {
+        constexpr std::string_view expected = "\"polar\" oder \"rect\"";
+        const std::string &mode = expect_string(display, expected, "display");
+        if (mode != "polar" && mode != "rect")
+            refuse_value("display", expected, display);
+        calculator_.set_display_polar(mode == "polar");
+    }
+
+    Calculator &calculator_;
+};
+
+// The number after `label` in nlohmann's message ("... at line 3, column 7: ..."),
+// or 0.
+std::size_t number_after(std::string_view text, std::string_view label)
+{
+    const std::size_t at = text.find(label);
+    if (at == std::string_view::npos)
+        return 0;
+    const char *first = text.data() + at + label.size();
+    std::size_t number = 0;
+    std::from_chars(first, text.data() + text.size(), number);
+    return number;
+}
+
+// The text between `label` and the next `close` in nlohmann's message, or nothing.
+std::string_view text_after(std::string_view text, std::string_view label, char close)
+{
+    const std::size_t at = text.find(label);
+    if (at == std::string_view::npos)
+        return {};
+    const std::size_t first = at + label.size();
+    const std::size_t end = text.find(close, first);
+    return end == std::string_view::npos ? text.substr(first) : text.substr(first, end - first);
+}
+
+// nlohmann's parse errors in German, with its position of the fault.
+[[noreturn]] void refuse_unreadable(const json::exception &error)
+{
+    const std::string_view what = error.what();
+    std::string text = "Die Eingabe ist kein lesbares JSON";
+    if (const std::string_view number = text_after(what, "number overflow parsing '", '\'');
+        !number.empty()) {
+        text += ": Die Zahl " + std::string(number.substr(0, 40)) + " ist zu groß.";
+        throw CircuitFileError(text);
+    }
+    const std::size_t line = number_after(what, " at line ");
+    const std::size_t column = number_after(what, ", column ");
+    if (line > 0)
+        text += ": Fehler in Zeile " + std::to_string(line) + ", Spalte " + std::to_string(column);
+    // "last read" quotes the input around the fault, with control characters as <U+000A>.
+    if (const std::string_view last = text_after(what, "last read: '", '\''); !last.empty())
+        text += " (zuletzt gelesen: " + in_quotes(last) + ')';
+    text += '.';
+    throw CircuitFileError(text);
+}
+
+// Writing.
+
+std::string shortest(double value)
+{
+    if (!std::isfinite(value))
+        return "null"; // no stored value is, but the file stays JSON whatever happens
+    // nlohmann reads "-0" as the integer 0, "-0.0" as the double -0.
+    if (value == 0 && std::signbit(value))
+        return "-0.0";
+    std::array<char, 32> buffer{};
+    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return {buffer.data(), written.ptr};
+}
+
+// A typed value was read from its decimal at extended precision. The double nearest
+// that value is mostly the double nearest the decimal, whose shortest text is the
+// decimal; but the second rounding can cross a midpoint and land on its neighbour,
+// whose shortest text has 17 digits. So the nearest double and its two neighbours
+// are tried, and the first whose shortest text the field reads as `reads_back`
+// accepts is taken.
+template <class ReadsBack>
+std::optional<double> double_reading_back(Real value, ReadsBack reads_back)
+{
+    const double nearest = static_cast<double>(value);
+    for (const double candidate :
+         {nearest, std::nextafter(nearest, -HUGE_VAL), std::nextafter(nearest, HUGE_VAL)}) {
+        const ParsedNumber parsed = parse_number(shortest(candidate));
+        if (parsed.status == ParseStatus::ok && reads_back(parsed.value))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+// The double a stored value is written as: the one that reads back as the value,
+// else the nearest.
+double file_double(Real value)
+{
+    return double_reading_back(value, [value](Real read) { return read == value; })
+        .value_or(static_cast<double>(value));
+}
+
+// Whether `value` comes back unchanged through the file.
+bool survives_file(Real value)
+{
+    return double_reading_back(value, [value](Real read) { return read == value; }).has_value();
+}
+
+ordered_json number(Real value)
+{
+    return file_double(value);
+}
+
+ordered_json pair(Real first, Real second)
+{
+    return ordered_json::array({number(first), number(second)});
+}
+
+// A source angle is stored normalised to -180 ... 180 degrees: 315.691 typed is
+// stored as 315.691 - 360, which no double reproduces. Of the angles within the
+// field's -360 ... 360 that name the same direction, the first that reads back
+// (through the same normalisation) as the stored value is written, so a typed angle
+// comes back as typed.
+double source_angle(Real stored)
+{
+    const auto reads_back = [stored](Real read) {
+        return std::fabs(read) <= 360 && normalize_angle(read) == stored;
+    };
+    for (const Real candidate : {stored, stored + 360, stored - 360}) {
+        if (const std::optional<double> angle = double_reading_back(candidate, reads_back))
+            return *angle;
+    }
+    return file_double(stored);
+}
+
+ordered_json source_json(const Polar &source)
+{
+    return ordered_json::array({number(source.abs), source_angle(source.deg)});
+}
+
+ordered_json complex_json(const Complex &z)
+{
+    return pair(z.re, z.im);
+}
+
+// Whether the conversion of `kind` gives exactly the impedances in use. On success
+// `entries` holds the record as that conversion leaves it (a missing capacitance
+// raised to the floor).
+bool converts_to_impedances(const Consumer &consumer, const TypedPolar &polar, int kind,
+                            ConsumerEntries &entries)
+{
+    ConsumerEntries trial = consumer.entries[consumer.structure()];
+    const std::array<Complex, 3> Z =
+        equivalent_impedances(kind, consumer.star, angular_frequency, consumer.Z(), polar, trial);
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (!(Z[k].re == consumer.Z()[k].re && Z[k].im == consumer.Z()[k].im))
+            return false;
+    }
+    entries = trial;
+    return true;
+}
+
+// The kind a consumer with no entry running is written in (see the header).
+int written_kind(const Consumer &consumer, const TypedPolar &polar, ConsumerEntries &entries)
+{
+    if (consumer.kind >= 2 && consumer.kind <= 6 &&
+        converts_to_impedances(consumer, polar, consumer.kind, entries))
+        return consumer.kind;
+    const bool plain = std::ranges::all_of(
+        consumer.Z(), [](const Complex &z) { return survives_file(z.re) && survives_file(z.im); });
+    if (plain)
+        return 1;
+    for (int kind = 2; kind <= 6; ++kind) {
+        if (converts_to_impedances(consumer, polar, kind, entries))
+            return kind;
+    }
+    return 1;
+}
+
+ordered_json consumer_json(const Circuit &circuit, const EntrySessions &sessions, ConsumerId id)
+{
+    const Consumer &consumer = circuit[id];
+    const ConsumerEntrySession &session = sessions[id];
+    const TypedPolar &polar = session.polar[consumer.structure()];
+    ConsumerEntries entries = consumer.entries[consumer.structure()];
+    const int kind = session.kind != 0 ? session.kind : written_kind(consumer, polar, entries);
+
+    ordered_json out;
+    out["structure"] = consumer.star ? "star" : "delta";
+    ordered_json rows = ordered_json::array();
+    switch (kind) {
+    case 2:
+        for (std::size_t k = 0; k < 3; ++k)
+            rows.push_back(pair(polar.Z_abs[k], polar.Z_deg[k]));
+        out["polar"] = rows;
+        break;
+    case 3:
+        for (std::size_t k = 0; k < 3; ++k)
+            rows.push_back(pair(entries.Rs[k], entries.Ls[k]));
+        out["series_rl"] = rows;
+        break;
+    case 4:
+        for (std::size_t k = 0; k < 3; ++k)
+            rows.push_back(number(entries.C[k]));
+        out["capacitances"] = rows;
+        break;
+    case 5:
+        out["motor"] = {{"P_el", number(entries.P_el)}, {"cos_phi", number(entries.cos_phi)}};
+        break;
+    case 6:
+        out["motor"] = {{"P_mech", number(entries.P_mech)},
+                        {"cos_phi", number(entries.cos_phi)},
+                        {"eta", number(entries.eta)}};
+        break;
+    default:
+        for (const Complex &z : consumer.Z())
+            rows.push_back(complex_json(z));
+        out["impedances"] = rows;
+        break;
+    }
+    return out;
+}
+
+ordered_json ordered_circuit_json(const Calculator &calculator)
+{
+    const Circuit &circuit = calculator.circuit();
+    ordered_json file;
+    file["format"] = format_name;
+    file["version"] = circuit_file_version;
+
+    ordered_json &sources = file["sources"];
+    sources["preset"] = preset_name(circuit.preset);
+    if (circuit.preset == SourcePreset::free)
+        sources["U_q"] = {source_json(circuit.U_q1), source_json(circuit.U_q2),
+                          source_json(circuit.U_q3)};
+
+    ordered_json &line = file["line"];
+    line["conductors"] = circuit.three_wire ? 3 : 4;
+    line["ideal"] = circuit.ideal_line;
+    if (!circuit.ideal_line) {
+        line["Z_L1"] = complex_json(circuit.Z_L1);
+        line["Z_L2"] = complex_json(circuit.Z_L2);
+        line["Z_L3"] = complex_json(circuit.Z_L3);
+        line["Z_N"] = complex_json(circuit.Z_N);
+    }
+    ordered_json opened = ordered_json::array();
+    const OpenedConductors &boxes = circuit.opened;
+    for (const auto &[is_open, name] : {std::pair{boxes.L1, "L1"}, std::pair{boxes.L2, "L2"},
+                                        std::pair{boxes.L3, "L3"}, std::pair{boxes.N, "N"}}) {
+        if (is_open)
+            opened.push_back(name);
+    }
+    line["opened"] = opened;
+
+    file["consumer_a"] = consumer_json(circuit, calculator.sessions(), ConsumerId::A);
+    file["consumer_b"] = consumer_json(circuit, calculator.sessions(), ConsumerId::B);
+    file["display"] = circuit.display_polar ? "polar" : "rect";
+    return file;
+}
+
+// Arrays without objects inside ([re, im], [[abs, deg], ...]) stay on one line.
+bool is_flat(const ordered_json &value)
+{
+    return std::ranges::none_of(value, [](const ordered_json &element) {
+        return element.is_object() || (element.is_array() && !is_flat(element));
+    });
+}
+
+void print(const ordered_json &value, std::size_t indent, std::string &out)
+{
+    constexpr std::size_t step = 2;
+    if (value.is_number_float()) {
+        out += shortest(value.get<double>());
+    } else if (value.is_array() && (value.empty() || is_flat(value))) {
+        out += '[';
+        for (std::size_t k = 0; k < value.size(); ++k) {
+            if (k > 0)
+                out += ", ";
+            print(value[k], indent, out);
+        }
+        out += ']';
+    } else if (value.is_structured() && !value.empty()) {
+        const bool object = value.is_object();
+        out += object ? "{\n" : "[\n";
+        std::size_t k = 0;
+        for (const auto &item : value.items()) {
+            out.append(indent + step, ' ');
+            if (object) {
+                out += ordered_json(item.key()).dump();
+                out += ": ";
+            }
+            print(item.value(), indent + step, out);
+            out += ++k < value.size() ? ",\n" : "\n";
+        }
+        out.append(indent, ' ');
+        out += object ? '}' : ']';
+    } else {
+        out += value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+    }
+}
+
+} // namespace
+
+Calculator start_up_calculator()
+{
+    Calculator calculator;
+    // The 230 V preset as the source fields' set-up stores it.
+    calculator.set_up_sources();
+    // The window's first recalculation: it leaves the branch admittances that a
+    // consumer refused by the plausibility check keeps.
+    calculator.recalculate(nullptr);
+    return calculator;
+}
+
+void apply_circuit_json(const nlohmann::json &input, Calculator &calculator)
+{
+    InputApplier(calculator).apply(input);
+}
+
+Calculator read_circuit(std::string_view text, const Calculator &start_up)
+{
+    if (text.size() > max_circuit_file_bytes)
+        throw CircuitFileError(
+            "Die Eingabe ist größer als " + std::to_string(max_circuit_file_bytes / (1024 * 1024)) +
+            " MiB (" + std::to_string(max_circuit_file_bytes) + " Byte) und wird nicht gelesen.");
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
+        throw CircuitFileError("Die Eingabe ist leer; erwartet wird ein JSON-Objekt.");
+    json input;
+    try {
+        input = json::parse(text.begin(), text.end());
+    } catch (const json::exception &error) {
+        refuse_unreadable(error);
+    }
+    Calculator calculator = start_up;
+    apply_circuit_json(input, calculator);
+    return calculator;
+}
+
+nlohmann::json circuit_json(const Calculator &calculator)
+{
+    return nlohmann::json(ordered_circuit_json(calculator));
+}
+
+std::string write_circuit(const Calculator &calculator)
+{
+    std::string text;
+    print(ordered_circuit_json(calculator), 0, text);
+    text += '\n';
+    return text;
+}
+
+} // namespace kallistor
