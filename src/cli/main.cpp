@@ -1,6 +1,7 @@
 // kallistor-calc: the calculator's core without a window, for scripts and batch
 // studies. It starts from the window's start-up circuit, applies the circuit it is
-// given through the window's own entry paths and recalculates once.
+// given (a circuit file; see files/circuit_file.h) through the window's own entry
+// paths and recalculates once.
 
 #include "cli/calc_input.h"
 #include "cli/calc_output.h"
@@ -15,7 +16,6 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -25,22 +25,26 @@ namespace {
 
 using namespace kallistor::calc;
 using kallistor::Calculator;
+using kallistor::max_circuit_file_bytes;
 
 constexpr int exit_ok = 0;
-constexpr int exit_failure = 1; // output could not be written, or an internal fault
-constexpr int exit_bad_input = 2;
+constexpr int exit_failure = 1;   // output could not be written, or an internal fault
+constexpr int exit_bad_input = 2; // also a circuit refused by the plausibility check
 
 constexpr std::string_view usage =
     R"(Usage:
   kallistor-calc [--json | --table | --netlist] [FILE]   one circuit (FILE, or standard input)
   kallistor-calc --batch [FILE]                          JSON Lines in, JSON Lines out
   kallistor-calc --json | --batch --fields LIST [FILE]   only the listed JSON members
-  kallistor-calc --help
+  kallistor-calc --help | --version
+  --allow-refused: also answer for a circuit that the plausibility check refuses
 
-Reads one JSON object describing the circuit; every key is optional and a missing
+Reads one JSON object describing the circuit, at most 1 MiB (in --batch: per line);
+a circuit file saved by the window is one. Every key is optional and a missing
 one keeps the value the window starts with (230 V sources, ideal four-conductor
 line, both consumers three 1 kOhm resistors in star, magnitude-and-angle display):
   {
+    "format":     "kallistor-circuit", "version": 1,                 (optional)
     "sources":    {"preset": "230,00 V" | "230,94 V" | "Speziell",
                    "U_q": [[abs, deg], [abs, deg], [abs, deg]]},      (U_q with "Speziell" only)
     "line":       {"conductors": 3 | 4, "ideal": true | false,
@@ -56,7 +60,8 @@ line, both consumers three 1 kOhm resistors in star, magnitude-and-angle display
     "capacitances": [C1, C2, C3]                              farad
     "motor":        {"P_el": kW, "cos_phi": c}
     "motor":        {"P_mech": kW, "cos_phi": c, "eta": e}}
-  Branches are listed 1, 2, 3 in star and 12, 23, 31 in delta.
+  Branches are listed 1, 2, 3 in star and 12, 23, 31 in delta. The presets may also
+  be written "230", "230.00 V", "230.94 V" and "free".
 
 Output:
   (default)  the report as the window paints it, then the plausibility messages
@@ -67,7 +72,14 @@ Output:
   --fields   a comma list of node_potentials,impedances,results,messages,report,table
              (default: all); without "report" nothing is painted, which is faster
 
-Exit status: 0 done (in --batch: every line answered); 2 bad input or arguments,
+A circuit with an implausibly small impedance is refused by the plausibility check:
+the window shows its message and goes on with the last accepted admittances, which
+is no result of the circuit asked for. kallistor-calc therefore answers it like a
+bad input, unless --allow-refused is given: then the report shows the messages,
+--json has them in "messages", --table and --netlist write them to standard error.
+
+Exit status: 0 done (in --batch: every line answered; a bad or refused line is
+answered with {"error": "..."}); 2 bad input or arguments, or a refused circuit,
 with the reason on standard error and nothing on standard output; 1 output failed.
 )";
 
@@ -79,6 +91,8 @@ struct Arguments {
     bool fields_given = false;
     std::optional<std::string> file;
     bool help = false;
+    bool version = false;
+    bool allow_refused = false;
 };
 
 std::optional<Arguments> parse_arguments(int argc, char **argv)
@@ -90,6 +104,10 @@ std::optional<Arguments> parse_arguments(int argc, char **argv)
         std::optional<Mode> mode;
         if (argument == "--help" || argument == "-h")
             arguments.help = true;
+        else if (argument == "--version")
+            arguments.version = true;
+        else if (argument == "--allow-refused")
+            arguments.allow_refused = true;
         else if (argument == "--json")
             mode = Mode::json;
         else if (argument == "--table")
@@ -162,10 +180,56 @@ std::string dump_line(const nlohmann::json &value)
     return line;
 }
 
+// The plausibility messages of a calculation, each under the JSON path of its
+// consumer, line breaks as '\n', separated by an empty line; empty when the circuit
+// passed.
+std::string refusal_text(const Calculation &calculation)
+{
+    std::string text;
+    for (const auto &message : calculation.result.messages) {
+        if (!text.empty())
+            text += "\n\n";
+        text += !message.branch.empty() && message.branch.back() == 'B' ? "consumer_b: "
+                                                                        : "consumer_a: ";
+        text += message.text;
+    }
+    std::ranges::replace(text, '\r', '\n');
+    return text;
+}
+
+// Reads the whole input, but no more than one byte over the size limit: a larger
+// input is refused by its size without being held in memory.
+std::string read_limited(std::istream &in)
+{
+    std::string text(max_circuit_file_bytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
+}
+
+// Reads one line without its line end into `line`, keeping no more than one byte
+// over the size limit of it, so that a longer line is refused by its size; the rest
+// of such a line is read and dropped. False at the end of the input.
+bool read_line(std::istream &in, std::string &line)
+{
+    line.clear();
+    std::streambuf &buffer = *in.rdbuf();
+    using traits = std::char_traits<char>;
+    bool any = false;
+    for (traits::int_type c = buffer.sbumpc(); !traits::eq_int_type(c, traits::eof());
+         c = buffer.sbumpc()) {
+        any = true;
+        if (traits::to_char_type(c) == '\n')
+            return true;
+        if (line.size() <= max_circuit_file_bytes)
+            line.push_back(traits::to_char_type(c));
+    }
+    return any;
+}
+
 int run_single(std::istream &in, const Arguments &arguments, const Calculator &start_up)
 {
-    std::ostringstream text;
-    text << in.rdbuf();
+    const std::string text = read_limited(in);
     if (in.bad()) {
         std::cerr << "kallistor-calc: cannot read the input\n";
         return exit_bad_input;
@@ -174,12 +238,19 @@ int run_single(std::istream &in, const Arguments &arguments, const Calculator &s
     const Mode mode = arguments.mode;
     Calculation calculation{};
     try {
-        calculator_from_text(text.str(), start_up, calculation.calculator);
+        calculator_from_text(text, start_up, calculation.calculator);
     } catch (const InputError &error) {
         std::cerr << "kallistor-calc: " << error.what() << '\n';
         return exit_bad_input;
     }
     calculate(calculation, mode == Mode::json && needs_painting(arguments.fields));
+    if (!arguments.allow_refused && !calculation.result.messages.empty()) {
+        std::cerr << "kallistor-calc: " << refusal_text(calculation)
+                  << "\nkallistor-calc: Die Plausibilitätsprüfung weist die Schaltung zurück. "
+                     "Mit --allow-refused wird dennoch gerechnet, für einen zurückgewiesenen "
+                     "Verbraucher mit den Admittanzen der Startschaltung.\n";
+        return exit_bad_input;
+    }
 
     std::string out;
     switch (mode) {
@@ -211,14 +282,18 @@ int run_single(std::istream &in, const Arguments &arguments, const Calculator &s
 
 // The answer to one line of a batch, with its line end. A bad line is answered with
 // {"error": "..."}; whatever happens, the answer is one whole line.
-void answer_line(std::string_view line, const Calculator &start_up, JsonFields fields,
+void answer_line(std::string_view line, const Calculator &start_up, const Arguments &arguments,
                  Calculation &calculation, std::string &out)
 {
     const std::size_t start = out.size();
     try {
         calculator_from_text(line, start_up, calculation.calculator);
-        calculate(calculation, needs_painting(fields));
-        append_result_json(out, calculation, fields);
+        calculate(calculation, needs_painting(arguments.fields));
+        if (!arguments.allow_refused && !calculation.result.messages.empty()) {
+            out += dump_line({{"error", refusal_text(calculation)}});
+            return;
+        }
+        append_result_json(out, calculation, arguments.fields);
         out += '\n';
         return;
     } catch (const InputError &error) {
@@ -237,7 +312,7 @@ void answer_line(std::string_view line, const Calculator &start_up, JsonFields f
 
 // Lines are read in chunks and shared out among one thread per processor; every
 // thread keeps its own state, and the answers are written in input order.
-int run_batch(std::istream &in, const Calculator &start_up, JsonFields fields)
+int run_batch(std::istream &in, const Calculator &start_up, const Arguments &arguments)
 {
     constexpr std::size_t lines_per_worker = 512;
     const std::size_t workers = std::clamp(std::thread::hardware_concurrency(), 1U, 16U);
@@ -250,7 +325,7 @@ int run_batch(std::istream &in, const Calculator &start_up, JsonFields fields)
     bool more = true;
     while (more) {
         std::size_t count = 0;
-        while (count < lines.size() && std::getline(in, lines[count]))
+        while (count < lines.size() && read_line(in, lines[count]))
             ++count;
         more = count == lines.size();
 
@@ -259,12 +334,12 @@ int run_batch(std::istream &in, const Calculator &start_up, JsonFields fields)
             outputs[w].clear();
             const std::size_t end = std::min(count, (w + 1) * per_worker);
             for (std::size_t i = w * per_worker; i < end; ++i)
-                answer_line(lines[i], start_up, fields, *calculations[w], outputs[w]);
+                answer_line(lines[i], start_up, arguments, *calculations[w], outputs[w]);
         };
         if (count <= lines_per_worker || workers == 1) {
             outputs.front().clear();
             for (std::size_t i = 0; i < count; ++i)
-                answer_line(lines[i], start_up, fields, *calculations.front(), outputs.front());
+                answer_line(lines[i], start_up, arguments, *calculations.front(), outputs.front());
             if (!write_out(outputs.front()))
                 return exit_failure;
             continue;
@@ -297,6 +372,10 @@ int run(int argc, char **argv)
     }
     if (arguments->help)
         return write_out(usage) && finish_output() ? exit_ok : exit_failure;
+    if (arguments->version)
+        return write_out("kallistor-calc " KALLISTOR_VERSION "\n") && finish_output()
+                   ? exit_ok
+                   : exit_failure;
 
     std::ifstream file;
     if (arguments->file && *arguments->file != "-") {
@@ -315,7 +394,7 @@ int run(int argc, char **argv)
 
     const Calculator start_up = start_up_calculator();
     if (arguments->mode == Mode::batch)
-        return run_batch(in, start_up, arguments->fields);
+        return run_batch(in, start_up, *arguments);
     return run_single(in, *arguments, start_up);
 }
 

@@ -1,13 +1,17 @@
 // The input side of kallistor-calc: every input kind reaches the window's
-// conversion, and every bad input is refused with a reason, status 2 and no output.
+// conversion, and every bad input or refused circuit is refused with a reason,
+// status 2 and no output.
 
 #include "calc_run.h"
+#include "files/circuit_file.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kallistor::test {
@@ -15,9 +19,9 @@ namespace {
 
 using json = nlohmann::json;
 
-json run_json(const std::string &input)
+json run_json(const std::string &input, std::string_view arguments = "--json")
 {
-    const CalcRun run = run_calc("--json", input);
+    const CalcRun run = run_calc(arguments, input);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     return json::parse(run.out);
@@ -119,15 +123,22 @@ TEST(CalcInput, PresetsWriteTheirOwnSourceValues)
     EXPECT_NEAR(out["results"]["I_1A"]["abs"].get<double>(), 0.2309401, 1e-9);
 }
 
+const char *const refused_circuit = R"({"line": {"conductors": 3},
+    "consumer_a": {"impedances": [[0.0005, 0], [100, 0], [100, 0]]},
+    "consumer_b": {"impedances": [[100, 0], [1000, 0], [1000, 0]]}})";
+
+const std::string refused_message =
+    "consumer_a: Die eingegebene oder aus Ihren Eingaben berechnete äquivalente Impedanz bei "
+    "Z_1A \nhat nur einen Betrag von    0.0005 Ohm.\n\nDieser Wert ist zu niederohmig und "
+    "deutet auf einen Eingabe - Fehler hin.";
+
 TEST(CalcInput, RefusedImpedanceKeepsTheAdmittancesOfTheStartUpCircuit)
 {
     // A's first branch is implausibly small: the window tells so and solves with A's
     // admittances of the last accepted state, the start-up 1 kOhm resistors. On three
     // conductors with B = 100, 1000, 1000 ohm the joined star points then lie at
     // (230 * 0.011 - 230 * 0.002) / 0.015 = 138 V.
-    const json out = run_json(R"({"line": {"conductors": 3},
-        "consumer_a": {"impedances": [[0.0005, 0], [100, 0], [100, 0]]},
-        "consumer_b": {"impedances": [[100, 0], [1000, 0], [1000, 0]]}})");
+    const json out = run_json(refused_circuit, "--json --allow-refused");
     ASSERT_EQ(out["messages"].size(), 1U);
     EXPECT_EQ(out["messages"][0].get<std::string>(),
               "Die eingegebene oder aus Ihren Eingaben berechnete äquivalente Impedanz bei Z_1A "
@@ -144,6 +155,117 @@ TEST(CalcInput, AllOuterConductorsOpenedCutsConsumerBOff)
     for (const char *name : {"I_1B", "I_2B", "I_3B"})
         EXPECT_NEAR(out["results"][name]["abs"].get<double>(), 0, 1e-6) << name;
     EXPECT_NEAR(out["results"]["I_1"]["abs"].get<double>(), 0.23, 1e-6);
+}
+
+// What the window would show for a refused circuit is no result of the circuit asked
+// for: every mode refuses it as a bad input, with the message under the consumer's
+// JSON path.
+TEST(CalcInput, ARefusedCircuitIsABadInputInEveryMode)
+{
+    for (const char *mode : {"", "--json", "--table", "--netlist", "--json --fields results"}) {
+        SCOPED_TRACE(mode);
+        const CalcRun run = run_calc(mode, refused_circuit);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("kallistor-calc: " + refused_message + "\n", 0), 0U) << run.err;
+        EXPECT_NE(run.err.find("--allow-refused"), std::string::npos);
+    }
+}
+
+TEST(CalcInput, AllowRefusedAnswersARefusedCircuitAsBefore)
+{
+    const CalcRun report = run_calc("--allow-refused", refused_circuit);
+    EXPECT_EQ(report.status, 0);
+    EXPECT_EQ(report.err, "");
+    EXPECT_NE(report.out.find("zu niederohmig"), std::string::npos);
+
+    const CalcRun table = run_calc("--table --allow-refused", refused_circuit);
+    EXPECT_EQ(table.status, 0);
+    EXPECT_EQ(table.err, "kallistor-calc: " + refused_message.substr(12) + "\n");
+    EXPECT_EQ(lines_of(table.out).size(), 13U);
+}
+
+TEST(CalcInput, BatchAnswersARefusedLineWithTheMessageAsError)
+{
+    std::string line = refused_circuit;
+    std::erase(line, '\n');
+    const std::string input = line + "\n{}\n";
+    const CalcRun run = run_calc("--batch --fields messages", input);
+    EXPECT_EQ(run.status, 0);
+    const std::vector<std::string> lines = lines_of(run.out);
+    ASSERT_EQ(lines.size(), 2U) << run.out;
+    EXPECT_EQ(json::parse(lines[0]), json({{"error", refused_message}}));
+    EXPECT_EQ(json::parse(lines[1]), json::parse(R"({"messages": []})"));
+
+    const CalcRun allowed = run_calc("--batch --fields messages --allow-refused", input);
+    EXPECT_EQ(json::parse(lines_of(allowed.out).at(0))["messages"].size(), 1U);
+}
+
+TEST(CalcInput, AnInputOverOneMebibyteIsRefusedWithoutAnAnswer)
+{
+    std::string large = R"({"display": "rect"})";
+    large.resize(3 * 1024 * 1024, ' ');
+    const CalcRun run = run_calc("--json", large);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "kallistor-calc: Die Eingabe ist größer als 1 MiB (1048576 Byte) und wird "
+                       "nicht gelesen.\n");
+
+    // In a batch the limit holds per line; the next line is answered.
+    const CalcRun batch = run_calc("--batch --fields messages", large + "\n{}\n");
+    EXPECT_EQ(batch.status, 0);
+    const std::vector<std::string> lines = lines_of(batch.out);
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_EQ(json::parse(lines[0])["error"].get<std::string>().rfind("Die Eingabe ist größer", 0),
+              0U);
+    EXPECT_EQ(json::parse(lines[1]), json::parse(R"({"messages": []})"));
+}
+
+TEST(CalcInput, PresetSpellings)
+{
+    const struct {
+        const char *preset;
+        double volts; // source 1
+    } cases[] = {
+        {"230,94 V", 230.9401}, {"230.94 V", 230.9401}, {"230,00 V", 230}, {"230.00 V", 230},
+        {"230", 230},           {"Speziell", 100},      {"free", 100},
+    };
+    for (const auto &c : cases) {
+        json input = {{"sources", {{"preset", c.preset}}}};
+        if (c.volts == 100)
+            input["sources"]["U_q"] = json::parse("[[100, 0], [100, -120], [100, 120]]");
+        const json out = run_json(input.dump());
+        EXPECT_NEAR(out["node_potentials"][1][0].get<double>(), c.volts, 1e-12) << c.preset;
+    }
+}
+
+// A circuit file is an input like any other and gives the report of the circuit it
+// was written from.
+TEST(CalcInput, ACircuitFileGivesTheReportOfItsCircuit)
+{
+    const std::string input = R"({"sources": {"preset": "free",
+            "U_q": [[231, 315.5], [229, -120], [230, 119.5]]},
+        "line": {"conductors": 3, "ideal": false, "Z_L1": [0.5, 0.25], "Z_L2": [0.75, 0.3],
+                 "Z_L3": [1.2, -0.1], "Z_N": [0.4, 0.2], "opened": ["L3"]},
+        "consumer_a": {"structure": "delta", "motor": {"P_mech": 7.5, "eta": 0.87}},
+        "consumer_b": {"series_rl": [[10, 0.1], [20, 0.05], [30, 0]]},
+        "display": "rect"})";
+    const std::string file = write_circuit(read_circuit(input, start_up_calculator()));
+    const CalcRun from_input = run_calc("", input);
+    const CalcRun from_file = run_calc("", file);
+    EXPECT_EQ(from_file.status, 0) << from_file.err;
+    EXPECT_FALSE(from_input.out.empty());
+    EXPECT_EQ(from_file.out, from_input.out);
+}
+
+TEST(CalcInput, VersionIsTheProjectVersion)
+{
+    const CalcRun run = run_calc("--version", "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(
+        std::regex_match(run.out, std::regex("kallistor-calc [0-9]+\\.[0-9]+(\\.[0-9]+)*\n")))
+        << run.out;
+    EXPECT_EQ(run.err, "");
 }
 
 struct BadInput {

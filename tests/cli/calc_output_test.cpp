@@ -238,18 +238,21 @@ TEST(CalcOutput, FieldsKeepTheListedMembersOfTheFullAnswer)
         "consumer_b": {"structure": "delta", "polar": [[400, 30], [200, -10], [300, 0]]}})";
     std::string line = circuit;
     std::erase(line, '\n');
-    const json full = run_json(circuit);
+    const CalcRun full_run = run_calc("--json --allow-refused", circuit);
+    ASSERT_EQ(full_run.status, 0) << full_run.err;
+    const json full = json::parse(full_run.out);
     ASSERT_FALSE(full.at("messages").empty()) << "the circuit should be refused for Z_1A";
 
     const struct {
         const char *arguments;
         std::vector<std::string> members;
     } cases[] = {
-        {"--batch --fields results,messages", {"results", "messages"}},
-        {"--batch --fields=messages,results", {"results", "messages"}},
-        {"--json --fields table,node_potentials", {"node_potentials", "table"}},
-        {"--json --fields report", {"report"}},
-        {"--batch --fields impedances,report,results", {"impedances", "results", "report"}},
+        {"--batch --allow-refused --fields results,messages", {"results", "messages"}},
+        {"--batch --allow-refused --fields=messages,results", {"results", "messages"}},
+        {"--json --allow-refused --fields table,node_potentials", {"node_potentials", "table"}},
+        {"--json --allow-refused --fields report", {"report"}},
+        {"--batch --allow-refused --fields impedances,report,results",
+         {"impedances", "results", "report"}},
     };
     for (const auto &c : cases) {
         const CalcRun run = run_calc(c.arguments, line + "\n");
