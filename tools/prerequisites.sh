@@ -41,6 +41,8 @@ run_packages=(g++ cmake ninja-build qt6-base-dev libgl-dev nlohmann-json3-dev fo
     fontconfig)
 # Everything test.sh builds on top: tests, benchmarks, the German locale.
 build_packages=("${run_packages[@]}" pkg-config libgtest-dev libgmock-dev libbenchmark-dev locales)
+# The install test validates the desktop file and the metainfo and renders the man pages.
+build_packages+=(desktop-file-utils appstream groff-base)
 # The robustness gates of tools/robustness.sh: libFuzzer and the sanitizer runtimes
 # for clang, and clang-tidy.
 robustness_packages=(clang libclang-rt-14-dev clang-tidy)
