@@ -5,6 +5,7 @@
 #include "painting/network_report.h"
 #include "painting/potential_table.h"
 #include "painting/report.h"
+#include "painting/report_text.h"
 
 #include <algorithm>
 #include <array>
@@ -273,25 +274,8 @@ std::vector<ShownResult> shown_results(const Calculation &calculation)
 
 std::string report_text(const Calculation &calculation)
 {
-    std::string text;
-    const Report report =
-        make_report(calculation.calculator.circuit(), calculation.calculator.solution());
-    for (const std::vector<ReportBlock> *blocks : {&report.inputs, &report.results}) {
-        for (const ReportBlock &block : *blocks) {
-            if (!text.empty())
-                text += '\n';
-            for (const PlacedText &line : block.lines) {
-                text += line.text;
-                text += '\n';
-            }
-        }
-    }
-    for (const PlausibilityMessage &message : calculation.result.messages) {
-        text += '\n';
-        text += with_line_feeds(message.text);
-        text += '\n';
-    }
-    return text;
+    return kallistor::report_text(calculation.calculator.circuit(),
+                                  calculation.calculator.solution(), calculation.result.messages);
 }
 
 std::string table_text(const Calculation &calculation)

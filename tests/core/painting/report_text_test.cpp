@@ -1,0 +1,173 @@
+// The report as text against checked-in files: the default output of kallistor-calc
+// for the same circuits (the files are its output for the inputs named in each
+// case).
+
+#include "calculator.h"
+#include "painting/report.h"
+#include "painting/report_text.h"
+#include "results/solution.h"
+
+#include "test_text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kallistor {
+namespace {
+
+struct TextCase {
+    const char *name;
+    std::function<void(Circuit &)> set_up;
+};
+
+void PrintTo(const TextCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// {"consumer_a": {"impedances": [[100, 50], [220, -80], [470, 0]]}, "consumer_b":
+// {"impedances": [[1000, 300], [50, 0], [270, -270]]}} and the same values for the
+// "structure": "delta" consumers.
+void unbalance(Circuit &circuit)
+{
+    Consumer &a = circuit[ConsumerId::A];
+    a.star_Z = {{{100, 50}, {220, -80}, {470, 0}}};
+    a.delta_Z = {{{330, 120}, {150, -60}, {680, 10}}};
+    Consumer &b = circuit[ConsumerId::B];
+    b.star_Z = {{{1000, 300}, {50, 0}, {270, -270}}};
+    b.delta_Z = {{{120, 90}, {560, -20}, {82, 40}}};
+}
+
+// "line": {"ideal": false, "Z_L1": [0.5, 0.25], "Z_L2": [0.75, 0.3], "Z_L3": [1.2,
+// -0.1], "Z_N": [0.4, 0.2]}
+void real_line(Circuit &circuit)
+{
+    circuit.ideal_line = false;
+    circuit.Z_L1 = {0.5L, 0.25L};
+    circuit.Z_L2 = {0.75L, 0.3L};
+    circuit.Z_L3 = {1.2L, -0.1L};
+    circuit.Z_N = {0.4L, 0.2L};
+}
+
+const TextCase text_cases[] = {
+    {"start_up_polar", [](Circuit &) {}},
+    {"start_up_rect", [](Circuit &c) { c.display_polar = false; }},
+    {"three_wire_real_stars_rect",
+     [](Circuit &c) {
+         unbalance(c);
+         real_line(c);
+         c.three_wire = true;
+         c.display_polar = false;
+     }},
+    {"delta_a_star_b_n_opened_polar",
+     [](Circuit &c) {
+         unbalance(c);
+         real_line(c);
+         c[ConsumerId::A].star = false;
+         c.opened.N = true;
+     }},
+    {"star_a_delta_b_three_wire_l2_opened_rect",
+     [](Circuit &c) {
+         unbalance(c);
+         c.three_wire = true;
+         c[ConsumerId::B].star = false;
+         c.display_polar = false;
+         c.opened.L2 = true;
+     }},
+    {"deltas_real_four_wire_l1_opened_polar",
+     [](Circuit &c) {
+         unbalance(c);
+         real_line(c);
+         c[ConsumerId::A].star = false;
+         c[ConsumerId::B].star = false;
+         c.opened.L1 = true;
+     }},
+    {"deltas_real_four_wire_rect",
+     [](Circuit &c) {
+         unbalance(c);
+         real_line(c);
+         c[ConsumerId::A].star = false;
+         c[ConsumerId::B].star = false;
+         c.display_polar = false;
+     }},
+    // {"consumer_a": {"impedances": [[0, 0], [220, -80], [470, 0]]}, "consumer_b":
+    // {"structure": "delta", "impedances": [[0.0001, 0], [50, 0], [270, -270]]}}:
+    // a message for each consumer (kallistor-calc --allow-refused).
+    {"implausible_a_star_b_delta_polar",
+     [](Circuit &c) {
+         c[ConsumerId::A].star_Z = {{{0, 0}, {220, -80}, {470, 0}}};
+         c[ConsumerId::B].star = false;
+         c[ConsumerId::B].delta_Z = {{{0.0001L, 0}, {50, 0}, {270, -270}}};
+     }},
+};
+
+class ReportText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(ReportText, IsWhatTheCalculatorPrints)
+{
+    const TextCase &c = GetParam();
+    // The calculator starts as the window does: sources set up, recalculated once. A
+    // consumer the plausibility check refuses keeps the admittances of that solution.
+    Calculator start_up;
+    start_up.set_up_sources();
+    start_up.recalculate(nullptr);
+    Circuit circuit = start_up.circuit();
+    c.set_up(circuit);
+    const Solution solution = solve(circuit, start_up.solution());
+    const std::string text = report_text(circuit, solution, solution.messages);
+
+    const std::string path =
+        std::string(KALLISTOR_TEST_DATA_DIR) + "/golden/text/" + c.name + ".txt";
+    const std::string expected = test::read_whole_file(path);
+    ASSERT_FALSE(expected.empty()) << "missing " << path;
+    const std::vector<std::string> want = test::lines_of(expected);
+    const std::vector<std::string> got = test::lines_of(text);
+    for (std::size_t i = 0; i < std::min(want.size(), got.size()); ++i)
+        ASSERT_EQ(got[i], want[i]) << "first difference at line " << i + 1;
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_EQ(text, expected) << "same lines, different bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Circuits, ReportText, ::testing::ValuesIn(text_cases),
+                         [](const ::testing::TestParamInfo<TextCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// Each line the report paints is a line of the text, block by block, and nothing
+// else is but the blank lines between blocks.
+TEST(ReportText, HoldsThePaintedLinesInPaintingOrder)
+{
+    Calculator calculator;
+    calculator.recalculate(nullptr);
+    const Report report = make_report(calculator.circuit(), calculator.solution());
+    std::vector<std::string> painted;
+    for (const std::vector<ReportBlock> *blocks : {&report.inputs, &report.results})
+        for (const ReportBlock &block : *blocks)
+            for (const PlacedText &line : block.lines)
+                painted.push_back(line.text);
+    std::vector<std::string> lines =
+        test::lines_of(report_text(calculator.circuit(), calculator.solution(), {}));
+    std::erase(lines, std::string());
+    EXPECT_EQ(lines, painted);
+}
+
+// The messages' carriage returns become line feeds; nothing of a message is lost.
+TEST(ReportText, EndsWithTheMessagesOnLinesOfTheirOwn)
+{
+    Calculator calculator;
+    calculator.recalculate(nullptr);
+    const std::vector<PlausibilityMessage> messages{
+        {"Z_1A", 0, "E_a11", "first\rsecond"},
+        {"Z_2B", 0, "E_b21", "third"},
+    };
+    const std::string text = report_text(calculator.circuit(), calculator.solution(), messages);
+    const std::string plain = report_text(calculator.circuit(), calculator.solution(), {});
+    EXPECT_EQ(text, plain + "\nfirst\nsecond\n\nthird\n");
+}
+
+} // namespace
+} // namespace kallistor
