@@ -1,0 +1,658 @@
+#include "painting/phasor_diagram.h"
+
+#include "circuit/complex_ops.h"
+#include "circuit/number_text.h"
+#include "painting/diagram.h"
+#include "painting/svg_canvas.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <span>
+
+namespace kallistor {
+
+namespace {
+
+struct SetLook {
+    Color panel;
+    Color ink;
+    int pen_width; // px
+};
+
+// Indexed by PhasorSet. The star points belong to both consumers and stand apart in
+// dark grey; the other inks keep the hue of the window's colour at a shade that
+// reads on white.
+// Pens are wider for the sets drawn first, so that an arrow lying on another leaves
+// a rim of the one beneath in sight: with an ideal line the sources and the branch
+// voltages of both consumers in star are one and the same arrows.
+constexpr std::array<SetLook, phasor_set_count> set_looks{{
+    {colors::generator, {190, 150, 0}, 6},
+    {{215, 215, 215}, {70, 70, 70}, 2},
+    {colors::consumer_a, {60, 140, 20}, 2},
+    {colors::consumer_b, {95, 125, 85}, 4},
+    {colors::line, {205, 55, 85}, 2},
+    {colors::line, {205, 55, 85}, 6},
+    {colors::consumer_a, {60, 140, 20}, 2},
+    {colors::consumer_b, {95, 125, 85}, 4},
+}};
+
+constexpr Color axis_color{225, 225, 225};
+constexpr Color frame_color{190, 190, 190};
+constexpr Color scale_color{60, 60, 60};
+
+constexpr std::string_view label_font = "Arial";
+constexpr int scale_pen = 2;
+constexpr int shortest_arrow = 2;       // px; a shorter phasor is not drawn
+constexpr int head_length = 9;          // px, at most
+constexpr Real head_half_angle = 0.42L; // rad, about 24 degrees
+constexpr int label_gap = 4;            // px beyond an arrow's tip
+constexpr int text_height = 13;         // px of an 11 px text line
+constexpr int title_height = 20;        // px strip at the top of a panel
+constexpr int scale_height = 24;        // px strip at the bottom of a panel
+constexpr int label_margin_x = 36;      // px kept free left and right of the arrows for labels
+constexpr int label_margin_y = 16;      // px kept free above and below
+
+const SetLook &look_of(PhasorSet set)
+{
+    return set_looks[static_cast<std::size_t>(set)];
+}
+
+struct Box {
+    int left = 0;
+    int top = 0;
+    int right = 0; // exclusive
+    int bottom = 0;
+
+    [[nodiscard]] int width() const { return right - left; }
+    [[nodiscard]] int height() const { return bottom - top; }
+    [[nodiscard]] bool overlaps(const Box &other) const
+    {
+        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+    }
+};
+
+// A phasor to draw: from `from` to `to` in the complex plane (V or A), with the
+// solution's value behind it.
+struct Arrow {
+    std::string name;
+    PhasorSet set;
+    Complex from;
+    Complex to;
+    const Phasor *value;
+};
+
+std::string numbered(std::string_view stem, int k)
+{
+    std::string name(stem);
+    name += static_cast<char>('1' + k);
+    return name;
+}
+
+PhasorSet voltage_set(ConsumerId id)
+{
+    return id == ConsumerId::A ? PhasorSet::consumer_a : PhasorSet::consumer_b;
+}
+
+PhasorSet current_set(ConsumerId id)
+{
+    return id == ConsumerId::A ? PhasorSet::consumer_a_currents : PhasorSet::consumer_b_currents;
+}
+
+// In drawing order, each list: the wide pens beneath, the star-point shift on top.
+std::vector<Arrow> voltage_arrows(const Circuit &circuit, const Solution &s,
+                                  const PhasorOptions &options)
+{
+    const NodePotentials &V = s.node_potential;
+    std::vector<Arrow> arrows;
+    if (options.sources) {
+        const std::array<const Phasor *, 3> sources{&s.U_q1, &s.U_q2, &s.U_q3};
+        for (int k = 0; k < 3; ++k)
+            arrows.push_back(
+                {numbered("U_q", k), PhasorSet::sources, {}, sources[k]->rect(), sources[k]});
+    }
+    for (const ConsumerId id : {ConsumerId::B, ConsumerId::A}) {
+        if (!options.shows(voltage_set(id)))
+            continue;
+        const ConsumerFacts &facts = facts_of(id);
+        const bool star = circuit[id].star;
+        for (int k = 0; k < 3; ++k) {
+            const Complex terminal = V[facts.first_terminal + k];
+            // A delta branch k runs from terminal k + 1 to terminal k: U_12 = V1 - V2.
+            const Complex start =
+                star ? V[facts.star_point] : V[facts.first_terminal + (k + 1) % 3];
+            arrows.push_back({branch_label(star ? "U_Z" : "U_", id, star, k), voltage_set(id),
+                              start, terminal, &s[id].U_branch[k]});
+        }
+    }
+    if (options.line_drops && !circuit.ideal_line) {
+        const int a_terminal = facts_of(ConsumerId::A).first_terminal;
+        const std::array<const Phasor *, 3> drops{&s.U_ZL1, &s.U_ZL2, &s.U_ZL3};
+        for (int k = 0; k < 3; ++k)
+            arrows.push_back({numbered("U_ZL", k), PhasorSet::line_drops, V[a_terminal + k],
+                              V[1 + k], drops[k]});
+        if (!circuit.three_wire)
+            arrows.push_back({"U_ZN",
+                              PhasorSet::line_drops,
+                              {},
+                              V[facts_of(ConsumerId::A).star_point],
+                              &s.U_ZN});
+    }
+    if (options.star_points)
+        for (const ConsumerId id : consumer_ids)
+            if (circuit[id].star)
+                arrows.push_back({std::string("U_SP") + facts_of(id).letter,
+                                  PhasorSet::star_points,
+                                  {},
+                                  V[facts_of(id).star_point],
+                                  &s[id].U_SP});
+    return arrows;
+}
+
+std::vector<Arrow> current_arrows(const Circuit &circuit, const Solution &s,
+                                  const PhasorOptions &options)
+{
+    std::vector<Arrow> arrows;
+    if (options.currents) {
+        const std::array<const Phasor *, 3> lines{&s.I_1, &s.I_2, &s.I_3};
+        for (int k = 0; k < 3; ++k)
+            arrows.push_back(
+                {numbered("I_", k), PhasorSet::currents, {}, lines[k]->rect(), lines[k]});
+        if (!circuit.three_wire)
+            arrows.push_back({"I_N", PhasorSet::currents, {}, s.I_N.rect(), &s.I_N});
+    }
+    for (const ConsumerId id : {ConsumerId::B, ConsumerId::A}) {
+        if (!options.shows(current_set(id)))
+            continue;
+        const bool star = circuit[id].star;
+        const std::array<Phasor, 3> &branch = star ? s[id].I_conductor : s[id].I_delta;
+        for (int k = 0; k < 3; ++k)
+            arrows.push_back({branch_label("I_", id, star, k),
+                              current_set(id),
+                              {},
+                              branch[k].rect(),
+                              &branch[k]});
+    }
+    return arrows;
+}
+
+// Pixel position of a complex value: origin and pixels per V or A; y points down.
+struct Frame {
+    Real origin_x = 0;
+    Real origin_y = 0;
+    Real scale = 1;
+
+    [[nodiscard]] CanvasPoint at(Complex z) const
+    {
+        return {static_cast<int>(std::lround(origin_x + z.re * scale)),
+                static_cast<int>(std::lround(origin_y - z.im * scale))};
+    }
+    [[nodiscard]] CanvasPoint origin() const { return at({}); }
+};
+
+bool finite(Complex z)
+{
+    return std::isfinite(z.re) && std::isfinite(z.im);
+}
+
+// The largest scale at which every arrow's ends and the origin fit `content`, with
+// the drawing centred in it.
+Frame fit(const std::vector<Arrow> &arrows, const Box &content)
+{
+    Real min_re = 0;
+    Real max_re = 0;
+    Real min_im = 0;
+    Real max_im = 0;
+    for (const Arrow &arrow : arrows)
+        for (const Complex z : {arrow.from, arrow.to}) {
+            if (!finite(z))
+                continue;
+            min_re = std::min(min_re, z.re);
+            max_re = std::max(max_re, z.re);
+            min_im = std::min(min_im, z.im);
+            max_im = std::max(max_im, z.im);
+        }
+    const Real width = std::max(content.width(), 1);
+    const Real height = std::max(content.height(), 1);
+    Real scale = std::numeric_limits<Real>::infinity();
+    if (max_re > min_re)
+        scale = std::min(scale, width / (max_re - min_re));
+    if (max_im > min_im)
+        scale = std::min(scale, height / (max_im - min_im));
+    if (!std::isfinite(scale) || scale <= 0)
+        scale = 1;
+    Frame frame;
+    frame.scale = scale;
+    frame.origin_x = content.left + (width - (max_re - min_re) * scale) / 2 - min_re * scale;
+    frame.origin_y = content.top + (height - (max_im - min_im) * scale) / 2 + max_im * scale;
+    return frame;
+}
+
+// Width of a label in the window's font, px.
+int text_width(std::string_view text)
+{
+    return svg_text_width(label_font, text);
+}
+
+// "100 V", "200 mA", "5 µA": the scale step with the prefix that keeps it whole.
+std::string step_text(Real step, std::string_view unit)
+{
+    static constexpr std::array<std::pair<Real, std::string_view>, 3> prefixes{{
+        {1e-3L, "m"},
+        {1e-6L, "µ"},
+        {1e-9L, "n"},
+    }};
+    std::string text;
+    if (step >= 1) {
+        text = format_fixed(step, 0, 0) + ' ';
+    } else {
+        const auto &[factor, prefix] =
+            *std::ranges::find_if(prefixes, [&](const auto &p) { return step >= p.first; });
+        text = format_fixed(step / factor, 0, 0) + ' ';
+        text += prefix;
+    }
+    text += unit;
+    return text;
+}
+
+void segment(Canvas &canvas, CanvasPoint from, CanvasPoint to)
+{
+    canvas.move_to(from.x, from.y);
+    canvas.line_to(to.x, to.y);
+}
+
+// The shaft and two barbs of the head, drawn with the current pen; the head grows
+// with the pen so that a wide arrow still shows its point.
+void draw_arrow(Canvas &canvas, CanvasPoint from, CanvasPoint to)
+{
+    segment(canvas, from, to);
+    const Real dx = to.x - from.x;
+    const Real dy = to.y - from.y;
+    const Real length = std::hypot(dx, dy);
+    const Real head = std::min<Real>(head_length + canvas.pen_width(), 0.4L * length);
+    const Real back = std::atan2(-dy, -dx);
+    for (const Real side : {-head_half_angle, head_half_angle}) {
+        const CanvasPoint barb{static_cast<int>(std::lround(to.x + head * std::cos(back + side))),
+                               static_cast<int>(std::lround(to.y + head * std::sin(back + side)))};
+        segment(canvas, to, barb);
+    }
+}
+
+// Whether the segment from a to b passes through `box` (Liang-Barsky clipping).
+bool crosses(CanvasPoint a, CanvasPoint b, const Box &box)
+{
+    const Real dx = b.x - a.x;
+    const Real dy = b.y - a.y;
+    Real enter = 0;
+    Real leave = 1;
+    const std::array<std::pair<Real, Real>, 4> edges{{
+        {-dx, a.x - box.left},
+        {dx, box.right - 1 - a.x},
+        {-dy, a.y - box.top},
+        {dy, box.bottom - 1 - a.y},
+    }};
+    for (const auto &[p, q] : edges) {
+        if (p == 0) {
+            if (q < 0)
+                return false;
+            continue;
+        }
+        const Real t = q / p;
+        if (p < 0)
+            enter = std::max(enter, t);
+        else
+            leave = std::min(leave, t);
+        if (enter > leave)
+            return false;
+    }
+    return true;
+}
+
+// A text box of `width` px touching `anchor` from the side direction (ux, uy) points
+// to: left of it when the direction points left, above it when it points up ...
+Box box_beside(Real ax, Real ay, Real ux, Real uy, int width)
+{
+    constexpr Real side = 0.38L; // beyond about 22 degrees off an axis the box moves over
+    const Real left = ux > side ? ax : ux < -side ? ax - width : ax - width / 2.0L;
+    const Real top = uy > side ? ay : uy < -side ? ay - text_height : ay - text_height / 2.0L;
+    const int l = static_cast<int>(std::lround(left));
+    const int t = static_cast<int>(std::lround(top));
+    return {l, t, l + width, t + text_height};
+}
+
+class PanelPainter {
+public:
+    PanelPainter(Canvas &canvas, const Box &area, bool display_polar)
+        : canvas_(canvas), area_(area), display_polar_(display_polar)
+    {
+    }
+
+    void paint(std::string_view title, std::string_view unit, bool mark_n,
+               const std::vector<Arrow> &arrows, std::vector<DrawnPhasor> &drawn)
+    {
+        const Box content{area_.left + label_margin_x, area_.top + title_height + label_margin_y,
+                          area_.right - label_margin_x,
+                          area_.bottom - scale_height - label_margin_y};
+        const Frame frame = fit(arrows, content);
+        const CanvasPoint origin = frame.origin();
+
+        canvas_.set_brush_style(BrushStyle::clear);
+        canvas_.set_pen_width(1);
+        canvas_.set_pen_color(axis_color);
+        segment(canvas_, {area_.left + 4, origin.y}, {area_.right - 4, origin.y});
+        segment(canvas_, {origin.x, area_.top + title_height},
+                {origin.x, area_.bottom - scale_height});
+
+        const std::size_t first = drawn.size();
+        for (const Arrow &arrow : arrows) {
+            if (!finite(arrow.from) || !finite(arrow.to))
+                continue;
+            const CanvasPoint from = frame.at(arrow.from);
+            const CanvasPoint to = frame.at(arrow.to);
+            if (std::hypot(to.x - from.x, to.y - from.y) < shortest_arrow)
+                continue;
+            canvas_.set_pen_width(look_of(arrow.set).pen_width);
+            canvas_.set_pen_color(phasor_ink(arrow.set));
+            draw_arrow(canvas_, from, to);
+            drawn.push_back({arrow.name, arrow.set, from, to, arrow.value->rect(), unit,
+                             arrow.name + " = " + phasor_text(*arrow.value, unit, display_polar_)});
+        }
+
+        canvas_.set_pen_width(1);
+        canvas_.set_pen_color(colors::black);
+        canvas_.set_brush_color(colors::black);
+        canvas_.ellipse(origin.x - 3, origin.y - 3, origin.x + 4, origin.y + 4);
+        canvas_.set_brush_style(BrushStyle::clear);
+
+        text({area_.left + 6, area_.top + 4}, title);
+        if (mark_n)
+            text({origin.x - 6 - text_width("N"), origin.y + 3}, "N");
+        scale_bar(frame, arrows, unit);
+        const std::span<const DrawnPhasor> panel(drawn.begin() + static_cast<long>(first),
+                                                 drawn.end());
+        for (const DrawnPhasor &arrow : panel)
+            label(arrow, panel);
+    }
+
+private:
+    void text(CanvasPoint at, std::string_view text)
+    {
+        canvas_.text_out(at.x, at.y, text);
+        taken_.push_back({at.x, at.y, at.x + text_width(text), at.y + text_height});
+    }
+
+    // Beside the tip, beyond it in the arrow's direction where that is free: the first
+    // place around the tip that no other text takes and no arrow crosses, else the
+    // first that no text takes.
+    void label(const DrawnPhasor &arrow, std::span<const DrawnPhasor> arrows)
+    {
+        const Real dx = arrow.to.x - arrow.from.x;
+        const Real dy = arrow.to.y - arrow.from.y;
+        const Real direction = std::atan2(dy, dx);
+        const int width = text_width(arrow.name);
+        const Box bounds{area_.left + 2, area_.top + 2, area_.right - 2, area_.bottom - 2};
+        const auto clamped = [&](Box box) {
+            const int left =
+                std::clamp(box.left, bounds.left, std::max(bounds.left, bounds.right - width));
+            const int top =
+                std::clamp(box.top, bounds.top, std::max(bounds.top, bounds.bottom - text_height));
+            return Box{left, top, left + width, top + text_height};
+        };
+        const auto free_of_texts = [&](const Box &box) {
+            return std::ranges::none_of(taken_, [&](const Box &t) { return t.overlaps(box); });
+        };
+        const auto free_of_arrows = [&](const Box &box) {
+            return std::ranges::none_of(arrows, [&](const DrawnPhasor &a) {
+                const int m = look_of(a.set).pen_width / 2 + 1;
+                return crosses(a.from, a.to,
+                               {box.left - m, box.top - m, box.right + m, box.bottom + m});
+            });
+        };
+
+        static constexpr std::array<Real, 10> turns{0, 35, -35, 70, -70, 110, -110, 150, -150, 180};
+        std::optional<Box> untaken;
+        std::optional<Box> chosen;
+        for (const int ring : {0, 1, 2}) {
+            for (const Real turn : turns) {
+                const Real angle = direction + turn * radians_per_degree;
+                const Real ux = std::cos(angle);
+                const Real uy = std::sin(angle);
+                const Real gap = label_gap + ring * text_height;
+                const Box box = clamped(
+                    box_beside(arrow.to.x + gap * ux, arrow.to.y + gap * uy, ux, uy, width));
+                if (!free_of_texts(box))
+                    continue;
+                if (!untaken)
+                    untaken = box;
+                if (free_of_arrows(box)) {
+                    chosen = box;
+                    break;
+                }
+            }
+            if (chosen)
+                break;
+        }
+        const Box box = chosen ? *chosen
+                        : untaken
+                            ? *untaken
+                            : clamped(box_beside(arrow.to.x + label_gap * std::cos(direction),
+                                                 arrow.to.y + label_gap * std::sin(direction),
+                                                 std::cos(direction), std::sin(direction), width));
+        text({box.left, box.top}, arrow.name);
+    }
+
+    void scale_bar(const Frame &frame, const std::vector<Arrow> &arrows, std::string_view unit)
+    {
+        Real largest = 0;
+        for (const Arrow &arrow : arrows)
+            if (finite(arrow.from) && finite(arrow.to))
+                largest = std::max(
+                    largest, std::hypot(arrow.to.re - arrow.from.re, arrow.to.im - arrow.from.im));
+        const Real step = nice_scale_step(largest);
+        const int length = static_cast<int>(std::lround(step * frame.scale));
+        if (step <= 0 || length < 2)
+            return;
+        const int x = area_.left + 10;
+        const int y = area_.bottom - scale_height / 2;
+        canvas_.set_pen_width(scale_pen);
+        canvas_.set_pen_color(scale_color);
+        segment(canvas_, {x, y}, {x + length, y});
+        segment(canvas_, {x, y - 4}, {x, y + 5});
+        segment(canvas_, {x + length, y - 4}, {x + length, y + 5});
+        canvas_.set_pen_width(1);
+        taken_.push_back({x - 2, y - 6, x + length + 3, y + 7});
+        text({x + length + 8, y - text_height / 2}, step_text(step, unit));
+    }
+
+    Canvas &canvas_;
+    Box area_;
+    bool display_polar_;
+    std::vector<Box> taken_; // px boxes of the texts written so far
+};
+
+} // namespace
+
+bool PhasorOptions::shows(PhasorSet set) const
+{
+    switch (set) {
+    case PhasorSet::sources:
+        return sources;
+    case PhasorSet::star_points:
+        return star_points;
+    case PhasorSet::consumer_a:
+        return consumer_a;
+    case PhasorSet::consumer_b:
+        return consumer_b;
+    case PhasorSet::line_drops:
+        return line_drops;
+    case PhasorSet::currents:
+        return currents;
+    case PhasorSet::consumer_a_currents:
+        return consumer_a_currents;
+    case PhasorSet::consumer_b_currents:
+        return consumer_b_currents;
+    }
+    return false;
+}
+
+void PhasorOptions::show(PhasorSet set, bool shown)
+{
+    switch (set) {
+    case PhasorSet::sources:
+        sources = shown;
+        break;
+    case PhasorSet::star_points:
+        star_points = shown;
+        break;
+    case PhasorSet::consumer_a:
+        consumer_a = shown;
+        break;
+    case PhasorSet::consumer_b:
+        consumer_b = shown;
+        break;
+    case PhasorSet::line_drops:
+        line_drops = shown;
+        break;
+    case PhasorSet::currents:
+        currents = shown;
+        break;
+    case PhasorSet::consumer_a_currents:
+        consumer_a_currents = shown;
+        break;
+    case PhasorSet::consumer_b_currents:
+        consumer_b_currents = shown;
+        break;
+    }
+}
+
+Color phasor_set_color(PhasorSet set)
+{
+    return look_of(set).panel;
+}
+
+Color phasor_ink(PhasorSet set)
+{
+    return look_of(set).ink;
+}
+
+Real nice_scale_step(Real max_magnitude)
+{
+    if (!std::isfinite(max_magnitude) || max_magnitude <= 0)
+        return 0;
+    const Real limit = max_magnitude / 2;
+    const Real decade = std::pow(Real{10}, std::floor(std::log10(limit)));
+    // log10 may land a hair off a power of ten; the factors cover the decade above too.
+    Real step = 0;
+    for (const Real factor : {0.1L, 0.2L, 0.5L, 1.0L, 2.0L, 5.0L, 10.0L})
+        if (factor * decade <= limit * (1 + 1e-12L))
+            step = factor * decade;
+    return step;
+}
+
+std::string phasor_text(const Phasor &value, std::string_view unit, bool display_polar)
+{
+    std::string text;
+    if (display_polar) {
+        text += format_fixed(value.abs, 0, 4);
+        text += ' ';
+        text += unit;
+        text += value.deg < 0 ? " · exp(-j " : " · exp(+j ";
+        text += format_fixed(std::fabs(value.deg), 0, 2);
+        text += "° )";
+    } else {
+        text += '(';
+        text += format_fixed(value.re, 0, 4);
+        text += value.im < 0 ? " - j " : " + j ";
+        text += format_fixed(std::fabs(value.im), 0, 4);
+        text += ") ";
+        text += unit;
+    }
+    return text;
+}
+
+std::string percent_text(const std::optional<Real> &percent)
+{
+    if (!percent)
+        return "–";
+    return format_fixed(*percent, 0, 2) + " %";
+}
+
+std::vector<SequenceTableGroup> sequence_table(const Solution &solution)
+{
+    const auto components = [](SequenceTableGroup &group, const SequencePhasors &c,
+                               std::string_view unit) {
+        group.rows.push_back({"Mitsystem", phasor_text(c.pos, unit, true)});
+        group.rows.push_back({"Gegensystem", phasor_text(c.neg, unit, true)});
+        group.rows.push_back({"Nullsystem", phasor_text(c.zero, unit, true)});
+    };
+    std::vector<SequenceTableGroup> groups;
+    for (const ConsumerId id : consumer_ids) {
+        const UnbalanceFigures &u = solution[id].unbalance;
+        SequenceTableGroup &group = groups.emplace_back();
+        group.title = std::string("Klemmen Verbraucher ") + facts_of(id).letter;
+        components(group, u.components, "V");
+        group.rows.push_back({"Unsymmetriegrad", percent_text(u.unbalance_percent)});
+        group.rows.push_back(
+            {"Abweichung der Leiterspannungen", percent_text(u.line_voltage_deviation_percent)});
+        for (int k = 0; k < 3; ++k)
+            group.rows.push_back(
+                {branch_label("U_", id, false, k), phasor_text(u.line_voltages[k], "V", true)});
+    }
+    SequenceTableGroup &currents = groups.emplace_back();
+    currents.title = "Leitungsströme";
+    components(currents, solution.I_unbalance.components, "A");
+    currents.rows.push_back(
+        {"Unsymmetriegrad", percent_text(solution.I_unbalance.unbalance_percent)});
+    return groups;
+}
+
+std::vector<DrawnPhasor> paint_phasor_diagram(const Circuit &circuit, const Solution &solution,
+                                              const PhasorOptions &options, Canvas &canvas)
+{
+    const Box area{0, 0, std::max(options.width, 1), std::max(options.height, 1)};
+    const int width = area.width();
+    const int height = area.height();
+    canvas.set_pen_width(1);
+    canvas.set_pen_color(colors::white);
+    canvas.set_brush_color(colors::white);
+    canvas.rectangle(area.left, area.top, area.right, area.bottom);
+    canvas.set_font_name(std::string(label_font));
+
+    const bool voltages = options.sources || options.star_points || options.consumer_a ||
+                          options.consumer_b || options.line_drops;
+    const bool currents =
+        options.currents || options.consumer_a_currents || options.consumer_b_currents;
+
+    // Two panels side by side or one above the other, whichever leaves them larger.
+    Box voltage_area = area;
+    Box current_area = area;
+    if (voltages && currents) {
+        const bool side_by_side = std::min(width / 2, height) >= std::min(width, height / 2);
+        if (side_by_side) {
+            voltage_area.right = width / 2;
+            current_area.left = width / 2;
+        } else {
+            voltage_area.bottom = height / 2;
+            current_area.top = height / 2;
+        }
+        canvas.set_pen_color(frame_color);
+        if (side_by_side)
+            segment(canvas, {width / 2, 4}, {width / 2, height - 4});
+        else
+            segment(canvas, {4, height / 2}, {width - 4, height / 2});
+    }
+
+    std::vector<DrawnPhasor> drawn;
+    if (voltages)
+        PanelPainter(canvas, voltage_area, circuit.display_polar)
+            .paint("Spannungen", "V", true, voltage_arrows(circuit, solution, options), drawn);
+    if (currents)
+        PanelPainter(canvas, current_area, circuit.display_polar)
+            .paint("Ströme", "A", false, current_arrows(circuit, solution, options), drawn);
+    canvas.set_brush_color(colors::white);
+    return drawn;
+}
+
+} // namespace kallistor

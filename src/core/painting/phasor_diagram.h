@@ -1,0 +1,108 @@
+#pragma once
+
+#include "circuit/circuit.h"
+#include "painting/canvas.h"
+#include "results/solution.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kallistor {
+
+// The sets of phasors the diagram shows or hides, each on its own check box.
+enum class PhasorSet {
+    sources,             // U_q1, U_q2, U_q3 from N
+    star_points,         // U_SPA, U_SPB from N to the star point of a consumer in star
+    consumer_a,          // A's branch voltages: U_Z1A ... from SPA (star), U_12A ... (delta)
+    consumer_b,          // the same for B
+    line_drops,          // U_ZL1, U_ZL2, U_ZL3 (and U_ZN with four conductors), real line only
+    currents,            // the line currents I_1, I_2, I_3 (and I_N with four conductors)
+    consumer_a_currents, // A's branch currents: I_1A ... (star), I_12A ... (delta)
+    consumer_b_currents, // the same for B
+};
+
+inline constexpr int phasor_set_count = 8;
+
+// What the diagram shows and on how many pixels.
+struct PhasorOptions {
+    int width = 640; // px
+    int height = 480;
+    bool sources = true;
+    bool star_points = true;
+    bool consumer_a = true;
+    bool consumer_b = true;
+    bool line_drops = true;
+    bool currents = true;
+    bool consumer_a_currents = true;
+    bool consumer_b_currents = true;
+
+    [[nodiscard]] bool shows(PhasorSet set) const;
+    void show(PhasorSet set, bool shown);
+};
+
+// The colour of a set as the window's panels show it (the check box of the set), and
+// the darker shade of the same colour family its arrows are drawn in: the window's
+// light colours would hardly show as lines on white.
+[[nodiscard]] Color phasor_set_color(PhasorSet set);
+[[nodiscard]] Color phasor_ink(PhasorSet set);
+
+struct CanvasPoint {
+    int x = 0;
+    int y = 0;
+    friend bool operator==(CanvasPoint, CanvasPoint) = default;
+};
+
+// One arrow as it was drawn, for tooltips and tests.
+struct DrawnPhasor {
+    std::string name; // as the report names it: "U_q1", "U_SPA", "U_Z1A", "U_12B", "I_N" ...
+    PhasorSet set = PhasorSet::sources;
+    CanvasPoint from;      // px
+    CanvasPoint to;        // the arrowhead's tip, px
+    Complex value;         // V or A
+    std::string_view unit; // "V" or "A"
+    // The value as the report writes it, in the display form of the circuit:
+    // "U_q2 = 230.0000 V · exp(-j 120.00° )" or "U_q2 = (-115.0000 - j 199.1858) V".
+    std::string tooltip;
+};
+
+// The step of a scale bar for phasors up to `max_magnitude`: the largest of
+// 1, 2, 5 times a power of ten that is at most half of it; 0 when there is nothing to
+// measure (not a positive finite number).
+[[nodiscard]] Real nice_scale_step(Real max_magnitude);
+
+// A value as the report writes it, without a name: "230.0000 V · exp(-j 120.00° )"
+// (magnitude and angle) or "(-115.0000 - j 199.1858) V" (real and imaginary part).
+[[nodiscard]] std::string phasor_text(const Phasor &value, std::string_view unit,
+                                      bool display_polar);
+
+// A percentage with two decimals, "0.00 %", or "–" where there is none.
+[[nodiscard]] std::string percent_text(const std::optional<Real> &percent);
+
+// The table beside the diagram, as texts: for A's terminals, B's terminals and the
+// line currents the positive-, negative- and zero-sequence components ("Mitsystem",
+// "Gegensystem", "Nullsystem", magnitude and angle), the unbalance factor
+// |neg| / |pos| ("Unsymmetriegrad"); for the consumers also the deviation of the
+// line-to-line voltages and U_12A, U_23A, U_31A (U_12B ...).
+struct SequenceTableRow {
+    std::string label;
+    std::string value;
+};
+struct SequenceTableGroup {
+    std::string title; // "Klemmen Verbraucher A", "Klemmen Verbraucher B", "Leitungsströme"
+    std::vector<SequenceTableRow> rows;
+};
+[[nodiscard]] std::vector<SequenceTableGroup> sequence_table(const Solution &solution);
+
+// Paints the phasor diagram on a white area of options.width x options.height px from
+// (0, 0): the voltages on one panel with the generator's N at the origin, the currents
+// on another with a scale of their own (side by side, or one above the other when the
+// area is tall). Each panel's scale fits its largest drawn phasor; a bar of 1-2-5
+// steps in V or A shows it. Arrows are labelled at their tips with the report's
+// names. A phasor too short to show as an arrow (0, or an opened conductor's) is not
+// drawn. Returns the arrows drawn, in drawing order.
+std::vector<DrawnPhasor> paint_phasor_diagram(const Circuit &circuit, const Solution &solution,
+                                              const PhasorOptions &options, Canvas &canvas);
+
+} // namespace kallistor

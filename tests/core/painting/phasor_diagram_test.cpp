@@ -1,0 +1,525 @@
+#include "painting/phasor_diagram.h"
+
+#include "../network/network_setup.h"
+#include "canvas_queries.h"
+#include "circuit/complex_ops.h"
+#include "painting/recording_canvas.h"
+#include "painting/svg_canvas.h"
+#include "results/solution.h"
+#include "xml_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kallistor {
+
+// Found by argument-dependent lookup: failures show the point, not its bytes.
+inline void PrintTo(CanvasPoint p, std::ostream *out)
+{
+    *out << '(' << p.x << ',' << p.y << ')';
+}
+
+} // namespace kallistor
+
+namespace kallistor::testing {
+namespace {
+
+using kallistor::test::start_up;
+
+struct Painted {
+    std::vector<DrawnPhasor> drawn;
+    RecordingCanvas canvas;
+};
+
+void paint(const Circuit &circuit, const PhasorOptions &options, Painted &out)
+{
+    out.canvas.clear();
+    out.drawn =
+        paint_phasor_diagram(circuit, solve(circuit, empty_solution()), options, out.canvas);
+}
+
+const DrawnPhasor *find(const std::vector<DrawnPhasor> &drawn, std::string_view name)
+{
+    const auto it = std::ranges::find(drawn, name, &DrawnPhasor::name);
+    return it == drawn.end() ? nullptr : &*it;
+}
+
+std::vector<std::string> names_of(const std::vector<DrawnPhasor> &drawn)
+{
+    std::vector<std::string> names;
+    names.reserve(drawn.size());
+    for (const DrawnPhasor &d : drawn)
+        names.push_back(d.name);
+    return names;
+}
+
+Real length_of(const DrawnPhasor &d)
+{
+    return std::hypot(d.to.x - d.from.x, d.to.y - d.from.y);
+}
+
+// The arrow runs from its start by value times `scale` px per V or A, y pointing down;
+// `tolerance` px covers the rounding of both ends and of the scale taken from another
+// arrow.
+void expect_spans(const DrawnPhasor &d, Real scale, Real tolerance = 2)
+{
+    const Real x = d.from.x + d.value.re * scale;
+    const Real y = d.from.y - d.value.im * scale;
+    const Real tol = tolerance + 0.01L * length_of(d);
+    EXPECT_NEAR(static_cast<double>(d.to.x), static_cast<double>(x), static_cast<double>(tol))
+        << d.name;
+    EXPECT_NEAR(static_cast<double>(d.to.y), static_cast<double>(y), static_cast<double>(tol))
+        << d.name;
+}
+
+TEST(NiceScaleStep, IsTheLargestOneTwoFiveStepUpToHalfTheLargestPhasor)
+{
+    const struct {
+        Real max_magnitude;
+        Real step;
+    } cases[] = {
+        {230, 100},     {400, 200},   {398.37L, 100}, {1000, 500},  {999, 200},   {10, 5},
+        {20, 10},       {4, 2},       {2, 1},         {1.99L, 0.5}, {0.46L, 0.2}, {0.2, 0.1},
+        {1e-6L, 5e-7L}, {3e7L, 1e7L}, {0, 0},         {-5, 0},
+    };
+    for (const auto &c : cases) {
+        const Real step = nice_scale_step(c.max_magnitude);
+        EXPECT_NEAR(static_cast<double>(step), static_cast<double>(c.step),
+                    1e-12 * static_cast<double>(c.step))
+            << static_cast<double>(c.max_magnitude);
+    }
+    EXPECT_EQ(nice_scale_step(std::numeric_limits<Real>::quiet_NaN()), 0);
+    EXPECT_EQ(nice_scale_step(std::numeric_limits<Real>::infinity()), 0);
+}
+
+TEST(PhasorDiagram, StartUpSourcesSpanTheirValuesFromTheMarkedN)
+{
+    Painted p;
+    paint(start_up(), {}, p);
+    const std::vector<CanvasOp> &ops = p.canvas.ops();
+    ASSERT_FALSE(ops.empty());
+    EXPECT_EQ(shape(ops[0]), rect(0, 0, 640, 480));
+    EXPECT_TRUE(on_solid(ops[0], colors::white));
+
+    // Ideal four-conductor line, balanced: the star points sit on N, the neutral
+    // carries nothing, the line has no drops.
+    EXPECT_EQ(names_of(p.drawn),
+              (std::vector<std::string>{"U_q1", "U_q2", "U_q3", "U_Z1B", "U_Z2B", "U_Z3B", "U_Z1A",
+                                        "U_Z2A", "U_Z3A", "I_1", "I_2", "I_3", "I_1B", "I_2B",
+                                        "I_3B", "I_1A", "I_2A", "I_3A"}));
+
+    const DrawnPhasor &u1 = *find(p.drawn, "U_q1");
+    const CanvasPoint n = u1.from;
+    EXPECT_TRUE(find_shape(ops, ellipse(n.x - 3, n.y - 3, n.x + 4, n.y + 4)).has_value());
+    EXPECT_TRUE(find_text(ops, "N").has_value());
+    EXPECT_EQ(u1.to.y, n.y);
+    const Real scale = (u1.to.x - n.x) / 230.0L;
+    EXPECT_GT(u1.to.x - n.x, 100); // a good part of the 320 px panel
+    for (const char *name : {"U_q2", "U_q3"}) {
+        const DrawnPhasor &u = *find(p.drawn, name);
+        EXPECT_EQ(u.from, n) << name;
+        expect_spans(u, scale);
+    }
+    const DrawnPhasor &u2 = *find(p.drawn, "U_q2");
+    EXPECT_LT(u2.to.x, n.x); // -120 degrees: left and down
+    EXPECT_GT(u2.to.y, n.y);
+    EXPECT_EQ(u2.unit, "V");
+    EXPECT_EQ(u2.tooltip, "U_q2 = 230.0000 V · exp(-j 120.00° )");
+    EXPECT_EQ(u2.value.re, solve(start_up(), empty_solution()).U_q2.re);
+
+    // Both stars' branch voltages lie on the sources.
+    for (int k = 1; k <= 3; ++k)
+        for (const char letter : {'A', 'B'}) {
+            const std::string name = "U_Z" + std::to_string(k) + letter;
+            const DrawnPhasor &u = *find(p.drawn, name);
+            EXPECT_EQ(u.from, n) << name;
+            EXPECT_EQ(u.to, find(p.drawn, "U_q" + std::to_string(k))->to) << name;
+        }
+
+    // The 100 V bar under the voltages.
+    const Real bar = 100 * scale;
+    const std::vector<CanvasOp> bars = select(ops, [&](const CanvasOp &op) {
+        return op.kind == Kind::line && op.y1 == op.y2 && op.y1 > 440 && op.x2 < 320 &&
+               std::abs(op.x2 - op.x1 - static_cast<double>(bar)) <= 2;
+    });
+    EXPECT_EQ(bars.size(), 1U);
+    EXPECT_TRUE(find_text(ops, "100 V").has_value());
+
+    // The currents on their own panel and scale: 0.46 A with a 200 mA bar.
+    const DrawnPhasor &i1 = *find(p.drawn, "I_1");
+    EXPECT_GE(i1.from.x, 320);
+    EXPECT_EQ(i1.unit, "A");
+    EXPECT_EQ(i1.tooltip, "I_1 = 0.4600 A · exp(+j 0.00° )");
+    const Real current_scale = (i1.to.x - i1.from.x) / 0.46L;
+    EXPECT_GT(i1.to.x - i1.from.x, 100);
+    for (const DrawnPhasor &d : p.drawn)
+        if (d.unit == "A") {
+            EXPECT_EQ(d.from, i1.from) << d.name;
+            expect_spans(d, current_scale);
+        }
+    const Real current_bar = 0.2L * current_scale;
+    EXPECT_EQ(select(ops,
+                     [&](const CanvasOp &op) {
+                         return op.kind == Kind::line && op.y1 == op.y2 && op.y1 > 440 &&
+                                op.x1 >= 320 &&
+                                std::abs(op.x2 - op.x1 - static_cast<double>(current_bar)) <= 2;
+                     })
+                  .size(),
+              1U);
+    EXPECT_TRUE(find_text(ops, "200 mA").has_value());
+}
+
+// A three-conductor real line with unbalanced A in star and B in delta: every arrow
+// spans its value, and arrows meet at the nodes they share.
+TEST(PhasorDiagram, ArrowsMeetAtTheNodesTheyShare)
+{
+    Circuit circuit = start_up();
+    circuit.three_wire = true;
+    circuit.ideal_line = false;
+    circuit.Z_L1 = {5, 2.5};
+    circuit.Z_L2 = {7.5, 3};
+    circuit.Z_L3 = {12, -1};
+    circuit[ConsumerId::A].star_Z = {{{100, 50}, {220, -80}, {470, 0}}};
+    circuit[ConsumerId::B].star = false;
+    circuit[ConsumerId::B].delta_Z = {{{120, 90}, {560, -20}, {82, 40}}};
+    Painted p;
+    paint(circuit, {.width = 900, .height = 500}, p);
+
+    const std::vector<std::string> expected{"U_q1",  "U_q2",  "U_q3",  "U_12B", "U_23B", "U_31B",
+                                            "U_Z1A", "U_Z2A", "U_Z3A", "U_ZL1", "U_ZL2", "U_ZL3",
+                                            "U_SPA", "I_1",   "I_2",   "I_3",   "I_12B", "I_23B",
+                                            "I_31B", "I_1A",  "I_2A",  "I_3A"};
+    ASSERT_EQ(names_of(p.drawn), expected);
+
+    const DrawnPhasor &u1 = *find(p.drawn, "U_q1");
+    const Real scale = length_of(u1) / 230;
+    const DrawnPhasor &i1 = *find(p.drawn, "I_1");
+    const Real current_scale = length_of(i1) / std::hypot(i1.value.re, i1.value.im);
+    for (const DrawnPhasor &d : p.drawn)
+        expect_spans(d, d.unit == "V" ? scale : current_scale, 3);
+
+    const DrawnPhasor &star_point = *find(p.drawn, "U_SPA");
+    EXPECT_EQ(star_point.from, u1.from);
+    for (int k = 1; k <= 3; ++k) {
+        const std::string n = std::to_string(k);
+        const DrawnPhasor &branch = *find(p.drawn, "U_Z" + n + "A");
+        const DrawnPhasor &drop = *find(p.drawn, "U_ZL" + n);
+        EXPECT_EQ(branch.from, star_point.to) << n;
+        EXPECT_EQ(branch.to, drop.from) << n; // A's terminal k
+        EXPECT_EQ(drop.to, find(p.drawn, "U_q" + n)->to) << n;
+    }
+    // B's triangle joins at its terminals, the closed conductors put them on A's.
+    const DrawnPhasor &u12 = *find(p.drawn, "U_12B");
+    const DrawnPhasor &u23 = *find(p.drawn, "U_23B");
+    const DrawnPhasor &u31 = *find(p.drawn, "U_31B");
+    EXPECT_EQ(u12.to, u31.from);
+    EXPECT_EQ(u23.to, u12.from);
+    EXPECT_EQ(u31.to, u23.from);
+    EXPECT_EQ(u12.to, find(p.drawn, "U_Z1A")->to);
+    // Currents start at their own origin.
+    for (const DrawnPhasor &d : p.drawn)
+        if (d.unit == "A") {
+            EXPECT_EQ(d.from, i1.from) << d.name;
+        }
+    EXPECT_GE(i1.from.x, 450);
+}
+
+TEST(PhasorDiagram, ArrowsAreDrawnInTheirSetsInks)
+{
+    Circuit circuit = start_up();
+    circuit.ideal_line = false;
+    circuit.Z_L1 = circuit.Z_L2 = circuit.Z_L3 = circuit.Z_N = {40, 20};
+    circuit.three_wire = true;
+    circuit[ConsumerId::A].star_Z[0] = {300, 0};
+    Painted p;
+    paint(circuit, {}, p);
+    std::set<PhasorSet> sets;
+    for (const DrawnPhasor &d : p.drawn) {
+        sets.insert(d.set);
+        // Coinciding arrows may share the shaft's geometry (U_SPA and U_SPB here).
+        const std::vector<CanvasOp> shafts = select(p.canvas.ops(), [&](const CanvasOp &op) {
+            return shape(op) == line(d.from.x, d.from.y, d.to.x, d.to.y) &&
+                   op.pen_color == phasor_ink(d.set);
+        });
+        EXPECT_FALSE(shafts.empty()) << d.name;
+        EXPECT_TRUE(find_text(p.canvas.ops(), d.name).has_value()) << d.name;
+    }
+    EXPECT_EQ(sets.size(), static_cast<std::size_t>(phasor_set_count));
+
+    EXPECT_EQ(phasor_set_color(PhasorSet::sources), colors::generator);
+    EXPECT_EQ(phasor_set_color(PhasorSet::line_drops), colors::line);
+    EXPECT_EQ(phasor_set_color(PhasorSet::currents), colors::line);
+    EXPECT_EQ(phasor_set_color(PhasorSet::consumer_a), colors::consumer_a);
+    EXPECT_EQ(phasor_set_color(PhasorSet::consumer_b_currents), colors::consumer_b);
+    // The inks keep the hue family and are darker than the window's light colours.
+    const auto lightness = [](Color c) { return c.r + c.g + c.b; };
+    for (int k = 0; k < phasor_set_count; ++k) {
+        const auto set = static_cast<PhasorSet>(k);
+        EXPECT_LT(lightness(phasor_ink(set)), lightness(phasor_set_color(set))) << k;
+    }
+}
+
+// Each set alone shows only its arrows; with no current set the voltages take the
+// whole area.
+TEST(PhasorDiagram, ShowsOnlyTheChosenSets)
+{
+    Circuit circuit = start_up();
+    circuit.ideal_line = false;
+    circuit.Z_L1 = circuit.Z_L2 = circuit.Z_L3 = circuit.Z_N = {2, 1};
+    circuit.opened.N = true;
+    circuit[ConsumerId::B].star_Z[1] = {200, 100};
+
+    Painted all;
+    paint(circuit, {}, all);
+    for (int k = 0; k < phasor_set_count; ++k) {
+        const auto set = static_cast<PhasorSet>(k);
+        PhasorOptions options;
+        for (int other = 0; other < phasor_set_count; ++other)
+            options.show(static_cast<PhasorSet>(other), other == k);
+        EXPECT_TRUE(options.shows(set));
+        Painted p;
+        paint(circuit, options, p);
+        SCOPED_TRACE(k);
+        ASSERT_FALSE(p.drawn.empty());
+        // Alone, a set may have the scale to show a phasor too short beside the others.
+        for (const DrawnPhasor &d : p.drawn)
+            EXPECT_EQ(d.set, set) << d.name;
+        for (const DrawnPhasor &d : all.drawn)
+            if (d.set == set) {
+                EXPECT_NE(find(p.drawn, d.name), nullptr) << d.name;
+            }
+        const bool voltage = k <= static_cast<int>(PhasorSet::line_drops);
+        EXPECT_EQ(find_text(p.canvas.ops(), "Spannungen").has_value(), voltage);
+        EXPECT_EQ(find_text(p.canvas.ops(), "Ströme").has_value(), !voltage);
+    }
+
+    PhasorOptions sources_only;
+    for (int k = 0; k < phasor_set_count; ++k)
+        sources_only.show(static_cast<PhasorSet>(k), false);
+    sources_only.sources = true;
+    Painted alone;
+    paint(circuit, sources_only, alone);
+    EXPECT_GT(length_of(*find(alone.drawn, "U_q1")), 1.2L * length_of(*find(all.drawn, "U_q1")));
+
+    PhasorOptions nothing = sources_only;
+    nothing.sources = false;
+    Painted empty;
+    paint(circuit, nothing, empty);
+    EXPECT_TRUE(empty.drawn.empty());
+    EXPECT_EQ(empty.canvas.ops().size(), 1U); // the white area
+}
+
+// An opened conductor's branch carries nothing: no arrow for it.
+TEST(PhasorDiagram, ZeroPhasorsAreNotDrawn)
+{
+    Circuit circuit = start_up();
+    circuit.opened.L1 = true;
+    Painted p;
+    paint(circuit, {}, p);
+    EXPECT_EQ(find(p.drawn, "U_Z1B"), nullptr);
+    EXPECT_EQ(find(p.drawn, "I_1B"), nullptr);
+    EXPECT_NE(find(p.drawn, "U_Z2B"), nullptr);
+    EXPECT_NE(find(p.drawn, "I_N"), nullptr); // B's missing branch unbalances the neutral
+    EXPECT_EQ(find_text(p.canvas.ops(), "U_Z1B"), std::nullopt);
+
+    // Sources of 0 V (free values) leave nothing to draw but the origin.
+    circuit.preset = SourcePreset::free;
+    circuit.U_q1.abs = circuit.U_q2.abs = circuit.U_q3.abs = 0;
+    paint(circuit, {}, p);
+    EXPECT_TRUE(p.drawn.empty());
+    EXPECT_TRUE(find_text(p.canvas.ops(), "N").has_value());
+}
+
+TEST(PhasorDiagram, TooltipsFollowTheDisplayForm)
+{
+    Circuit circuit = start_up();
+    circuit.display_polar = false;
+    Painted p;
+    paint(circuit, {}, p);
+    EXPECT_EQ(find(p.drawn, "U_q2")->tooltip, "U_q2 = (-115.0000 - j 199.1858) V");
+    EXPECT_EQ(find(p.drawn, "I_3A")->tooltip, "I_3A = (-0.1150 + j 0.1992) A");
+
+    circuit.display_polar = true;
+    circuit[ConsumerId::B].star = false;
+    paint(circuit, {}, p);
+    EXPECT_EQ(find(p.drawn, "U_23B")->tooltip, "U_23B = 398.3717 V · exp(-j 90.00° )");
+    EXPECT_EQ(find(p.drawn, "I_12B")->tooltip, "I_12B = 0.3984 A · exp(+j 30.00° )");
+}
+
+// Whatever the circuit and the area, arrows and texts stay inside it.
+TEST(PhasorDiagram, FitsAnyAreaForRandomCircuits)
+{
+    test::RandomCircuits random;
+    const std::pair<int, int> sizes[] = {{300, 200}, {640, 480}, {1200, 400}, {260, 700}};
+    for (int round = 0; round < 60; ++round) {
+        const Circuit circuit = random.next();
+        const int width = sizes[round % 4].first;
+        const int height = sizes[round % 4].second;
+        SCOPED_TRACE(round);
+        Painted p;
+        paint(circuit, {.width = width, .height = height}, p);
+        EXPECT_FALSE(p.drawn.empty());
+        const auto inside = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < width && y < height;
+        };
+        for (const CanvasOp &op : p.canvas.ops()) {
+            if (op.kind == Kind::text) {
+                EXPECT_TRUE(inside(op.x1, op.y1) && op.y1 + 13 <= height)
+                    << op.text << " at " << op.x1 << ',' << op.y1;
+            } else if (op.kind == Kind::line) {
+                EXPECT_TRUE(inside(op.x1, op.y1) && inside(op.x2, op.y2)) << shape(op);
+            } else {
+                EXPECT_TRUE(op.x1 >= 0 && op.y1 >= 0 && op.x2 <= width && op.y2 <= height)
+                    << shape(op);
+            }
+        }
+        for (const DrawnPhasor &d : p.drawn)
+            EXPECT_TRUE(find_text(p.canvas.ops(), d.name).has_value()) << d.name;
+    }
+}
+
+// The straight pieces of the SVG paths, with their stroke colour.
+struct SvgSegment {
+    std::string stroke;
+    double x1, y1, x2, y2;
+};
+
+void collect_segments(const XmlElement &element, std::string stroke, std::vector<SvgSegment> &out)
+{
+    if (!element.attribute("stroke").empty())
+        stroke = element.attribute("stroke");
+    if (element.name == "path") {
+        std::istringstream d(element.attribute("d"));
+        double x = 0;
+        double y = 0;
+        char command = 0;
+        while (d >> command) {
+            double nx = 0;
+            double ny = 0;
+            d >> nx >> ny;
+            if (command == 'L')
+                out.push_back({stroke, x, y, nx, ny});
+            x = nx;
+            y = ny;
+        }
+    }
+    for (const XmlElement &child : element.children)
+        collect_segments(child, stroke, out);
+}
+
+void collect_texts(const XmlElement &element, std::vector<std::string> &out)
+{
+    if (element.name == "text")
+        out.push_back(element.text);
+    for (const XmlElement &child : element.children)
+        collect_texts(child, out);
+}
+
+std::string hex(Color c)
+{
+    static constexpr std::string_view digits = "0123456789abcdef";
+    std::string text = "#";
+    for (const int part : {c.r, c.g, c.b}) {
+        text += digits[static_cast<std::size_t>(part / 16)];
+        text += digits[static_cast<std::size_t>(part % 16)];
+    }
+    return text;
+}
+
+// The same picture as an SVG document, read back: every arrow's shaft in its ink
+// between its ends, every label as text.
+TEST(PhasorDiagram, SvgDocumentHoldsTheArrowsAndLabels)
+{
+    Circuit circuit = start_up();
+    circuit.opened.N = true;
+    circuit.ideal_line = false;
+    circuit.Z_L1 = circuit.Z_L2 = circuit.Z_L3 = circuit.Z_N = {20, 10};
+    circuit[ConsumerId::A].star_Z = {{{100, 50}, {220, -80}, {470, 0}}};
+    circuit[ConsumerId::B].star = false;
+    SvgCanvas svg(800, 450);
+    const std::vector<DrawnPhasor> drawn = paint_phasor_diagram(
+        circuit, solve(circuit, empty_solution()), {.width = 800, .height = 450}, svg);
+    ASSERT_FALSE(drawn.empty());
+
+    const XmlElement root = XmlReader::read(svg.document());
+    EXPECT_EQ(root.name, "svg");
+    EXPECT_EQ(root.attribute("viewBox"), "0 0 800 450");
+    std::vector<SvgSegment> segments;
+    collect_segments(root, "", segments);
+    std::vector<std::string> texts;
+    collect_texts(root, texts);
+    for (const std::string title : {"Spannungen", "Ströme", "N"})
+        EXPECT_NE(std::ranges::find(texts, title), texts.end()) << title;
+    for (const DrawnPhasor &d : drawn) {
+        EXPECT_NE(std::ranges::find(texts, d.name), texts.end()) << d.name;
+        const bool found = std::ranges::any_of(segments, [&](const SvgSegment &g) {
+            return g.stroke == hex(phasor_ink(d.set)) && std::abs(g.x1 - d.from.x) <= 1 &&
+                   std::abs(g.y1 - d.from.y) <= 1 && std::abs(g.x2 - d.to.x) <= 1 &&
+                   std::abs(g.y2 - d.to.y) <= 1;
+        });
+        EXPECT_TRUE(found) << d.name;
+    }
+}
+
+std::string row_value(const SequenceTableGroup &group, std::string_view label)
+{
+    const auto it = std::ranges::find(group.rows, label, &SequenceTableRow::label);
+    return it == group.rows.end() ? "(none)" : it->value;
+}
+
+TEST(SequenceTable, ListsTheFiguresOfBothConsumersAndTheLineCurrents)
+{
+    const std::vector<SequenceTableGroup> table =
+        sequence_table(solve(start_up(), empty_solution()));
+    ASSERT_EQ(table.size(), 3U);
+    EXPECT_EQ(table[0].title, "Klemmen Verbraucher A");
+    EXPECT_EQ(table[1].title, "Klemmen Verbraucher B");
+    EXPECT_EQ(table[2].title, "Leitungsströme");
+    const std::vector<std::string> a_labels{"Mitsystem",
+                                            "Gegensystem",
+                                            "Nullsystem",
+                                            "Unsymmetriegrad",
+                                            "Abweichung der Leiterspannungen",
+                                            "U_12A",
+                                            "U_23A",
+                                            "U_31A"};
+    std::vector<std::string> labels;
+    for (const SequenceTableRow &row : table[0].rows)
+        labels.push_back(row.label);
+    EXPECT_EQ(labels, a_labels);
+    EXPECT_EQ(row_value(table[0], "Mitsystem"), "230.0000 V · exp(+j 0.00° )");
+    EXPECT_EQ(row_value(table[0], "Gegensystem"), "0.0000 V · exp(+j 0.00° )");
+    EXPECT_EQ(row_value(table[0], "Unsymmetriegrad"), "0.00 %");
+    EXPECT_EQ(row_value(table[1], "U_23B"), "398.3717 V · exp(-j 90.00° )");
+    EXPECT_EQ(row_value(table[2], "Mitsystem"), "0.4600 A · exp(+j 0.00° )");
+    EXPECT_EQ(row_value(table[2], "Unsymmetriegrad"), "0.00 %");
+    EXPECT_EQ(row_value(table[2], "U_12A"), "(none)");
+
+    Circuit negative = start_up();
+    negative.preset = SourcePreset::free;
+    negative.U_q2.deg = 120;
+    negative.U_q3.deg = -120;
+    const std::vector<SequenceTableGroup> turned =
+        sequence_table(solve(negative, empty_solution()));
+    EXPECT_EQ(row_value(turned[0], "Unsymmetriegrad"), "–");
+    EXPECT_EQ(row_value(turned[1], "Abweichung der Leiterspannungen"), "–");
+    EXPECT_EQ(row_value(turned[2], "Unsymmetriegrad"), "–");
+    EXPECT_EQ(row_value(turned[0], "Gegensystem"), "230.0000 V · exp(+j 0.00° )");
+
+    Circuit l1_opened = start_up();
+    l1_opened.opened.L1 = true;
+    const std::vector<SequenceTableGroup> opened =
+        sequence_table(solve(l1_opened, empty_solution()));
+    EXPECT_EQ(row_value(opened[1], "Unsymmetriegrad"), "50.00 %");
+    EXPECT_EQ(row_value(opened[1], "Abweichung der Leiterspannungen"), "39.23 %");
+    EXPECT_EQ(row_value(opened[2], "Unsymmetriegrad"), "20.00 %");
+}
+
+} // namespace
+} // namespace kallistor::testing
