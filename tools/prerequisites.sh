@@ -39,8 +39,10 @@ ensure_packages() {
 # and the fonts the window's Arial maps to.
 run_packages=(g++ cmake ninja-build qt6-base-dev libgl-dev nlohmann-json3-dev fonts-liberation2
     fontconfig)
-# Everything test.sh builds on top: tests, benchmarks, the German locale.
-build_packages=("${run_packages[@]}" pkg-config libgtest-dev libgmock-dev libbenchmark-dev locales)
+# Everything test.sh builds on top: tests, benchmarks, the German locale, and
+# Python's jsonschema for the test of the circuit file's schema.
+build_packages=("${run_packages[@]}" pkg-config libgtest-dev libgmock-dev libbenchmark-dev locales
+    python3-jsonschema)
 # The install test validates the desktop file and the metainfo and renders the man pages.
 build_packages+=(desktop-file-utils appstream groff-base)
 # The robustness gates of tools/robustness.sh: libFuzzer and the sanitizer runtimes

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -172,6 +173,26 @@ std::string number_text(const json &value, const std::string &where)
     return {buffer.data(), written.ptr};
 }
 
+// The value of a whole number, written as 3 or as 3.0 (JSON does not tell them
+// apart); nothing for any other value.
+std::optional<std::int64_t> whole_number(const json &value)
+{
+    if (value.is_number_unsigned())
+        return value.get<std::uint64_t>() <=
+                       static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+                   ? std::optional<std::int64_t>(value.get<std::int64_t>())
+                   : std::nullopt;
+    if (value.is_number_integer())
+        return value.get<std::int64_t>();
+    if (value.is_number_float()) {
+        const double x = value.get<double>();
+        // Outside +-2^53 every double is whole, but no version or count is that large.
+        if (std::trunc(x) == x && std::fabs(x) <= 9007199254740992.0)
+            return static_cast<std::int64_t>(x);
+    }
+    return std::nullopt;
+}
+
 bool expect_boolean(const json &value, const std::string &where)
 {
     if (!value.is_boolean())
@@ -267,14 +288,13 @@ private:
 
     static void check_version(const json &version)
     {
-        // nlohmann keeps a non-negative integer as unsigned, a negative one as signed.
-        const bool newer =
-            version.is_number_unsigned()
-                ? version.get<std::uint64_t>() > static_cast<std::uint64_t>(circuit_file_version)
-                : version.is_number_integer() && version.get<std::int64_t>() > circuit_file_version;
-        if (version.is_number_integer() && version.get<std::int64_t>() == circuit_file_version)
+        const std::optional<std::int64_t> number = whole_number(version);
+        if (number == circuit_file_version)
             return;
         const std::string known = std::to_string(circuit_file_version);
+        // A whole number beyond int64 is a newer version too.
+        const bool newer =
+            (number && *number > circuit_file_version) || (version.is_number_unsigned() && !number);
         if (newer)
             refuse("version", "Die Datei ist in Version " + version.dump() +
                                   " des Formats geschrieben; dieses Programm kennt nur Version " +
@@ -345,7 +365,7 @@ private:
 
         bool set_up = false;
         if (const auto it = line.find("conductors"); it != line.end()) {
-            const std::int64_t conductors = it->is_number_integer() ? it->get<std::int64_t>() : 0;
+            const std::int64_t conductors = whole_number(*it).value_or(0);
             if (conductors != 3 && conductors != 4)
                 refuse_value(at_key(where, "conductors"), "3 oder 4", *it);
             calculator_.set_three_wire(conductors == 3);
