@@ -29,6 +29,7 @@ inline constexpr int phasor_set_count = 8;
 struct PhasorOptions {
     int width = 640; // px
     int height = 480;
+    // One flag per PhasorSet, of the same name.
     bool sources = true;
     bool star_points = true;
     bool consumer_a = true;
