@@ -6,7 +6,7 @@
 namespace kallistor {
 
 void paint_window_picture(const Circuit &circuit, const Solution &solution, bool with_results,
-                          Canvas &canvas)
+                          Canvas &canvas, bool node_tags)
 {
     canvas.set_pen_color(colors::white);
     canvas.set_pen_width(1);
@@ -20,7 +20,8 @@ void paint_window_picture(const Circuit &circuit, const Solution &solution, bool
     // results; what the recalculation painted below them is all gone.
     canvas.set_font_name("courier_new");
     draw_circuit(circuit, canvas);
-    draw_node_tags(canvas);
+    if (node_tags)
+        draw_node_tags(canvas);
     clear_results(canvas);
 }
 

@@ -40,6 +40,11 @@ QtCanvas::QtCanvas(int width, int height, qreal device_pixel_ratio)
     image_.fill(Qt::white);
 }
 
+QtCanvas::QtCanvas(QPainter &target) : target_(&target), plain_text_(true)
+{
+    target.setRenderHint(QPainter::Antialiasing, false);
+}
+
 QFont QtCanvas::font_for(const std::string &name)
 {
     QFont font;
@@ -58,6 +63,8 @@ QFont QtCanvas::font_for(const std::string &name)
 
 QPainter &QtCanvas::painter()
 {
+    if (target_)
+        return *target_;
     if (!painter_) {
         painter_ = std::make_unique<QPainter>(&image_);
         painter_->setRenderHint(QPainter::Antialiasing, false);

@@ -25,6 +25,10 @@ namespace kallistor {
 class QtCanvas final : public Canvas {
 public:
     QtCanvas(int width, int height, qreal device_pixel_ratio);
+    // Paints through `target` (a PDF page, a printer, a larger image) instead of an
+    // image of its own, in client pixels as `target` maps them; texts are drawn as
+    // text, so that a PDF can be searched. image() and pixel() are meaningless then.
+    explicit QtCanvas(QPainter &target);
 
     void rectangle(int left, int top, int right, int bottom) override;
     void ellipse(int left, int top, int right, int bottom) override;
@@ -81,6 +85,7 @@ private:
 
     mutable QImage image_;
     mutable std::unique_ptr<QPainter> painter_;
+    QPainter *target_ = nullptr;
     // What the open painter has been given, so that unchanged pens and brushes are
     // not set again (setting them costs as much as drawing a short line).
     struct PainterState {

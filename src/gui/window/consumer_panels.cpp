@@ -17,10 +17,6 @@ namespace kallistor {
 
 namespace {
 
-// Top of the equivalence panel once a consumer has been converted, px: the place of
-// the choice panel, which it replaces.
-constexpr int converted_panel_top = 188;
-
 // Set on an edit field while Enter moves the focus on from it after its commit.
 constexpr char moving_on_after_enter[] = "kallistor_moving_on_after_enter";
 
@@ -333,7 +329,7 @@ void convert(TForm1 &form, const ConsumerWindow &consumer)
     Panel &equivalence = form.panel(consumer.equivalence_panel);
     form.panel(consumer.choice_panel).hide();
     equivalence.show();
-    equivalence.move(equivalence.x(), converted_panel_top);
+    equivalence.move(equivalence.x(), choice_panel_top);
 
     const ConversionResult result = form.calculator().convert(consumer.id);
     show_equivalents(form, consumer);
@@ -495,6 +491,26 @@ void TForm1::B_a_neuClick()
 void TForm1::B_b_neuClick()
 {
     change_consumer(*this, consumer_b_window);
+}
+
+// A converted consumer shows its equivalence panel where the conversion puts it; one
+// never converted shows its choice of input kind, as at start.
+void TForm1::show_loaded_consumer(ConsumerId id)
+{
+    const ConsumerWindow &consumer = id == ConsumerId::A ? consumer_a_window : consumer_b_window;
+    const Consumer &loaded = circuit()[id];
+    radio_group(consumer.structure_group).set_item_index(loaded.star ? 0 : 1);
+    radio_group(consumer.choice_group).set_item_index(std::max(loaded.kind, 1) - 1);
+    hide_entry_panels(*this, consumer);
+    Panel &equivalence = panel(consumer.equivalence_panel);
+    if (loaded.converted) {
+        equivalence.move(equivalence.x(), choice_panel_top);
+        show_equivalents(*this, consumer);
+    } else {
+        equivalence.hide();
+        equivalence.move(equivalence.x(), entry_panel_top);
+        panel(consumer.choice_panel).show();
+    }
 }
 
 // "N aufgetrennt" opens the neutral between consumer A and consumer B. On four

@@ -1,6 +1,7 @@
 #include "window/form1.h"
 
 #include "painting/diagram.h"
+#include "painting/window_picture.h"
 #include "toolkit/controls.h"
 #include "toolkit/message.h"
 
@@ -11,6 +12,9 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <utility>
+#include <vector>
+
 namespace kallistor {
 
 namespace {
@@ -20,8 +24,6 @@ constexpr Color aqua{0, 255, 255};
 // Where both consumers' entry and equivalence panels appear, client pixels.
 constexpr int consumer_a_left = 650;
 constexpr int consumer_b_left = 1024;
-constexpr int entry_panel_top = 323;
-constexpr int choice_panel_top = 188;
 
 QFont window_font()
 {
@@ -200,10 +202,76 @@ void TForm1::neu_zeichnen()
     update();
 }
 
+namespace {
+
+// Silences the click handlers of every radio group and check box while the program
+// sets them to a loaded circuit: the circuit is already what they would make it.
+class QuietHandlers {
+public:
+    explicit QuietHandlers(const std::map<std::string, QWidget *, std::less<>> &controls)
+    {
+        for (const auto &[name, widget] : controls) {
+            if (auto *group = dynamic_cast<RadioGroup *>(widget))
+                saved_.emplace_back(&group->on_click, std::exchange(group->on_click, {}));
+            else if (auto *box = dynamic_cast<CheckBox *>(widget))
+                saved_.emplace_back(&box->on_click, std::exchange(box->on_click, {}));
+        }
+    }
+    QuietHandlers(const QuietHandlers &) = delete;
+    QuietHandlers &operator=(const QuietHandlers &) = delete;
+    ~QuietHandlers()
+    {
+        for (auto &[slot, handler] : saved_)
+            *slot = std::move(handler);
+    }
+
+private:
+    std::vector<std::pair<std::function<void()> *, std::function<void()>>> saved_;
+};
+
+} // namespace
+
+void TForm1::load(Calculator loaded)
+{
+    calculator_ = std::move(loaded);
+    calculator_.set_show_potentials(false);
+    {
+        const QuietHandlers quiet(controls_);
+        show_loaded_supply();
+        for (const ConsumerId id : consumer_ids)
+            show_loaded_consumer(id);
+        radio_group("RG_betr_wink").set_item_index(circuit().display_polar ? 0 : 1);
+    }
+    update_neutral_box();
+    panel("P_pot").hide();
+    draw_circuit();
+    clear_results();
+    if (circuit().both_entered())
+        recalculate();
+    keep_focus_on_show();
+}
+
+void TForm1::paint_picture(Canvas &canvas) const
+{
+    paint_window_picture(circuit(), solution(), results_shown_, canvas, node_tags_shown_);
+}
+
+void TForm1::render_client(QPainter &painter)
+{
+    rendering_client_ = true;
+    render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    rendering_client_ = false;
+}
+
 // Shows the canvas and nothing else: painting changes no control, focus or state.
 void TForm1::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
+    if (rendering_client_) {
+        QtCanvas picture(painter);
+        paint_picture(picture);
+        return;
+    }
     painter.setClipRegion(event->region());
     painter.drawImage(QPoint(0, 0), canvas_.image());
 }

@@ -14,6 +14,12 @@
 
 namespace kallistor {
 
+// Where a consumer's entry panels and its equivalence panel sit before its first
+// conversion, and where the equivalence panel moves on conversion (the place of the
+// choice panel, which it replaces), client pixels.
+inline constexpr int entry_panel_top = 323;
+inline constexpr int choice_panel_top = 188;
+
 class Button;
 class CheckBox;
 class Edit;
@@ -92,6 +98,26 @@ public:
     // edit fields calls it.
     void keep_focus_on_show();
 
+    // Shows `loaded` (a whole circuit read from a file, or the start-up circuit) in
+    // place of the window's circuit: every control is set as the circuit says, without
+    // running a handler, a converted consumer in its equivalence panel, one never
+    // converted with its choice of input kind; then the results are worked out when
+    // both consumers are entered. The node-potential table goes away.
+    void load(Calculator loaded);
+    // Called after every recalculation and every wipe of the results, so views of the
+    // results (the phasor diagram) follow the report.
+    std::function<void()> on_results_changed;
+    // Whether the report of a recalculation is on show (not wiped since).
+    [[nodiscard]] bool results_shown() const { return results_shown_; }
+    // Paints the picture the canvas shows afresh on `canvas`: diagram, node tags and,
+    // while on show, the report.
+    void paint_picture(Canvas &canvas) const;
+    // Renders the whole client area, controls included, through `painter` (whose
+    // transformation maps client pixels): the picture is painted afresh as vector
+    // drawing, not copied from the screen's image, so PDF pages and larger images stay
+    // sharp.
+    void render_client(QPainter &painter);
+
     // The opened conductors as the four check boxes say.
     [[nodiscard]] OpenedConductors opened_conductors() const;
 
@@ -114,6 +140,8 @@ private:
     // tab order.
     void build_layout();
     void apply_diagram_controls(const DiagramCaptions &captions);
+    void show_loaded_supply();
+    void show_loaded_consumer(ConsumerId id);
     template <class Control>
     [[nodiscard]] Control &typed_control(std::string_view name, const char *kind) const;
 
@@ -123,6 +151,11 @@ private:
     // Started by keep_focus_on_show: looks at the focus once the events of the
     // current action are through.
     QTimer hidden_focus_check_;
+    bool results_shown_ = false;
+    // The node tags are on the canvas: a recalculation paints them, a redraw of the
+    // diagram paints over them.
+    bool node_tags_shown_ = false;
+    bool rendering_client_ = false;
 };
 
 } // namespace kallistor

@@ -43,6 +43,8 @@ void TForm1::apply_diagram_controls(const DiagramCaptions &captions)
 void TForm1::recalculate()
 {
     ++observation.recalculations;
+    results_shown_ = true;
+    node_tags_shown_ = true;
     const RecalculationResult result = observation.run_pipeline
                                            ? observation.run_pipeline(calculator_, canvas_)
                                            : calculator_.recalculate(&canvas_);
@@ -64,24 +66,31 @@ void TForm1::recalculate()
         for (const std::string &line : *result.table_lines)
             table.add_line(line);
     }
+    if (on_results_changed)
+        on_results_changed();
 }
 
 void TForm1::draw_circuit()
 {
     apply_diagram_controls(kallistor::draw_circuit(circuit(), canvas_));
+    node_tags_shown_ = false;
 }
 
 void TForm1::clear_results()
 {
     ++observation.results_wipes;
+    results_shown_ = false;
     kallistor::clear_results(canvas_);
     if (panel("P_pot").isVisible())
         panel("P_pot").hide();
+    if (on_results_changed)
+        on_results_changed();
 }
 
 void TForm1::draw_node_tags()
 {
     kallistor::draw_node_tags(canvas_);
+    node_tags_shown_ = true;
 }
 
 void TForm1::RG_betr_winkClick()

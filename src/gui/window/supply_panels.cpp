@@ -118,6 +118,24 @@ void TForm1::ltg_auf()
         recalculate();
 }
 
+void TForm1::show_loaded_supply()
+{
+    const Circuit &c = circuit();
+    radio_group("RG_uampl").set_item_index(static_cast<int>(c.preset));
+    set_up_source_fields();
+    radio_group("RG_ltg34").set_item_index(c.three_wire ? 0 : 1);
+    for (const char *name : neutral_impedance_controls)
+        control(name).setVisible(!c.three_wire);
+    radio_group("RG_ltg_imp").set_item_index(c.ideal_line ? 0 : 1);
+    panel("P_zltg").setVisible(!c.ideal_line);
+    set_up_line_fields();
+    const std::array<bool, 4> opened{c.opened.L1, c.opened.L2, c.opened.L3, c.opened.N};
+    for (std::size_t i = 0; i < opened_check_boxes.size(); ++i) {
+        check_box(opened_check_boxes[i]).set_checked(opened[i]);
+        set_color(check_box(opened_check_boxes[i]), opened[i] ? colors::red : colors::white);
+    }
+}
+
 void TForm1::set_up_line_fields()
 {
     calculator_.set_up_line();

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace kallistor {
+
+// The answer to "save the changes first?".
+enum class SaveChoice { save, discard, cancel };
+
+// Asks whether the unsaved changes of `document` are saved before they would be lost
+// (buttons "Speichern", "Verwerfen", "Abbrechen"; Escape cancels).
+SaveChoice ask_save_changes(QWidget *parent, const QString &document);
+
+enum class FileDialogKind { open, save };
+
+// Lets the user pick a file: an existing one to open, or a name to save under
+// (`suggested` is the proposed path). `filter` is a Qt name filter. An empty result
+// means the user cancelled.
+QString choose_file(QWidget *parent, FileDialogKind kind, const QString &caption,
+                    const QString &suggested, const QString &filter);
+
+// Where the two go: the real dialogs unless hooks are installed. Tests install
+// answers so that no dialog ever blocks them.
+struct DialogHooks {
+    std::function<SaveChoice(const QString &document)> ask_save_changes;
+    std::function<QString(FileDialogKind kind, const QString &suggested, const QString &filter)>
+        choose_file;
+};
+
+// Installs `hooks` (empty members restore the dialogs) and returns the previous ones.
+DialogHooks set_dialog_hooks(DialogHooks hooks);
+
+} // namespace kallistor

@@ -1,0 +1,137 @@
+#include "window/client_export.h"
+
+#include "painting/svg_canvas.h"
+#include "window/form1.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+namespace kallistor {
+
+namespace {
+
+// Room below the client area for the footer, in points of the page.
+constexpr qreal footer_points = 14;
+
+bool commit(QSaveFile &file, QString &error)
+{
+    if (file.commit())
+        return true;
+    error = QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden: %2")
+                .arg(QFileInfo(file.fileName()).fileName(), file.errorString());
+    return false;
+}
+
+bool open_for_writing(QSaveFile &file, QString &error)
+{
+    if (file.open(QIODevice::WriteOnly))
+        return true;
+    error = QStringLiteral("Die Datei „%1“ kann nicht angelegt werden: %2")
+                .arg(QFileInfo(file.fileName()).fileName(), file.errorString());
+    return false;
+}
+
+} // namespace
+
+bool paint_client_page(TForm1 &form, QPagedPaintDevice &device, const QString &footer)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    // The painter works in device pixels; a point is resolution / 72 of them.
+    const QRect page = painter.viewport();
+    const qreal point = device.logicalDpiY() / 72.0;
+    const qreal footer_height = footer_points * point;
+    const qreal scale = std::min(page.width() / qreal(form.width()),
+                                 (page.height() - footer_height) / qreal(form.height()));
+
+    painter.save();
+    painter.scale(scale, scale);
+    form.render_client(painter);
+    painter.restore();
+
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(8);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QRectF line(0, page.height() - footer_height, form.width() * scale, footer_height);
+    const QString date = QLocale(QLocale::German).toString(QDate::currentDate(), "dd.MM.yyyy");
+    painter.drawText(line, Qt::AlignLeft | Qt::AlignBottom, footer);
+    painter.drawText(line, Qt::AlignRight | Qt::AlignBottom, date);
+    return painter.end();
+}
+
+QImage client_image(TForm1 &form, qreal scale)
+{
+    QImage image(form.size() * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    form.render_client(painter);
+    painter.end();
+    return image;
+}
+
+bool export_pdf(TForm1 &form, const QString &path, const QString &footer, QString &error)
+{
+    QSaveFile file(path);
+    if (!open_for_writing(file, error))
+        return false;
+    {
+        QPdfWriter writer(&file);
+        writer.setCreator(QStringLiteral("Kallistor"));
+        writer.setTitle(footer);
+        writer.setResolution(300);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                         QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+        if (!paint_client_page(form, writer, footer)) {
+            file.cancelWriting();
+            error = QStringLiteral("Die PDF-Datei konnte nicht erzeugt werden.");
+            return false;
+        }
+    }
+    return commit(file, error);
+}
+
+bool export_png(TForm1 &form, const QString &path, QString &error)
+{
+    QSaveFile file(path);
+    if (!open_for_writing(file, error))
+        return false;
+    if (!client_image(form, 2).save(&file, "PNG")) {
+        file.cancelWriting();
+        error = QStringLiteral("Das PNG-Bild konnte nicht erzeugt werden.");
+        return false;
+    }
+    return commit(file, error);
+}
+
+bool export_svg(const TForm1 &form, const QString &path, QString &error)
+{
+    SvgCanvas canvas(form.width(), form.height());
+    form.paint_picture(canvas);
+    const std::string document = canvas.document();
+    return write_text_file(path, QByteArray::fromStdString(document), error);
+}
+
+bool write_text_file(const QString &path, const QByteArray &text, QString &error)
+{
+    QSaveFile file(path);
+    if (!open_for_writing(file, error))
+        return false;
+    if (file.write(text) != text.size()) {
+        error = QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden: %2")
+                    .arg(QFileInfo(path).fileName(), file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    return commit(file, error);
+}
+
+} // namespace kallistor

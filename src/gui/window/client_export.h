@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+class QPagedPaintDevice;
+
+namespace kallistor {
+
+class TForm1;
+
+// Renders the whole client area (picture and controls) onto the current page of
+// `device`, a PDF writer or a printer set up for one landscape A4 page: scaled to fit
+// above a footer line that names `footer` (the file) and today's date. Returns false
+// when the device cannot be painted on.
+bool paint_client_page(TForm1 &form, QPagedPaintDevice &device, const QString &footer);
+
+// The client area rendered at `scale` times its size, sharp (the picture is painted
+// afresh, not enlarged).
+[[nodiscard]] QImage client_image(TForm1 &form, qreal scale);
+
+// Exports write the whole file or nothing (QSaveFile). On failure they return false
+// with a German reason in `error`.
+bool export_pdf(TForm1 &form, const QString &path, const QString &footer, QString &error);
+bool export_png(TForm1 &form, const QString &path, QString &error);
+// The diagram and the report from the core's SVG canvas, as kallistor-calc --svg.
+bool export_svg(const TForm1 &form, const QString &path, QString &error);
+// The report as kallistor-calc prints it; `text` must be UTF-8.
+bool write_text_file(const QString &path, const QByteArray &text, QString &error);
+
+} // namespace kallistor

@@ -1,0 +1,432 @@
+#include "window/main_window.h"
+
+#include "files/circuit_file.h"
+#include "painting/report_text.h"
+#include "toolkit/controls.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/message.h"
+#include "window/client_export.h"
+#include "window/screen_fit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSettings>
+#include <QTimer>
+
+#include <utility>
+
+namespace kallistor {
+
+namespace {
+
+constexpr int recent_file_count = 5;
+const QString recent_files_key = QStringLiteral("recent_files");
+const QString circuit_filter = QStringLiteral("Kallistor-Schaltungen (*.json);;Alle Dateien (*)");
+
+struct ExportFormat {
+    const char *key;
+    const char *menu_text;
+    const char *suffix;
+    const char *filter;
+};
+
+constexpr std::array<ExportFormat, 4> export_formats{{
+    {"pdf", "&PDF ...", "pdf", "PDF-Dokumente (*.pdf)"},
+    {"png", "P&NG ...", "png", "PNG-Bilder (*.png)"},
+    {"svg", "&SVG ...", "svg", "SVG-Bilder (*.svg)"},
+    {"txt", "&Text ...", "txt", "Textdateien (*.txt)"},
+}};
+
+QString from_utf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void show_error(const QString &text)
+{
+    show_message(MessageKind::error, text.toStdString());
+}
+
+} // namespace
+
+QString window_title(const QString &file_path, const QString &program_title)
+{
+    const QString name =
+        file_path.isEmpty() ? QStringLiteral("Unbenannt") : QFileInfo(file_path).fileName();
+    return QStringLiteral("%1[*] – %2").arg(name, program_title);
+}
+
+MainWindow::MainWindow(std::unique_ptr<TForm1> form, QSize available, QSettings *settings)
+    : form_(form.get()), settings_(settings)
+{
+    setObjectName(QStringLiteral("MainWindow"));
+    if (!settings_) {
+        own_settings_ = std::make_unique<QSettings>();
+        settings_ = own_settings_.get();
+    }
+    program_title_ = form_->windowTitle();
+    setWindowIcon(QApplication::windowIcon());
+    build_menus();
+    const int menu_height = menuBar()->sizeHint().height();
+    std::unique_ptr<QWidget> central =
+        main_window(std::move(form), available - QSize(0, menu_height));
+    setCentralWidget(central.release());
+    mark_saved();
+    qApp->installEventFilter(this);
+}
+
+MainWindow::~MainWindow()
+{
+    qApp->removeEventFilter(this);
+}
+
+QAction &MainWindow::action(const QString &object_name) const
+{
+    auto *found = findChild<QAction *>(object_name);
+    if (!found)
+        qFatal("the window has no action named %s", qPrintable(object_name));
+    return *found;
+}
+
+void MainWindow::build_menus()
+{
+    auto add = [this](QMenu *menu, const char *name, const QString &text, auto handler,
+                      QKeySequence shortcut = {}) {
+        QAction *entry = menu->addAction(text);
+        entry->setObjectName(QString::fromLatin1(name));
+        if (!shortcut.isEmpty())
+            entry->setShortcut(shortcut);
+        connect(entry, &QAction::triggered, this, handler);
+        return entry;
+    };
+
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&Datei"));
+    add(file, "action_new", QStringLiteral("&Neu"), [this] { new_circuit(); }, QKeySequence::New);
+    add(file, "action_open", QStringLiteral("Ö&ffnen ..."), [this] { open(); },
+        QKeySequence::Open);
+    recent_menu_ = file->addMenu(QStringLiteral("&Zuletzt geöffnet"));
+    recent_menu_->setObjectName(QStringLiteral("menu_recent"));
+    file->addSeparator();
+    add(file, "action_save", QStringLiteral("&Speichern"), [this] { save(); }, QKeySequence::Save);
+    add(file, "action_save_as", QStringLiteral("Speichern &unter ..."), [this] { save_as(); },
+        QKeySequence::SaveAs);
+    QMenu *exports = file->addMenu(QStringLiteral("&Exportieren"));
+    for (const ExportFormat &format : export_formats) {
+        const QString key = QString::fromLatin1(format.key);
+        add(exports, (std::string("action_export_") + format.key).c_str(),
+            QString::fromUtf8(format.menu_text), [this, key] { export_picture(key); });
+    }
+    add(file, "action_print", QStringLiteral("&Drucken ..."), [this] { print(); },
+        QKeySequence::Print);
+    file->addSeparator();
+    add(file, "action_quit", QStringLiteral("&Beenden"), [this] { close(); }, QKeySequence::Quit);
+
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
+    add(edit, "action_copy_report", QStringLiteral("Bericht &kopieren"), [this] { copy_report(); },
+        QKeySequence::Copy);
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Hilfe"));
+    add(help, "action_about", QStringLiteral("Über &Kallistor"), [this] { show_about(); });
+
+    rebuild_recent_menu();
+}
+
+QStringList MainWindow::recent_files() const
+{
+    return settings_->value(recent_files_key).toStringList();
+}
+
+void MainWindow::remember_recent(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QStringList files = recent_files();
+    files.removeAll(absolute);
+    files.prepend(absolute);
+    while (files.size() > recent_file_count)
+        files.removeLast();
+    settings_->setValue(recent_files_key, files);
+    rebuild_recent_menu();
+}
+
+void MainWindow::rebuild_recent_menu()
+{
+    recent_menu_->clear();
+    const QStringList files = recent_files();
+    recent_menu_->setEnabled(!files.isEmpty());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString path = files[i];
+        QAction *entry = recent_menu_->addAction(
+            QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()));
+        entry->setObjectName(QStringLiteral("action_recent_%1").arg(i + 1));
+        entry->setToolTip(QDir::toNativeSeparators(path));
+        entry->setStatusTip(QDir::toNativeSeparators(path));
+        connect(entry, &QAction::triggered, this, [this, path] {
+            if (may_discard_changes())
+                open_file(path);
+        });
+    }
+}
+
+bool MainWindow::has_unsaved_changes() const
+{
+    for (const Edit *field : form_->findChildren<Edit *>()) {
+        if (field->isModified() && field->isVisible() && !field->isReadOnly())
+            return true;
+    }
+    return write_circuit(form_->calculator()) != saved_circuit_;
+}
+
+QString MainWindow::document_name() const
+{
+    return file_path_.isEmpty() ? QStringLiteral("Unbenannt") : QFileInfo(file_path_).fileName();
+}
+
+void MainWindow::refresh_title()
+{
+    setWindowTitle(window_title(file_path_, program_title_));
+    setWindowModified(has_unsaved_changes());
+}
+
+void MainWindow::mark_saved()
+{
+    saved_circuit_ = write_circuit(form_->calculator());
+    refresh_title();
+}
+
+// Any key or click may change the circuit or type into a field: the title catches up
+// once the event has been handled.
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonRelease:
+    case QEvent::FocusOut:
+        QTimer::singleShot(0, this, &MainWindow::refresh_title);
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::commit_typed_field()
+{
+    auto *field = dynamic_cast<Edit *>(QApplication::focusWidget());
+    if (!field || !form_->isAncestorOf(field) || !field->isModified())
+        return true;
+    form_->E_b3_11Exit(*field);
+    return !field->isModified();
+}
+
+bool MainWindow::may_discard_changes()
+{
+    if (!has_unsaved_changes())
+        return true;
+    switch (ask_save_changes(this, document_name())) {
+    case SaveChoice::save:
+        return save();
+    case SaveChoice::discard:
+        return true;
+    case SaveChoice::cancel:
+        return false;
+    }
+    return false;
+}
+
+void MainWindow::new_circuit()
+{
+    if (!may_discard_changes())
+        return;
+    form_->load(start_up_calculator());
+    file_path_.clear();
+    mark_saved();
+}
+
+bool MainWindow::open()
+{
+    if (!may_discard_changes())
+        return false;
+    const QString start = file_path_.isEmpty() ? QDir::homePath() : QFileInfo(file_path_).path();
+    const QString path = choose_file(this, FileDialogKind::open,
+                                     QStringLiteral("Schaltung öffnen"), start, circuit_filter);
+    return !path.isEmpty() && open_file(path);
+}
+
+bool MainWindow::open_file(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const auto refuse = [&](const QString &reason) {
+        show_error(QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden.\r%2").arg(name, reason));
+        return false;
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(file.errorString());
+    if (file.size() > static_cast<qint64>(max_circuit_file_bytes))
+        return refuse(QStringLiteral("Sie ist mit %1 Bytes zu groß für eine Schaltung "
+                                     "(höchstens %2 Bytes).")
+                          .arg(file.size())
+                          .arg(max_circuit_file_bytes));
+    const QByteArray text = file.read(static_cast<qint64>(max_circuit_file_bytes) + 1);
+    try {
+        Calculator loaded = read_circuit(std::string_view(text.constData(), text.size()),
+                                         start_up_calculator());
+        form_->load(std::move(loaded));
+    } catch (const CircuitFileError &error) {
+        return refuse(from_utf8(error.what()));
+    }
+    file_path_ = QFileInfo(path).absoluteFilePath();
+    remember_recent(file_path_);
+    mark_saved();
+    return true;
+}
+
+bool MainWindow::save()
+{
+    if (file_path_.isEmpty())
+        return save_as();
+    return save_to(file_path_);
+}
+
+QString MainWindow::suggested_path(const QString &suffix) const
+{
+    if (file_path_.isEmpty())
+        return QDir(QDir::homePath()).filePath(QStringLiteral("Schaltung.") + suffix);
+    const QFileInfo info(file_path_);
+    return info.dir().filePath(info.completeBaseName() + QLatin1Char('.') + suffix);
+}
+
+bool MainWindow::save_as()
+{
+    if (!commit_typed_field())
+        return false;
+    QString path = choose_file(this, FileDialogKind::save, QStringLiteral("Schaltung speichern"),
+                               suggested_path(QStringLiteral("json")), circuit_filter);
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".json");
+    return save_to(path);
+}
+
+bool MainWindow::save_to(const QString &path)
+{
+    if (!commit_typed_field())
+        return false;
+    const std::string text = write_circuit(form_->calculator());
+    QString error;
+    if (!write_text_file(path, QByteArray::fromStdString(text), error)) {
+        show_error(error);
+        return false;
+    }
+    file_path_ = QFileInfo(path).absoluteFilePath();
+    remember_recent(file_path_);
+    saved_circuit_ = text;
+    refresh_title();
+    return true;
+}
+
+std::string MainWindow::report_text() const
+{
+    if (!form_->results_shown())
+        return {};
+    const Solution &solution = form_->solution();
+    return kallistor::report_text(form_->circuit(), solution, solution.messages);
+}
+
+void MainWindow::export_picture(const QString &format)
+{
+    const auto found = std::ranges::find_if(
+        export_formats, [&](const ExportFormat &f) { return format == QLatin1String(f.key); });
+    if (found == export_formats.end())
+        return;
+    const QString suffix = QString::fromLatin1(found->suffix);
+    if (suffix == QLatin1String("txt") && !form_->results_shown()) {
+        show_message(MessageKind::information,
+                     "Es gibt noch keinen Bericht: vor der Berechnung müssen beide Verbraucher "
+                     "bearbeitet sein.");
+        return;
+    }
+    QString path = choose_file(this, FileDialogKind::save, QStringLiteral("Exportieren"),
+                               suggested_path(suffix), QString::fromUtf8(found->filter));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + suffix;
+    QString error;
+    bool written = false;
+    if (suffix == QLatin1String("pdf"))
+        written = export_pdf(*form_, path, document_name(), error);
+    else if (suffix == QLatin1String("png"))
+        written = export_png(*form_, path, error);
+    else if (suffix == QLatin1String("svg"))
+        written = export_svg(*form_, path, error);
+    else
+        written = write_text_file(path, QByteArray::fromStdString(report_text()), error);
+    if (!written)
+        show_error(error);
+}
+
+void MainWindow::print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setDocName(document_name());
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Drucken"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!paint_client_page(*form_, printer, document_name()))
+        show_error(QStringLiteral("Der Drucker kann nicht angesprochen werden."));
+}
+
+void MainWindow::copy_report()
+{
+    const std::string text = report_text();
+    if (text.empty()) {
+        show_message(MessageKind::information,
+                     "Es gibt noch keinen Bericht: vor der Berechnung müssen beide Verbraucher "
+                     "bearbeitet sein.");
+        return;
+    }
+    QApplication::clipboard()->setText(from_utf8(text));
+}
+
+void MainWindow::show_about()
+{
+    QMessageBox::about(
+        this, QStringLiteral("Über Kallistor"),
+        QStringLiteral(
+            "<h3>Kallistor %1</h3>"
+            "<p>Berechnet ein Dreiphasennetz 230 V / 400 V, 50 Hz: drei Spannungsquellen, "
+            "eine Leitung mit drei oder vier Leitern (ideal oder mit Impedanzen) und zwei "
+            "Verbraucher A und B in Stern- oder Dreieckschaltung. Gezeigt werden alle Ströme, "
+            "Spannungen und Leistungen, die Knotenpotentiale und das Schaltbild.</p>"
+            "<p>Ohne Fenster rechnet <tt>kallistor-calc</tt> dieselben Schaltungen, etwa "
+            "<tt>kallistor-calc --json schaltung.json</tt>; <tt>kallistor-calc --help</tt> "
+            "nennt alle Möglichkeiten.</p>")
+            .arg(QApplication::applicationVersion()));
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (may_discard_changes())
+        event->accept();
+    else
+        event->ignore();
+}
+
+} // namespace kallistor

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "window/form1.h"
+
+#include <QMainWindow>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <string>
+
+class QAction;
+class QMenu;
+class QSettings;
+
+namespace kallistor {
+
+// The program's window: the menu bar above the fixed client area of TForm1 (or, on a
+// screen too small for it, above a scroll area holding it), the circuit file the
+// window shows, and whether it has changes not yet saved.
+//
+// A change is unsaved when the circuit file the window would write differs from the
+// one last opened or saved, or when an edit field holds typed text not yet
+// committed. Saving first commits the field being typed in, as leaving it would; a
+// text the field refuses stops the saving, so nothing typed is lost silently. A
+// consumer whose entry is still running is saved with the values committed so far
+// and opens converted.
+class MainWindow final : public QMainWindow {
+public:
+    // `available` is the screen's area for windows; `settings` keeps the recent files
+    // (the application's settings when null).
+    MainWindow(std::unique_ptr<TForm1> form, QSize available, QSettings *settings = nullptr);
+    ~MainWindow() override;
+
+    [[nodiscard]] TForm1 &form() const { return *form_; }
+    [[nodiscard]] const QString &file_path() const { return file_path_; }
+    [[nodiscard]] bool has_unsaved_changes() const;
+    [[nodiscard]] QStringList recent_files() const;
+    [[nodiscard]] QAction &action(const QString &object_name) const;
+
+    // The menu entries, each asking before unsaved changes would be lost. They return
+    // false when the user cancelled or the file could not be read or written (the
+    // reason has been shown).
+    void new_circuit();
+    bool open();
+    bool open_file(const QString &path);
+    bool save();
+    bool save_as();
+    bool save_to(const QString &path);
+    void export_picture(const QString &format); // "pdf", "png", "svg", "txt"
+    void print();
+    void copy_report();
+    void show_about();
+
+    // The report as kallistor-calc prints it: empty while no results are on show.
+    [[nodiscard]] std::string report_text() const;
+
+    // Updates the title (file name and "*") to the current state.
+    void refresh_title();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void build_menus();
+    void rebuild_recent_menu();
+    void remember_recent(const QString &path);
+    // Asks about unsaved changes; true when the window may go on (saved or discarded).
+    bool may_discard_changes();
+    // Commits the edit field being typed in; false when it refused the text.
+    bool commit_typed_field();
+    void mark_saved();
+    [[nodiscard]] QString document_name() const;
+    [[nodiscard]] QString suggested_path(const QString &suffix) const;
+
+    TForm1 *form_;
+    QSettings *settings_;
+    std::unique_ptr<QSettings> own_settings_;
+    QString file_path_;
+    std::string saved_circuit_;
+    QMenu *recent_menu_ = nullptr;
+    QString program_title_;
+};
+
+// The window title for a file (empty: not yet saved) and the program's own title.
+[[nodiscard]] QString window_title(const QString &file_path, const QString &program_title);
+
+} // namespace kallistor

@@ -1,0 +1,496 @@
+#include "gui_test_support.h"
+
+#include "files/circuit_file.h"
+#include "toolkit/controls.h"
+#include "toolkit/dialogs.h"
+#include "window/client_export.h"
+#include "window/form1.h"
+#include "window/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kallistor {
+namespace {
+
+// Answers the file and save dialogs as a test says, and records that they were asked.
+class DialogAnswers {
+public:
+    DialogAnswers()
+        : previous_(set_dialog_hooks(
+              {[this](const QString &document) {
+                   asked.push_back(document);
+                   return save_choice;
+               },
+               [this](FileDialogKind kind, const QString &suggested, const QString &) {
+                   chosen_kinds.push_back(kind);
+                   suggestions.push_back(suggested);
+                   return file;
+               }}))
+    {
+    }
+    DialogAnswers(const DialogAnswers &) = delete;
+    DialogAnswers &operator=(const DialogAnswers &) = delete;
+    ~DialogAnswers() { set_dialog_hooks(std::move(previous_)); }
+
+    SaveChoice save_choice = SaveChoice::cancel;
+    QString file; // what the file dialog returns; empty: cancelled
+    std::vector<QString> asked;
+    std::vector<FileDialogKind> chosen_kinds;
+    std::vector<QString> suggestions;
+
+private:
+    DialogHooks previous_;
+};
+
+QByteArray read_all(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void write_all(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Everything a person sees of the controls: which are on show, their texts, states.
+std::map<std::string, std::string> visible_state(const TForm1 &form)
+{
+    std::map<std::string, std::string> state;
+    for (const QWidget *widget : form.findChildren<QWidget *>()) {
+        if (widget->objectName().isEmpty() || !widget->isVisibleTo(&form))
+            continue;
+        std::string value = widget->isEnabled() ? "on" : "off";
+        if (const auto *edit = qobject_cast<const QLineEdit *>(widget))
+            value += " text=" + edit->text().toStdString();
+        else if (const auto *group = dynamic_cast<const RadioGroup *>(widget))
+            value += " item=" + std::to_string(group->item_index());
+        else if (const auto *box = dynamic_cast<const CheckBox *>(widget))
+            value += box->checked() ? " checked" : " unchecked";
+        else if (const auto *label = dynamic_cast<const Label *>(widget))
+            value += " text=" + label->text();
+        value += " at " + std::to_string(widget->x()) + "," + std::to_string(widget->y());
+        state[widget->objectName().toStdString()] = value;
+    }
+    return state;
+}
+
+class WindowFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        settings = std::make_unique<QSettings>(folder.filePath("settings.ini"), QSettings::IniFormat);
+        window = open_window();
+    }
+
+    std::unique_ptr<MainWindow> open_window()
+    {
+        auto opened = std::make_unique<MainWindow>(std::make_unique<TForm1>(), QSize(1600, 1000),
+                                                   settings.get());
+        opened->show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(opened.get()));
+        recorder.messages.clear();
+        return opened;
+    }
+
+    [[nodiscard]] TForm1 &form() const { return window->form(); }
+    [[nodiscard]] QString path(const char *name) const { return folder.filePath(name); }
+
+    void click_item(const char *group, int index)
+    {
+        QTest::mouseClick(&form().radio_group(group).button(index), Qt::LeftButton);
+        ASSERT_EQ(form().radio_group(group).item_index(), index) << group;
+    }
+
+    void click(const char *button) { QTest::mouseClick(&form().button(button), Qt::LeftButton); }
+
+    void click_box(const char *name)
+    {
+        QTest::mouseClick(&form().check_box(name), Qt::LeftButton, {}, QPoint(6, 8));
+    }
+
+    void type(const char *name, const char *text)
+    {
+        Edit &edit = form().edit(name);
+        QTest::mouseClick(&edit, Qt::LeftButton, {}, QPoint(5, 8));
+        QTest::keyClicks(&edit, text);
+        QTest::keyClick(&edit, Qt::Key_Return);
+    }
+
+    // A circuit of every kind of change a person makes: a real line, an opened
+    // conductor, B in delta by magnitudes and angles, A as a motor.
+    void build_circuit_by_hand()
+    {
+        click_item("RG_ltg_imp", 1);
+        type("E_zl1re", "0.5");
+        type("E_zl1im", "0.25");
+        type("E_znre", "0.4");
+        click_box("CB_l2auf");
+        click_item("RG_struktur_b", 1);
+        click_item("RG_Wahl_b", 1);
+        click("B_eing_b");
+        for (const char *row : {"1", "2", "3"}) {
+            type((std::string("E_b2_") + row + "1").c_str(), "400");
+            type((std::string("E_b2_") + row + "2").c_str(), "30");
+        }
+        click("Button1");
+        click_item("RG_Wahl_A", 4);
+        click("B_eing_a");
+        type("E_a5_1", "5");
+        type("E_a5_2", "0.85");
+        click("Button5");
+        ASSERT_TRUE(form().circuit().both_entered());
+        ASSERT_TRUE(recorder.messages.empty()) << recorder.messages.front().text;
+    }
+
+    test::MessageRecorder recorder;
+    test::ModalDialogGuard guard;
+    DialogAnswers answers;
+    QTemporaryDir folder;
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(WindowFiles, ASavedCircuitGivesKallistorCalcTheWindowsReport)
+{
+    build_circuit_by_hand();
+    answers.file = path("hand.json");
+    ASSERT_TRUE(window->save());
+    EXPECT_EQ(window->file_path(), path("hand.json"));
+
+    QProcess calc;
+    calc.start(QStringLiteral(KALLISTOR_CALC_PATH), {path("hand.json")});
+    ASSERT_TRUE(calc.waitForFinished(20000));
+    EXPECT_EQ(calc.exitCode(), 0) << calc.readAllStandardError().toStdString();
+    const std::string report = window->report_text();
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(calc.readAllStandardOutput().toStdString(), report);
+}
+
+TEST_F(WindowFiles, OpeningAFileShowsWhatTypingItShowsAndSavesItUnchanged)
+{
+    build_circuit_by_hand();
+    answers.file = path("hand.json");
+    ASSERT_TRUE(window->save());
+    const QImage typed = form().qt_canvas().image().copy();
+    const auto typed_controls = visible_state(form());
+
+    const std::unique_ptr<MainWindow> second = open_window();
+    ASSERT_TRUE(second->open_file(path("hand.json")));
+    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_EQ(second->form().qt_canvas().image(), typed);
+    EXPECT_EQ(visible_state(second->form()), typed_controls);
+    EXPECT_FALSE(second->has_unsaved_changes());
+
+    ASSERT_TRUE(second->save_to(path("again.json")));
+    EXPECT_EQ(read_all(path("again.json")), read_all(path("hand.json")));
+}
+
+TEST_F(WindowFiles, EveryInputKindSurvivesFileWindowFile)
+{
+    const char *inputs[] = {
+        R"({"consumer_a": {"structure": "delta", "impedances": [[100, 50], [120, -30], [90, 0]]}})",
+        R"({"consumer_b": {"polar": [[300, 20], [250, -10], [400, 0]]}, "display": "rect"})",
+        R"({"consumer_a": {"series_rl": [[10, 0.1], [20, 0.05], [30, 0]]},
+            "line": {"conductors": 3, "opened": ["N", "L3"]}})",
+        R"({"consumer_b": {"structure": "delta", "capacitances": [1e-5, 2e-5, 4.7e-6]}})",
+        R"({"consumer_a": {"motor": {"P_mech": 4, "cos_phi": 0.8, "eta": 0.85}},
+            "sources": {"preset": "Speziell", "U_q": [[220, 0], [230, -118], [240, 121]]}})",
+        R"({"sources": {"preset": "230,94 V"}, "line": {"ideal": false,
+            "Z_L1": [0.1, 0.2], "Z_L2": [0.1, 0.2], "Z_L3": [0.1, 0.2], "Z_N": [0.3, 0.1]}})",
+    };
+    for (const char *input : inputs) {
+        SCOPED_TRACE(input);
+        const std::string canonical =
+            write_circuit(read_circuit(input, start_up_calculator()));
+        write_all(path("in.json"), QByteArray::fromStdString(canonical));
+        ASSERT_TRUE(window->open_file(path("in.json")));
+        EXPECT_FALSE(window->has_unsaved_changes());
+        ASSERT_TRUE(window->save_to(path("out.json")));
+        EXPECT_EQ(read_all(path("out.json")).toStdString(), canonical);
+    }
+}
+
+TEST_F(WindowFiles, ABadFileSaysWhatIsWrongAndChangesNothing)
+{
+    struct BadFile {
+        const char *name;
+        QByteArray content;
+        const char *said; // part of the message
+    };
+    const std::vector<BadFile> files{
+        {"not JSON", "Schaltung vom Montag", "JSON"},
+        {"foreign", R"({"format": "other-tool", "version": 1})", "format"},
+        {"newer", R"({"format": "kallistor-circuit", "version": 2})", "version"},
+        {"unknown key", R"({"consumer_c": {}})", "consumer_c"},
+        {"out of range", R"({"consumer_a": {"impedances": [[1e12, 0], [1, 0], [1, 0]]}})",
+         "consumer_a.impedances[0][0]"},
+        {"huge", QByteArray(2 * 1024 * 1024, ' ') + "{}", "groß"},
+    };
+    click_box("CB_l1auf");
+    answers.file = path("kept.json");
+    ASSERT_TRUE(window->save());
+    const std::string before = write_circuit(form().calculator());
+    const QImage picture = form().qt_canvas().image().copy();
+
+    for (const BadFile &bad : files) {
+        SCOPED_TRACE(bad.name);
+        recorder.messages.clear();
+        write_all(path("bad.json"), bad.content);
+        EXPECT_FALSE(window->open_file(path("bad.json")));
+        ASSERT_EQ(recorder.messages.size(), 1U);
+        EXPECT_EQ(recorder.messages[0].kind, MessageKind::error);
+        EXPECT_NE(recorder.messages[0].text.find("bad.json"), std::string::npos);
+        EXPECT_NE(recorder.messages[0].text.find(bad.said), std::string::npos)
+            << recorder.messages[0].text;
+        EXPECT_EQ(write_circuit(form().calculator()), before);
+        EXPECT_EQ(form().qt_canvas().image(), picture);
+        EXPECT_EQ(window->file_path(), path("kept.json"));
+        EXPECT_FALSE(window->has_unsaved_changes());
+    }
+    EXPECT_EQ(window->recent_files(), QStringList{path("kept.json")});
+}
+
+TEST_F(WindowFiles, TheTitleNamesTheFileAndMarksUnsavedChanges)
+{
+    window->refresh_title();
+    EXPECT_TRUE(window->windowTitle().startsWith("Unbenannt[*] – PROGRAMM"));
+    EXPECT_FALSE(window->isWindowModified());
+
+    click_box("CB_l3auf");
+    window->refresh_title();
+    EXPECT_TRUE(window->isWindowModified());
+
+    answers.file = path("title.json");
+    ASSERT_TRUE(window->save());
+    EXPECT_TRUE(window->windowTitle().startsWith("title.json[*] – "));
+    EXPECT_FALSE(window->isWindowModified());
+
+    // Typed, not yet committed: a change as well.
+    Edit &field = form().edit("E_zl1re");
+    click_item("RG_ltg_imp", 1);
+    ASSERT_TRUE(window->save());
+    QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(5, 8));
+    QTest::keyClicks(&field, "2");
+    window->refresh_title();
+    EXPECT_TRUE(window->isWindowModified());
+}
+
+TEST_F(WindowFiles, SavingCommitsTheFieldBeingTypedInOrStopsAtARefusal)
+{
+    click_item("RG_ltg_imp", 1);
+    Edit &field = form().edit("E_zl1re");
+    QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(5, 8));
+    QTest::keyClicks(&field, "1.5");
+    answers.file = path("typed.json");
+    ASSERT_TRUE(window->save());
+    EXPECT_EQ(form().circuit().Z_L1.re, 1.5L);
+    EXPECT_NE(read_all(path("typed.json")).indexOf("1.5"), -1);
+
+    field.selectAll();
+    QTest::keyClicks(&field, "1,2,3");
+    EXPECT_FALSE(window->save());
+    ASSERT_EQ(recorder.messages.size(), 1U);
+    EXPECT_EQ(recorder.messages[0].kind, MessageKind::error);
+    EXPECT_EQ(field.text(), "1,2,3");
+    EXPECT_TRUE(window->has_unsaved_changes());
+}
+
+struct PromptCase {
+    SaveChoice choice;
+    bool goes_on;     // the start-up circuit replaces the changed one
+    bool saves_first; // the changed circuit is in the file
+};
+
+TEST_F(WindowFiles, NeuAsksBeforeUnsavedChangesAreLost)
+{
+    const PromptCase cases[] = {
+        {SaveChoice::cancel, false, false},
+        {SaveChoice::discard, true, false},
+        {SaveChoice::save, true, true},
+    };
+    const std::string start_up = write_circuit(form().calculator());
+    for (const PromptCase &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.choice));
+        QFile::remove(path("prompt.json"));
+        click_box("CB_l1auf");
+        const std::string changed = write_circuit(form().calculator());
+        answers.asked.clear();
+        answers.save_choice = c.choice;
+        answers.file = path("prompt.json");
+
+        window->new_circuit();
+
+        EXPECT_EQ(answers.asked, std::vector<QString>{"Unbenannt"});
+        EXPECT_EQ(write_circuit(form().calculator()), c.goes_on ? start_up : changed);
+        EXPECT_EQ(QFile::exists(path("prompt.json")), c.saves_first);
+        if (c.saves_first) {
+            EXPECT_EQ(read_all(path("prompt.json")).toStdString(), changed);
+        }
+        if (!c.goes_on)
+            click_box("CB_l1auf");
+        window->new_circuit(); // nothing unsaved once more: no question
+        EXPECT_EQ(answers.asked.size(), 1U);
+    }
+}
+
+TEST_F(WindowFiles, ClosingWithUnsavedChangesCanBeCancelled)
+{
+    click_box("CB_l2auf");
+    answers.save_choice = SaveChoice::cancel;
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    answers.save_choice = SaveChoice::discard;
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(answers.asked.size(), 2U);
+}
+
+TEST_F(WindowFiles, NeuLooksLikeAFreshStart)
+{
+    const auto fresh = visible_state(form());
+    const QImage fresh_picture = form().qt_canvas().image().copy();
+    build_circuit_by_hand();
+    answers.save_choice = SaveChoice::discard;
+    window->new_circuit();
+    EXPECT_EQ(visible_state(form()), fresh);
+    EXPECT_EQ(write_circuit(form().calculator()), write_circuit(start_up_calculator()));
+    EXPECT_EQ(form().qt_canvas().image(), fresh_picture);
+}
+
+TEST_F(WindowFiles, RecentFilesKeepTheLastFiveNewestFirst)
+{
+    for (int i = 1; i <= 6; ++i) {
+        const QString name = folder.filePath(QStringLiteral("c%1.json").arg(i));
+        write_all(name, "{}");
+        ASSERT_TRUE(window->open_file(name));
+    }
+    ASSERT_TRUE(window->open_file(path("c3.json")));
+    EXPECT_EQ(window->recent_files(),
+              (QStringList{path("c3.json"), path("c6.json"), path("c5.json"), path("c4.json"),
+                           path("c2.json")}));
+    auto *recent = window->findChild<QMenu *>("menu_recent");
+    ASSERT_NE(recent, nullptr);
+    ASSERT_EQ(recent->actions().size(), 5);
+    EXPECT_EQ(recent->actions()[1]->text(), "&2 c6.json");
+}
+
+TEST_F(WindowFiles, MenuEntriesCarryTheStandardShortcuts)
+{
+    const std::pair<const char *, QKeySequence::StandardKey> entries[] = {
+        {"action_open", QKeySequence::Open},   {"action_save", QKeySequence::Save},
+        {"action_save_as", QKeySequence::SaveAs}, {"action_print", QKeySequence::Print},
+        {"action_copy_report", QKeySequence::Copy}, {"action_quit", QKeySequence::Quit},
+    };
+    for (const auto &[name, key] : entries)
+        EXPECT_EQ(window->action(name).shortcut(), QKeySequence(key)) << name;
+    EXPECT_EQ(form().size(), QSize(1304, 722));
+}
+
+TEST_F(WindowFiles, CopyReportPutsTheReportOnTheClipboard)
+{
+    window->copy_report();
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_EQ(copied.toStdString(), window->report_text());
+    EXPECT_TRUE(copied.contains("U_q1"));
+
+    click_item("RG_struktur_a", 1); // A must be entered again: the report is wiped
+    window->copy_report();
+    ASSERT_EQ(recorder.messages.size(), 1U);
+    EXPECT_EQ(recorder.messages[0].kind, MessageKind::information);
+}
+
+// The picture painted afresh is the picture the canvas holds after every kind of
+// change, so exports show what the screen shows.
+TEST_F(WindowFiles, APictureFromScratchEqualsTheWindowsCanvas)
+{
+    const auto compare = [&](const char *state) {
+        SCOPED_TRACE(state);
+        QtCanvas fresh(form().width(), form().height(), form().devicePixelRatioF());
+        form().paint_picture(fresh);
+        EXPECT_EQ(fresh.image(), form().qt_canvas().image());
+    };
+    compare("start-up");
+    click_box("CB_l3auf");
+    compare("L3 opened");
+    click_item("RG_struktur_a", 1);
+    compare("A unfinished in delta");
+    build_circuit_by_hand();
+    compare("by hand");
+    click_item("RG_betr_wink", 1);
+    compare("real and imaginary parts");
+    click("Button6");
+    compare("node potentials on show");
+    click_item("RG_ltg34", 0);
+    compare("three conductors with the table on show");
+    click_item("RG_uampl", 2);
+    compare("free sources");
+    click("B_eing_b");
+    type("E_b1_11", "50");
+    compare("B's entry running, results wiped by a commit");
+    click_item("RG_ltg_imp", 0);
+    compare("ideal line while B is unfinished");
+}
+
+TEST_F(WindowFiles, ExportsWriteTheClientArea)
+{
+    build_circuit_by_hand();
+    QString error;
+    ASSERT_TRUE(export_png(form(), path("client.png"), error)) << error.toStdString();
+    QImage png(path("client.png"));
+    ASSERT_EQ(png.size(), QSize(2608, 1444));
+    // The diagram's colours where the screen has them (the yellow source panel).
+    const QImage screen = form().grab().toImage();
+    for (const QPoint at : {QPoint(60, 150), QPoint(700, 20), QPoint(10, 500)})
+        EXPECT_EQ(png.pixelColor(at * 2 + QPoint(1, 1)), screen.pixelColor(at)) << at.x() << "," << at.y();
+
+    ASSERT_TRUE(export_svg(form(), path("client.svg"), error)) << error.toStdString();
+    const QByteArray svg = read_all(path("client.svg"));
+    EXPECT_TRUE(svg.startsWith("<?xml") || svg.startsWith("<svg"));
+    EXPECT_NE(svg.indexOf("U_q1"), -1);
+
+    ASSERT_TRUE(export_pdf(form(), path("client.pdf"), "hand.json", error)) << error.toStdString();
+    QProcess info;
+    info.start("pdfinfo", {path("client.pdf")});
+    ASSERT_TRUE(info.waitForFinished(20000));
+    const QString facts = info.readAllStandardOutput();
+    EXPECT_TRUE(facts.contains(QRegularExpression("Pages:\\s+1\\n"))) << facts.toStdString();
+    EXPECT_TRUE(facts.contains("landscape") || facts.contains("842 x 595")) << facts.toStdString();
+    QProcess text;
+    text.start("pdftotext", {"-layout", path("client.pdf"), "-"});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    const QString words = text.readAllStandardOutput();
+    for (const char *expected : {"U_q1", "I_N", "hand.json", "Kennwerte der Spannungsquellen",
+                                 "L2 aufgetrennt"})
+        EXPECT_TRUE(words.contains(expected)) << expected;
+}
+
+TEST_F(WindowFiles, AnUnwritableTargetSaysSoAndKeepsTheOldFile)
+{
+    answers.file = path("no-such-folder/x.json");
+    EXPECT_FALSE(window->save());
+    ASSERT_EQ(recorder.messages.size(), 1U);
+    EXPECT_EQ(recorder.messages[0].kind, MessageKind::error);
+    EXPECT_TRUE(window->file_path().isEmpty());
+}
+
+} // namespace
+} // namespace kallistor
