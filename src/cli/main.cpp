@@ -5,6 +5,9 @@
 
 #include "cli/calc_input.h"
 #include "cli/calc_output.h"
+#include "painting/phasor_diagram.h"
+#include "painting/svg_canvas.h"
+#include "painting/window_picture.h"
 
 #include <nlohmann/json.hpp>
 
@@ -38,6 +41,8 @@ constexpr std::string_view usage =
   kallistor-calc --json | --batch --fields LIST [FILE]   only the listed JSON members
   kallistor-calc --help | --version
   --allow-refused: also answer for a circuit that the plausibility check refuses
+  --svg FILE:      also write the window's picture (diagram and report) as SVG
+  --phasors FILE:  also write the phasor diagram as SVG
 
 Reads one JSON object describing the circuit, at most 1 MiB (in --batch: per line);
 a circuit file saved by the window is one. Every key is optional and a missing
@@ -69,8 +74,9 @@ Output:
   --json     node_potentials, impedances, results, messages, report and table
   --netlist  an ngspice deck of the network (run it with: ngspice -b FILE)
   --batch    one JSON object per input line, as with --json, or {"error": "..."}
-  --fields   a comma list of node_potentials,impedances,results,messages,report,table
-             (default: all); without "report" nothing is painted, which is faster
+  --fields   a comma list of node_potentials,impedances,results,messages,report,table,
+             sequence,line_voltages (default: all); without "report" nothing is
+             painted, which is faster
 
 A circuit with an implausibly small impedance is refused by the plausibility check:
 the window shows its message and goes on with the last accepted admittances, which
@@ -93,7 +99,28 @@ struct Arguments {
     bool help = false;
     bool version = false;
     bool allow_refused = false;
+    std::optional<std::string> svg_file;     // the window's picture
+    std::optional<std::string> phasors_file; // the phasor diagram
 };
+
+// The value of an option written "--name VALUE" or "--name=VALUE"; nullopt when
+// `argument` is not that option. An option without its value is reported.
+std::optional<std::string> option_value(std::string_view name, int argc, char **argv, int &i,
+                                        bool &missing)
+{
+    const std::string_view argument = argv[i];
+    if (argument == name) {
+        if (i + 1 == argc) {
+            missing = true;
+            return std::nullopt;
+        }
+        return std::string(argv[++i]);
+    }
+    if (argument.size() > name.size() && argument.starts_with(name) &&
+        argument[name.size()] == '=')
+        return std::string(argument.substr(name.size() + 1));
+    return std::nullopt;
+}
 
 std::optional<Arguments> parse_arguments(int argc, char **argv)
 {
@@ -102,7 +129,16 @@ std::optional<Arguments> parse_arguments(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         std::optional<Mode> mode;
-        if (argument == "--help" || argument == "-h")
+        bool missing = false;
+        std::optional<std::string> picture;
+        if ((picture = option_value("--svg", argc, argv, i, missing)))
+            arguments.svg_file = picture;
+        else if ((picture = option_value("--phasors", argc, argv, i, missing)))
+            arguments.phasors_file = picture;
+        else if (missing) {
+            std::cerr << "kallistor-calc: " << argument << " needs a file name\n";
+            return std::nullopt;
+        } else if (argument == "--help" || argument == "-h")
             arguments.help = true;
         else if (argument == "--version")
             arguments.version = true;
@@ -130,7 +166,8 @@ std::optional<Arguments> parse_arguments(int argc, char **argv)
             const std::optional<JsonFields> fields = parse_json_fields(list);
             if (!fields) {
                 std::cerr << "kallistor-calc: --fields takes a comma list of node_potentials, "
-                             "impedances, results, messages, report, table; not "
+                             "impedances, results, messages, report, table, sequence, "
+                             "line_voltages; not "
                           << list << '\n';
                 return std::nullopt;
             }
@@ -158,7 +195,56 @@ std::optional<Arguments> parse_arguments(int argc, char **argv)
         std::cerr << "kallistor-calc: --fields goes with --json or --batch\n";
         return std::nullopt;
     }
+    if (arguments.mode == Mode::batch && (arguments.svg_file || arguments.phasors_file)) {
+        std::cerr << "kallistor-calc: --svg and --phasors go with a single circuit, not --batch\n";
+        return std::nullopt;
+    }
     return arguments;
+}
+
+// Writes `text` to a file next to `path` and renames it into place, so that the file
+// is whole or untouched.
+bool write_file(const std::string &path, std::string_view text)
+{
+    const std::string temporary = path + ".part";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file.write(text.data(), static_cast<std::streamsize>(text.size())) || !file.flush()) {
+            std::cerr << "kallistor-calc: cannot write " << path << '\n';
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        std::cerr << "kallistor-calc: cannot write " << path << ": " << error.message() << '\n';
+        std::filesystem::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+// The pictures asked for besides the output: false when one could not be written.
+bool write_pictures(const Calculation &calculation, const Arguments &arguments)
+{
+    const Calculator &calculator = calculation.calculator;
+    if (arguments.svg_file) {
+        kallistor::SvgCanvas canvas(kallistor::window_width, kallistor::window_height);
+        kallistor::paint_window_picture(calculator.circuit(), calculator.solution(), true, canvas);
+        if (!write_file(*arguments.svg_file, canvas.document()))
+            return false;
+    }
+    if (arguments.phasors_file) {
+        const kallistor::PhasorOptions options;
+        kallistor::SvgCanvas canvas(options.width, options.height);
+        kallistor::paint_phasor_diagram(calculator.circuit(), calculator.solution(), options,
+                                        canvas);
+        if (!write_file(*arguments.phasors_file, canvas.document()))
+            return false;
+    }
+    return true;
 }
 
 bool write_out(std::string_view text)
@@ -251,6 +337,9 @@ int run_single(std::istream &in, const Arguments &arguments, const Calculator &s
                      "Verbraucher mit den Admittanzen der Startschaltung.\n";
         return exit_bad_input;
     }
+
+    if (!write_pictures(calculation, arguments))
+        return exit_failure;
 
     std::string out;
     switch (mode) {

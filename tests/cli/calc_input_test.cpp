@@ -258,6 +258,35 @@ TEST(CalcInput, ACircuitFileGivesTheReportOfItsCircuit)
     EXPECT_EQ(from_file.out, from_input.out);
 }
 
+// The pictures come with the normal answer, which they do not change.
+TEST(CalcInput, SvgAndPhasorsWriteThePicturesBesideTheReport)
+{
+    const std::filesystem::path dir = test::fresh_directory();
+    const std::string svg = (dir / "window.svg").string();
+    const std::string phasors = (dir / "phasors.svg").string();
+    const std::string input = R"({"line": {"opened": ["N"]},
+        "consumer_b": {"impedances": [[100, 0], [1000, 0], [1000, 0]]}})";
+    const test::CalcRun plain = test::run_calc("", input);
+    const test::CalcRun run = test::run_calc("--svg " + svg + " --phasors=" + phasors, input);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, plain.out);
+
+    const std::string window = test::read_whole_file(svg);
+    EXPECT_TRUE(window.starts_with("<?xml")) << window.substr(0, 40);
+    for (const char *text : {"Spannungs-Effektivwerte in VOLT :", "U_SPB", "Verbraucher B"})
+        EXPECT_NE(window.find(text), std::string::npos) << text;
+    const std::string diagram = test::read_whole_file(phasors);
+    for (const char *text : {"U_q1", "U_SPB", "I_1B", "</svg>"})
+        EXPECT_NE(diagram.find(text), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(svg + ".part"));
+
+    const test::CalcRun unwritable =
+        test::run_calc("--svg " + (dir / "missing" / "x.svg").string(), input);
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_NE(unwritable.err.find("cannot write"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(CalcInput, VersionIsTheProjectVersion)
 {
     const CalcRun run = run_calc("--version", "");
@@ -345,7 +374,9 @@ const BadInput bad_inputs[] = {
     {"two_modes", "--json --table", "{}", "choose one of"},
     {"fields_unknown_name", "--json --fields results,voltages", "{}",
      "--fields takes a comma list of node_potentials, impedances, results, messages, report, "
-     "table; not results,voltages"},
+     "table, sequence, line_voltages; not results,voltages"},
+    {"svg_without_file", "--svg", "{}", "--svg needs a file name"},
+    {"svg_in_batch", "--batch --svg x.svg", "{}", "not --batch"},
     {"fields_empty_list", "--batch --fields=", "{}", "--fields takes a comma list"},
     {"fields_without_list", "--batch --fields", "{}", "--fields needs a list"},
     {"fields_with_the_report", "--fields results", "{}", "--fields goes with --json or --batch"},
