@@ -52,6 +52,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 # Courier New.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(KALLISTOR_BUILD_GUI)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, qt6-qpa-plugins")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, qt6-qpa-plugins, qt6-translations-l10n")
 endif()
 include(CPack)

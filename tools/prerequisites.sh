@@ -36,15 +36,17 @@ ensure_packages() {
 
 # What building and running the two programs needs: the compiler and build tools,
 # Qt 6 Widgets (with the OpenGL headers its CMake files look for), the JSON library,
-# and the fonts the window's Arial maps to.
+# the fonts the window's Arial maps to, and Qt's German texts for its own dialogs.
 run_packages=(g++ cmake ninja-build qt6-base-dev libgl-dev nlohmann-json3-dev fonts-liberation2
-    fontconfig)
+    fontconfig qt6-translations-l10n)
 # Everything test.sh builds on top: tests, benchmarks, the German locale, and
 # Python's jsonschema for the test of the circuit file's schema.
 build_packages=("${run_packages[@]}" pkg-config libgtest-dev libgmock-dev libbenchmark-dev locales
     python3-jsonschema)
 # The install test validates the desktop file and the metainfo and renders the man pages.
 build_packages+=(desktop-file-utils appstream groff-base)
+# The export tests read PDF files back (pdfinfo, pdftotext) and check SVG with xmllint.
+build_packages+=(poppler-utils libxml2-utils)
 # The robustness gates of tools/robustness.sh: libFuzzer and the sanitizer runtimes
 # for clang, and clang-tidy.
 robustness_packages=(clang libclang-rt-14-dev clang-tidy)

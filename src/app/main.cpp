@@ -6,6 +6,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QScreen>
 
 #include <cstring>
@@ -57,6 +59,11 @@ int main(int argc, char *argv[])
 
     QApplication application(argc, argv);
     name_application();
+    // The window speaks German; Qt's own dialogs (files, printing) should as well.
+    QTranslator qt_texts;
+    if (qt_texts.load(QStringLiteral("qtbase_de"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qt_texts);
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.kallistor.Kallistor"));
     QIcon icon;
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
@@ -73,6 +80,8 @@ int main(int argc, char *argv[])
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(), form->size());
     kallistor::MainWindow window(std::move(form), available.size());
+    // Maximized, the window manager fits a scroll area, frame and title bar included,
+    // into the area for windows.
     if (window.centralWidget() != &window.form())
         window.showMaximized();
     else

@@ -119,8 +119,12 @@ void MainWindow::build_menus()
     recent_menu_->setObjectName(QStringLiteral("menu_recent"));
     file->addSeparator();
     add(file, "action_save", QStringLiteral("&Speichern"), [this] { save(); }, QKeySequence::Save);
+    // Some desktops define no key for "save as"; the common one stands in.
+    const QKeySequence save_as_key = QKeySequence(QKeySequence::SaveAs).isEmpty()
+                                         ? QKeySequence(QStringLiteral("Ctrl+Shift+S"))
+                                         : QKeySequence(QKeySequence::SaveAs);
     add(file, "action_save_as", QStringLiteral("Speichern &unter ..."), [this] { save_as(); },
-        QKeySequence::SaveAs);
+        save_as_key);
     QMenu *exports = file->addMenu(QStringLiteral("&Exportieren"));
     for (const ExportFormat &format : export_formats) {
         const QString key = QString::fromLatin1(format.key);

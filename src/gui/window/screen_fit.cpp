@@ -22,14 +22,4 @@ std::unique_ptr<QWidget> main_window(std::unique_ptr<TForm1> form, QSize availab
     return area;
 }
 
-void show_main_window(QWidget &window)
-{
-    // Maximized, the window manager fits the scroll area, frame and title bar
-    // included, into the area for windows.
-    if (dynamic_cast<QScrollArea *>(&window) != nullptr)
-        window.showMaximized();
-    else
-        window.show();
-}
-
 } // namespace kallistor

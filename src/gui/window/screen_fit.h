@@ -15,8 +15,4 @@ namespace kallistor {
 // window lies off the screen.
 [[nodiscard]] std::unique_ptr<QWidget> main_window(std::unique_ptr<TForm1> form, QSize available);
 
-// Shows the window returned by main_window; a scroll area fills the area for
-// windows.
-void show_main_window(QWidget &window);
-
 } // namespace kallistor

@@ -397,11 +397,14 @@ TEST_F(WindowFiles, MenuEntriesCarryTheStandardShortcuts)
 {
     const std::pair<const char *, QKeySequence::StandardKey> entries[] = {
         {"action_open", QKeySequence::Open},   {"action_save", QKeySequence::Save},
-        {"action_save_as", QKeySequence::SaveAs}, {"action_print", QKeySequence::Print},
+        {"action_print", QKeySequence::Print},
         {"action_copy_report", QKeySequence::Copy}, {"action_quit", QKeySequence::Quit},
     };
     for (const auto &[name, key] : entries)
         EXPECT_EQ(window->action(name).shortcut(), QKeySequence(key)) << name;
+    const QKeySequence save_as = window->action("action_save_as").shortcut();
+    EXPECT_TRUE(save_as == QKeySequence(QKeySequence::SaveAs) || save_as == QKeySequence("Ctrl+Shift+S"));
+    EXPECT_FALSE(save_as.isEmpty());
     EXPECT_EQ(form().size(), QSize(1304, 722));
 }
 
