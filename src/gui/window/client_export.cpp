@@ -9,6 +9,7 @@
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPicture>
 #include <QPdfWriter>
 #include <QSaveFile>
 
@@ -51,16 +52,26 @@ bool paint_client_page(TForm1 &form, QPagedPaintDevice &device, const QString &f
     const qreal scale = std::min(page.width() / qreal(form.width()),
                                  (page.height() - footer_height) / qreal(form.height()));
 
+    // Widgets render themselves onto a printer through a bitmap; recorded first as a
+    // picture, they reach it as vector drawing and searchable text, as on a PDF page.
+    QPicture client;
+    QPainter recorder(&client);
+    form.render_client(recorder);
+    recorder.end();
+    // A picture plays back scaled from its resolution to the device's.
+    const qreal playback_x = qreal(client.logicalDpiX()) / device.logicalDpiX();
+    const qreal playback_y = qreal(client.logicalDpiY()) / device.logicalDpiY();
     painter.save();
-    painter.scale(scale, scale);
-    form.render_client(painter);
+    painter.scale(scale * playback_x, scale * playback_y);
+    painter.drawPicture(0, 0, client);
     painter.restore();
 
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPointSizeF(8);
     painter.setFont(font);
     painter.setPen(Qt::black);
-    const QRectF line(0, page.height() - footer_height, form.width() * scale, footer_height);
+    // The footer right below the picture, the file's name left, the date right.
+    const QRectF line(0, form.height() * scale, form.width() * scale, footer_height);
     const QString date = QLocale(QLocale::German).toString(QDate::currentDate(), "dd.MM.yyyy");
     painter.drawText(line, Qt::AlignLeft | Qt::AlignBottom, footer);
     painter.drawText(line, Qt::AlignRight | Qt::AlignBottom, date);

@@ -268,6 +268,9 @@ void TForm1::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     if (rendering_client_) {
+        // The image of the screen ends at the client's edges; some drawing reaches
+        // beyond them, which a page would show.
+        painter.setClipRect(rect());
         QtCanvas picture(painter);
         paint_picture(picture);
         return;

@@ -2,6 +2,7 @@
 
 #include "files/circuit_file.h"
 #include "toolkit/controls.h"
+#include "toolkit/qt_canvas.h"
 #include "toolkit/dialogs.h"
 #include "window/client_export.h"
 #include "window/form1.h"
@@ -12,6 +13,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QMenu>
+#include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
 #include <QSettings>
@@ -483,6 +485,24 @@ TEST_F(WindowFiles, ExportsWriteTheClientArea)
     const QString words = text.readAllStandardOutput();
     for (const char *expected : {"U_q1", "I_N", "hand.json", "Kennwerte der Spannungsquellen",
                                  "L2 aufgetrennt"})
+        EXPECT_TRUE(words.contains(expected)) << expected;
+}
+
+// What the print dialog hands over: a printer, here one that writes a PDF file.
+TEST_F(WindowFiles, PrintingPutsTheClientAreaOnOneLandscapePage)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path("printed.pdf"));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    ASSERT_TRUE(paint_client_page(form(), printer, "Unbenannt"));
+    QProcess text;
+    text.start("pdftotext", {path("printed.pdf"), "-"});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    const QString words = text.readAllStandardOutput();
+    EXPECT_EQ(words.count(QChar('\f')), 1) << "one page";
+    for (const char *expected : {"Unbenannt", "S_Bges", "Eingabe Verbraucher A starten"})
         EXPECT_TRUE(words.contains(expected)) << expected;
 }
 
