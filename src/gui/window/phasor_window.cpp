@@ -1,0 +1,526 @@
+#include "window/phasor_window.h"
+
+#include "painting/svg_canvas.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/message.h"
+#include "toolkit/qt_canvas.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace kallistor {
+
+namespace {
+
+struct SetCaption {
+    PhasorSet set;
+    const char *object_name;
+    const char *caption;
+};
+
+// In the order of the check boxes: the voltage sets, then the current sets.
+constexpr std::array<SetCaption, phasor_set_count> set_captions{{
+    {PhasorSet::sources, "phasor_set_sources", "Quellenspannungen"},
+    {PhasorSet::star_points, "phasor_set_star_points", "Sternpunktspannungen"},
+    {PhasorSet::consumer_a, "phasor_set_consumer_a", "Spannungen Verbraucher A"},
+    {PhasorSet::consumer_b, "phasor_set_consumer_b", "Spannungen Verbraucher B"},
+    {PhasorSet::line_drops, "phasor_set_line_drops", "Spannungsfälle der Leitung"},
+    {PhasorSet::currents, "phasor_set_currents", "Leitungsströme"},
+    {PhasorSet::consumer_a_currents, "phasor_set_consumer_a_currents", "Ströme Verbraucher A"},
+    {PhasorSet::consumer_b_currents, "phasor_set_consumer_b_currents", "Ströme Verbraucher B"},
+}};
+constexpr int voltage_set_count = 5;
+
+constexpr QSize view_size_hint(640, 480);
+constexpr QSize view_minimum_size(360, 280);
+
+// The widest texts the table holds in practice: its minimum width shows them whole.
+constexpr const char *widest_label = "Abweichung der Leiterspannungen";
+constexpr const char *widest_value = "9999.9999 V · exp(-j 179.99° )";
+
+QColor to_qcolor(Color color)
+{
+    return {color.r, color.g, color.b};
+}
+
+QString from_utf8(const std::string &text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The swatch of a set beside its check box: the set's colour as the window's panels
+// show it, crossed by a stroke in the ink its arrows are drawn in.
+QIcon set_swatch(PhasorSet set, qreal device_pixel_ratio)
+{
+    constexpr int side = 16; // px
+    QPixmap pixmap(QSize(side, side) * device_pixel_ratio);
+    pixmap.setDevicePixelRatio(device_pixel_ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(to_qcolor(phasor_ink(set)), 1));
+    painter.setBrush(to_qcolor(phasor_set_color(set)));
+    painter.drawRect(QRectF(1.5, 1.5, side - 3, side - 3));
+    painter.setPen(QPen(to_qcolor(phasor_ink(set)), 2.5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(4, side - 4.5), QPointF(side - 4, 4.5));
+    painter.end();
+    return QIcon(pixmap);
+}
+
+// The fixed-pitch font of the table's values, so that their digits line up: the
+// metric twin of the report's Courier New, at the size of `base`.
+QFont value_font(const QFont &base)
+{
+    QFont font(QStringLiteral("Liberation Mono"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPointSizeF(base.pointSizeF());
+    return font;
+}
+
+double distance_to_segment(QPointF point, const DrawnPhasor &arrow)
+{
+    const QPointF a(arrow.from.x + 0.5, arrow.from.y + 0.5);
+    const QPointF b(arrow.to.x + 0.5, arrow.to.y + 0.5);
+    const QPointF ab = b - a;
+    const double length2 = QPointF::dotProduct(ab, ab);
+    double t = length2 > 0 ? QPointF::dotProduct(point - a, ab) / length2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const QPointF nearest = a + t * ab;
+    return std::hypot(point.x() - nearest.x(), point.y() - nearest.y());
+}
+
+bool near(CanvasPoint p, CanvasPoint q)
+{
+    constexpr int tolerance = 2; // px
+    return std::abs(p.x - q.x) <= tolerance && std::abs(p.y - q.y) <= tolerance;
+}
+
+bool save_bytes(const QString &path, const QByteArray &bytes, QString &error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = QStringLiteral("Die Datei „%1“ kann nicht angelegt werden: %2")
+                    .arg(QFileInfo(path).fileName(), file.errorString());
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        error = QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden: %2")
+                    .arg(QFileInfo(path).fileName(), file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+const QString no_results_error =
+    QStringLiteral("Es gibt noch kein Zeigerdiagramm: vor der Berechnung müssen beide "
+                   "Verbraucher bearbeitet sein.");
+
+} // namespace
+
+std::vector<const DrawnPhasor *> phasors_near(const std::vector<DrawnPhasor> &drawn, QPointF point,
+                                              double reach)
+{
+    struct Candidate {
+        double distance;
+        std::size_t index;
+    };
+    std::vector<Candidate> candidates;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const double distance = distance_to_segment(point, drawn[i]);
+        if (distance <= reach)
+            candidates.push_back({distance, i});
+    }
+    std::ranges::sort(candidates, [](const Candidate &p, const Candidate &q) {
+        if (p.distance != q.distance)
+            return p.distance < q.distance;
+        return p.index > q.index;
+    });
+    std::vector<const DrawnPhasor *> found;
+    found.reserve(candidates.size());
+    for (const Candidate &c : candidates)
+        found.push_back(&drawn[c.index]);
+    return found;
+}
+
+QString phasor_tooltip(const std::vector<DrawnPhasor> &drawn, QPointF point)
+{
+    const std::vector<const DrawnPhasor *> found = phasors_near(drawn, point);
+    if (found.empty())
+        return {};
+    const DrawnPhasor &nearest = *found.front();
+    QString text = from_utf8(nearest.tooltip);
+    for (const DrawnPhasor *other : found)
+        if (other != &nearest && near(other->from, nearest.from) && near(other->to, nearest.to))
+            text += QLatin1Char('\n') + from_utf8(other->tooltip);
+    return text;
+}
+
+PhasorView::PhasorView(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("phasor_view"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PhasorView::set_results(const Circuit *circuit, const Solution *solution)
+{
+    circuit_ = circuit;
+    solution_ = circuit ? solution : nullptr;
+    drawn_.clear();
+    update();
+}
+
+void PhasorView::set_options(const PhasorOptions &options)
+{
+    options_ = options;
+    update();
+}
+
+PhasorOptions PhasorView::options() const
+{
+    // A view never laid out (its window not yet shown) has no size of its own yet.
+    const QSize size = testAttribute(Qt::WA_Resized) ? this->size() : sizeHint();
+    PhasorOptions options = options_;
+    options.width = size.width();
+    options.height = size.height();
+    return options;
+}
+
+std::vector<DrawnPhasor> PhasorView::paint_on(QPainter &painter) const
+{
+    const PhasorOptions options = this->options();
+    if (!circuit_ || !solution_) {
+        const QRect area(0, 0, options.width, options.height);
+        painter.fillRect(area, Qt::white);
+        painter.setPen(QColor(110, 110, 110));
+        painter.setFont(font());
+        painter.drawText(area.adjusted(24, 24, -24, -24), Qt::AlignCenter | Qt::TextWordWrap,
+                         QStringLiteral("Keine Ergebnisse: Das Zeigerdiagramm erscheint, "
+                                        "sobald beide Verbraucher bearbeitet sind."));
+        return {};
+    }
+    QtCanvas canvas(painter);
+    // Slanted arrows are the rule here, not the exception as in the circuit diagram:
+    // smoothed, they read as straight lines.
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    return paint_phasor_diagram(*circuit_, *solution_, options, canvas);
+}
+
+void PhasorView::paintEvent(QPaintEvent * /*event*/)
+{
+    QPainter painter(this);
+    drawn_ = paint_on(painter);
+}
+
+bool PhasorView::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const QString text = phasor_tooltip(drawn_, QPointF(help->pos()));
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    // Moving off the arrow's neighbourhood takes the tooltip away.
+    const int reach = static_cast<int>(std::ceil(phasor_tooltip_reach));
+    QToolTip::showText(help->globalPos(), text, this,
+                       QRect(help->pos() - QPoint(reach, reach), QSize(2 * reach, 2 * reach)));
+    return true;
+}
+
+QSize PhasorView::sizeHint() const
+{
+    return view_size_hint;
+}
+
+QSize PhasorView::minimumSizeHint() const
+{
+    return view_minimum_size;
+}
+
+PhasorWindow::PhasorWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window), view_(new PhasorView), table_(new QTableWidget(0, 2)),
+      png_button_(new QPushButton(QStringLiteral("Als PNG speichern ..."))),
+      svg_button_(new QPushButton(QStringLiteral("Als SVG speichern ...")))
+{
+    setObjectName(QStringLiteral("phasor_window"));
+    setWindowTitle(QStringLiteral("Zeigerdiagramm"));
+
+    auto *voltages = new QGroupBox(QStringLiteral("Spannungen"));
+    auto *currents = new QGroupBox(QStringLiteral("Ströme"));
+    auto *voltage_grid = new QGridLayout(voltages);
+    auto *current_grid = new QGridLayout(currents);
+    for (std::size_t i = 0; i < set_captions.size(); ++i) {
+        const SetCaption &c = set_captions[i];
+        auto *box = new QCheckBox(QString::fromUtf8(c.caption));
+        box->setObjectName(QString::fromLatin1(c.object_name));
+        box->setIcon(set_swatch(c.set, devicePixelRatioF() > 1 ? 2 : 1));
+        box->setChecked(PhasorOptions{}.shows(c.set));
+        connect(box, &QCheckBox::toggled, this, &PhasorWindow::options_changed);
+        // Two to a row, so that A and B stand side by side; the line currents, of
+        // both consumers together, on a row of their own.
+        const int k = static_cast<int>(i);
+        if (k < voltage_set_count)
+            voltage_grid->addWidget(box, k / 2, k % 2);
+        else if (k == voltage_set_count)
+            current_grid->addWidget(box, 0, 0);
+        else
+            current_grid->addWidget(box, 1, k - voltage_set_count - 1);
+        set_boxes_[static_cast<std::size_t>(c.set)] = box;
+    }
+    // Columns of equal width, so that the two groups' columns line up.
+    for (QGridLayout *grid : {voltage_grid, current_grid}) {
+        grid->setColumnStretch(0, 1);
+        grid->setColumnStretch(1, 1);
+    }
+
+    table_->setObjectName(QStringLiteral("phasor_table"));
+    table_->setHorizontalHeaderLabels({QStringLiteral("Größe"), QStringLiteral("Wert")});
+    table_->verticalHeader()->hide();
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setWordWrap(false);
+    // Tab leaves the table rather than walking its cells, so the buttons stay in reach.
+    table_->setTabKeyNavigation(false);
+    table_->setShowGrid(false);
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    table_->horizontalHeader()->setHighlightSections(false);
+    {
+        const QFontMetrics label_metrics(table_->font());
+        const QFontMetrics value_metrics(value_font(table_->font()));
+        constexpr int cell_padding = 20; // px around a cell's text
+        table_->setMinimumWidth(label_metrics.horizontalAdvance(QString::fromUtf8(widest_label)) +
+                                value_metrics.horizontalAdvance(QString::fromUtf8(widest_value)) +
+                                2 * cell_padding + 2 * table_->frameWidth() +
+                                table_->verticalScrollBar()->sizeHint().width());
+        // A group's figures at a glance even in the smallest window.
+        constexpr int least_rows = 8;
+        table_->setMinimumHeight(table_->horizontalHeader()->sizeHint().height() +
+                                 least_rows * (label_metrics.height() + 4) +
+                                 2 * table_->frameWidth());
+    }
+
+    auto *side = new QWidget;
+    auto *side_column = new QVBoxLayout(side);
+    side_column->setContentsMargins(0, 0, 0, 0);
+    side_column->addWidget(voltages);
+    side_column->addWidget(currents);
+    side_column->addWidget(table_, 1);
+
+    auto *splitter = new QSplitter(Qt::Horizontal);
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(view_);
+    splitter->addWidget(side);
+    // The picture takes what the window gains; the side keeps its width unless the
+    // splitter is dragged.
+    side->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+
+    png_button_->setObjectName(QStringLiteral("phasor_png"));
+    svg_button_->setObjectName(QStringLiteral("phasor_svg"));
+    png_button_->setAutoDefault(false);
+    svg_button_->setAutoDefault(false);
+    connect(png_button_, &QPushButton::clicked, this, &PhasorWindow::save_png);
+    connect(svg_button_, &QPushButton::clicked, this, &PhasorWindow::save_svg);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(png_button_);
+    buttons->addWidget(svg_button_);
+
+    auto *column = new QVBoxLayout(this);
+    column->addWidget(splitter, 1);
+    column->addLayout(buttons);
+
+    // The tab order follows the reading order: the sets, the table, the buttons.
+    QWidget *previous = nullptr;
+    for (const SetCaption &c : set_captions) {
+        QWidget *box = set_boxes_[static_cast<std::size_t>(c.set)];
+        if (previous)
+            setTabOrder(previous, box);
+        previous = box;
+    }
+    setTabOrder(previous, table_);
+    setTabOrder(table_, png_button_);
+    setTabOrder(png_button_, svg_button_);
+
+    auto *close_key = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    close_key->setContext(Qt::WindowShortcut);
+    connect(close_key, &QShortcut::activated, this, &QWidget::close);
+
+    resize(1200, 760);
+    options_changed();
+    clear_results();
+}
+
+void PhasorWindow::show_results(const Circuit &circuit, const Solution &solution)
+{
+    circuit_ = circuit;
+    solution_ = solution;
+    view_->set_results(&*circuit_, &*solution_);
+    fill_table();
+    update_controls();
+}
+
+void PhasorWindow::clear_results()
+{
+    circuit_.reset();
+    solution_.reset();
+    view_->set_results(nullptr, nullptr);
+    fill_table();
+    update_controls();
+}
+
+const std::vector<DrawnPhasor> &PhasorWindow::drawn() const
+{
+    return view_->drawn();
+}
+
+PhasorOptions PhasorWindow::options() const
+{
+    return view_->options();
+}
+
+void PhasorWindow::options_changed()
+{
+    PhasorOptions options;
+    for (const SetCaption &c : set_captions)
+        options.show(c.set, set_boxes_[static_cast<std::size_t>(c.set)]->isChecked());
+    view_->set_options(options);
+}
+
+void PhasorWindow::update_controls()
+{
+    png_button_->setEnabled(has_results());
+    svg_button_->setEnabled(has_results());
+}
+
+void PhasorWindow::fill_table()
+{
+    table_->clearSpans();
+    table_->setRowCount(0);
+    if (!solution_)
+        return;
+    QFont title_font = table_->font();
+    title_font.setBold(true);
+    const QFont fixed = value_font(table_->font());
+    const QBrush title_background(QColor(232, 232, 232));
+
+    for (const SequenceTableGroup &group : sequence_table(*solution_)) {
+        const int title_row = table_->rowCount();
+        table_->insertRow(title_row);
+        auto *title = new QTableWidgetItem(from_utf8(group.title));
+        title->setFlags(Qt::ItemIsEnabled);
+        title->setFont(title_font);
+        title->setBackground(title_background);
+        table_->setItem(title_row, 0, title);
+        table_->setSpan(title_row, 0, 1, 2);
+        for (const SequenceTableRow &row : group.rows) {
+            const int r = table_->rowCount();
+            table_->insertRow(r);
+            auto *label = new QTableWidgetItem(from_utf8(row.label));
+            label->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            auto *value = new QTableWidgetItem(from_utf8(row.value));
+            value->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            value->setFont(fixed);
+            table_->setItem(r, 0, label);
+            table_->setItem(r, 1, value);
+        }
+    }
+    table_->resizeRowsToContents();
+}
+
+void PhasorWindow::save_png()
+{
+    save_as(QStringLiteral("png"), QStringLiteral("PNG-Bilder (*.png)"));
+}
+
+void PhasorWindow::save_svg()
+{
+    save_as(QStringLiteral("svg"), QStringLiteral("SVG-Bilder (*.svg)"));
+}
+
+void PhasorWindow::save_as(const QString &suffix, const QString &filter)
+{
+    const QString folder = folder_.isEmpty() ? QDir::homePath() : folder_;
+    QString path =
+        choose_file(this, FileDialogKind::save, QStringLiteral("Zeigerdiagramm speichern"),
+                    QDir(folder).filePath(QStringLiteral("Zeigerdiagramm.") + suffix), filter);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + suffix;
+    folder_ = QFileInfo(path).absolutePath();
+    QString error;
+    const bool written =
+        suffix == QLatin1String("png") ? export_png(path, error) : export_svg(path, error);
+    if (!written)
+        show_message(MessageKind::error, error.toStdString());
+}
+
+bool PhasorWindow::export_png(const QString &path, QString &error)
+{
+    if (!has_results()) {
+        error = no_results_error;
+        return false;
+    }
+    const PhasorOptions options = view_->options();
+    constexpr qreal scale = 2;
+    QImage image(QSize(options.width, options.height) * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    view_->paint_on(painter);
+    painter.end();
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+            error = QStringLiteral("Das PNG-Bild konnte nicht erzeugt werden.");
+            return false;
+        }
+    }
+    return save_bytes(path, bytes, error);
+}
+
+bool PhasorWindow::export_svg(const QString &path, QString &error)
+{
+    if (!has_results()) {
+        error = no_results_error;
+        return false;
+    }
+    const PhasorOptions options = view_->options();
+    SvgCanvas canvas(options.width, options.height);
+    paint_phasor_diagram(*circuit_, *solution_, options, canvas);
+    return save_bytes(path, QByteArray::fromStdString(canvas.document()), error);
+}
+
+} // namespace kallistor

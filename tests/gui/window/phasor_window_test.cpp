@@ -1,0 +1,486 @@
+#include "gui_test_support.h"
+
+#include "files/circuit_file.h"
+#include "toolkit/dialogs.h"
+#include "window/form1.h"
+#include "window/phasor_window.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QHelpEvent>
+#include <QImage>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kallistor {
+namespace {
+
+// The circuits the diagram is looked at for.
+const char *const start_up_circuit = "{}";
+// The neutral opened under an unbalanced A: A's star point leaves N.
+const char *const opened_neutral = R"({
+    "line": {"conductors": 4, "ideal": true, "opened": ["N"]},
+    "consumer_a": {"structure": "star", "impedances": [[100, 0], [300, 200], [1000, -500]]}})";
+const char *const delta_b = R"({
+    "consumer_b": {"structure": "delta", "polar": [[300, 30], [300, 30], [300, 30]]}})";
+// Every set has arrows: a real four-conductor line, A in star, B in delta.
+const char *const real_line = R"({
+    "line": {"conductors": 4, "ideal": false, "Z_L1": [2, 1], "Z_L2": [2, 1], "Z_L3": [2, 1],
+             "Z_N": [2, 1], "opened": []},
+    "consumer_a": {"structure": "star", "impedances": [[50, 20], [80, 0], [120, -40]]},
+    "consumer_b": {"structure": "delta", "polar": [[300, 30], [300, 30], [300, 30]]}})";
+
+Calculator solved(const char *circuit)
+{
+    Calculator calculator = read_circuit(circuit, start_up_calculator());
+    calculator.recalculate(nullptr);
+    return calculator;
+}
+
+std::set<std::string> names_of(const std::vector<DrawnPhasor> &drawn)
+{
+    std::set<std::string> names;
+    for (const DrawnPhasor &arrow : drawn)
+        names.insert(arrow.name);
+    return names;
+}
+
+const DrawnPhasor *find_arrow(const std::vector<DrawnPhasor> &drawn, const std::string &name)
+{
+    const auto found =
+        std::ranges::find_if(drawn, [&](const DrawnPhasor &arrow) { return arrow.name == name; });
+    return found == drawn.end() ? nullptr : &*found;
+}
+
+QByteArray read_all(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Answers the file dialog with `file` and counts the questions.
+class FileAnswer {
+public:
+    FileAnswer()
+        : previous_(set_dialog_hooks(
+              {{}, [this](FileDialogKind kind, const QString &suggested, const QString &filter) {
+                   kinds.push_back(kind);
+                   suggestions.push_back(suggested);
+                   filters.push_back(filter);
+                   return file;
+               }}))
+    {
+    }
+    FileAnswer(const FileAnswer &) = delete;
+    FileAnswer &operator=(const FileAnswer &) = delete;
+    ~FileAnswer() { set_dialog_hooks(std::move(previous_)); }
+
+    QString file; // empty: cancelled
+    std::vector<FileDialogKind> kinds;
+    std::vector<QString> suggestions;
+    std::vector<QString> filters;
+
+private:
+    DialogHooks previous_;
+};
+
+class PhasorWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    void show(const char *circuit)
+    {
+        calculator = std::make_unique<Calculator>(solved(circuit));
+        window.show_results(calculator->circuit(), calculator->solution());
+        paint();
+    }
+
+    // Paints the picture now, as the next paint event would.
+    void paint() { window.view().repaint(); }
+
+    QCheckBox &box(const char *name) const
+    {
+        auto *found = window.findChild<QCheckBox *>(QString::fromLatin1(name));
+        if (!found)
+            throw std::runtime_error(std::string("no check box ") + name);
+        return *found;
+    }
+
+    QTableWidget &table() const { return *window.findChild<QTableWidget *>("phasor_table"); }
+
+    [[nodiscard]] QString path(const char *name) const { return folder.filePath(name); }
+
+    test::MessageRecorder recorder;
+    test::ModalDialogGuard guard;
+    QTemporaryDir folder;
+    std::unique_ptr<Calculator> calculator;
+    PhasorWindow window;
+};
+
+TEST_F(PhasorWindowTest, IsAResizableWindowOfItsOwn)
+{
+    EXPECT_TRUE(window.isWindow());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Zeigerdiagramm"));
+    EXPECT_FALSE(window.isModal());
+    EXPECT_LT(window.minimumSize().width(), window.width());
+    EXPECT_LT(window.minimumSize().height(), window.height());
+    EXPECT_GT(window.maximumSize().width(), 4000);
+}
+
+TEST_F(PhasorWindowTest, ShowingResultsDrawsTheArrowsAndFillsTheTable)
+{
+    show(start_up_circuit);
+    EXPECT_TRUE(window.has_results());
+    const DrawnPhasor *source = find_arrow(window.drawn(), "U_q1");
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->set, PhasorSet::sources);
+    EXPECT_NE(find_arrow(window.drawn(), "I_1"), nullptr);
+
+    // Each group a spanning title row, then its label and value rows as the core
+    // words them.
+    const std::vector<SequenceTableGroup> groups = sequence_table(calculator->solution());
+    ASSERT_EQ(groups.size(), 3U);
+    QTableWidget &cells = table();
+    int row = 0;
+    for (const SequenceTableGroup &group : groups) {
+        ASSERT_LT(row, cells.rowCount());
+        EXPECT_EQ(cells.item(row, 0)->text().toStdString(), group.title);
+        EXPECT_EQ(cells.columnSpan(row, 0), 2);
+        ++row;
+        for (const SequenceTableRow &line : group.rows) {
+            EXPECT_EQ(cells.item(row, 0)->text().toStdString(), line.label);
+            EXPECT_EQ(cells.item(row, 1)->text().toStdString(), line.value);
+            EXPECT_FALSE(cells.item(row, 1)->flags() & Qt::ItemIsEditable);
+            EXPECT_TRUE(QFontInfo(cells.item(row, 1)->font()).fixedPitch());
+            ++row;
+        }
+    }
+    EXPECT_EQ(row, cells.rowCount());
+    EXPECT_EQ(cells.item(0, 0)->text(), QStringLiteral("Klemmen Verbraucher A"));
+    EXPECT_EQ(cells.item(cells.rowCount() - 5, 0)->text(), QStringLiteral("Leitungsströme"));
+}
+
+TEST_F(PhasorWindowTest, ClearingTheResultsEmptiesPictureTableAndExports)
+{
+    show(real_line);
+    ASSERT_FALSE(window.drawn().empty());
+    window.clear_results();
+    paint();
+    EXPECT_FALSE(window.has_results());
+    EXPECT_TRUE(window.drawn().empty());
+    EXPECT_EQ(table().rowCount(), 0);
+    EXPECT_FALSE(window.findChild<QPushButton *>("phasor_png")->isEnabled());
+    EXPECT_FALSE(window.findChild<QPushButton *>("phasor_svg")->isEnabled());
+    QString error;
+    EXPECT_FALSE(window.export_svg(path("none.svg"), error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFile::exists(path("none.svg")));
+
+    // New results replace the hint.
+    show(delta_b);
+    EXPECT_NE(find_arrow(window.drawn(), "U_12B"), nullptr);
+    EXPECT_GT(table().rowCount(), 0);
+}
+
+struct SetCase {
+    const char *box;
+    PhasorSet set;
+};
+
+TEST_F(PhasorWindowTest, EachCheckBoxHidesAndShowsItsSetOnly)
+{
+    const SetCase cases[] = {
+        {"phasor_set_sources", PhasorSet::sources},
+        {"phasor_set_star_points", PhasorSet::star_points},
+        {"phasor_set_consumer_a", PhasorSet::consumer_a},
+        {"phasor_set_consumer_b", PhasorSet::consumer_b},
+        {"phasor_set_line_drops", PhasorSet::line_drops},
+        {"phasor_set_currents", PhasorSet::currents},
+        {"phasor_set_consumer_a_currents", PhasorSet::consumer_a_currents},
+        {"phasor_set_consumer_b_currents", PhasorSet::consumer_b_currents},
+    };
+    show(real_line);
+    const auto count = [&](PhasorSet set) {
+        return std::ranges::count_if(window.drawn(),
+                                     [&](const DrawnPhasor &arrow) { return arrow.set == set; });
+    };
+    for (const SetCase &c : cases)
+        ASSERT_GT(count(c.set), 0) << c.box;
+    const std::size_t all = window.drawn().size();
+
+    for (const SetCase &c : cases) {
+        SCOPED_TRACE(c.box);
+        QCheckBox &check = box(c.box);
+        EXPECT_TRUE(check.isChecked());
+        EXPECT_FALSE(check.icon().isNull());
+        QTest::mouseClick(&check, Qt::LeftButton, {}, QPoint(6, check.height() / 2));
+        ASSERT_FALSE(check.isChecked());
+        EXPECT_FALSE(window.options().shows(c.set));
+        paint();
+        EXPECT_EQ(count(c.set), 0);
+        for (const SetCase &other : cases) {
+            if (other.set != c.set) {
+                EXPECT_GT(count(other.set), 0) << other.box;
+            }
+        }
+        QTest::mouseClick(&check, Qt::LeftButton, {}, QPoint(6, check.height() / 2));
+        paint();
+        EXPECT_EQ(window.drawn().size(), all);
+    }
+}
+
+// Only the line currents on show: I_1's tooltip is its value, and nothing shows far
+// from every arrow.
+TEST_F(PhasorWindowTest, TheTooltipNearAnArrowShowsItsValue)
+{
+    for (const char *name :
+         {"phasor_set_sources", "phasor_set_star_points", "phasor_set_consumer_a",
+          "phasor_set_consumer_b", "phasor_set_line_drops", "phasor_set_consumer_a_currents",
+          "phasor_set_consumer_b_currents"})
+        box(name).setChecked(false);
+    show(opened_neutral);
+    const DrawnPhasor *arrow = find_arrow(window.drawn(), "I_1");
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(arrow->tooltip.rfind("I_1 = ", 0), 0U) << arrow->tooltip;
+
+    // Three quarters of the way to the tip, 3 px off the shaft.
+    const QPointF from(arrow->from.x, arrow->from.y);
+    const QPointF to(arrow->to.x, arrow->to.y);
+    const QPointF along = to - from;
+    const QPointF normal = QPointF(-along.y(), along.x()) / std::hypot(along.x(), along.y()) * 3.0;
+    const QPoint near_shaft = (from + 0.75 * along + normal).toPoint();
+
+    PhasorView &view = window.view();
+    QHelpEvent help(QEvent::ToolTip, near_shaft, view.mapToGlobal(near_shaft));
+    QApplication::sendEvent(&view, &help);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text().toStdString(), arrow->tooltip);
+
+    const QPoint nowhere(3, view.height() - 3);
+    EXPECT_TRUE(phasor_tooltip(window.drawn(), nowhere).isEmpty());
+    QHelpEvent far(QEvent::ToolTip, nowhere, view.mapToGlobal(nowhere));
+    QApplication::sendEvent(&view, &far);
+    // The tooltip fades out.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
+}
+
+// With an ideal line a source and A's star voltage are one arrow: the tooltip
+// names both.
+TEST_F(PhasorWindowTest, ArrowsOnTopOfEachOtherShareTheTooltip)
+{
+    show(start_up_circuit);
+    const DrawnPhasor *source = find_arrow(window.drawn(), "U_q2");
+    const DrawnPhasor *branch = find_arrow(window.drawn(), "U_Z2A");
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(branch, nullptr);
+    ASSERT_EQ(source->to, branch->to);
+    const QPointF middle((source->from.x + source->to.x) / 2.0,
+                         (source->from.y + source->to.y) / 2.0);
+    const QString text = phasor_tooltip(window.drawn(), middle);
+    EXPECT_TRUE(text.contains(QString::fromStdString(source->tooltip))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromStdString(branch->tooltip))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("U_q1"))) << text.toStdString();
+}
+
+TEST(PhasorsNear, NearestFirstAndOnlyWithinReach)
+{
+    std::vector<DrawnPhasor> drawn(3);
+    drawn[0].name = "low";
+    drawn[0].from = {0, 6};
+    drawn[0].to = {100, 6};
+    drawn[1].name = "high";
+    drawn[1].from = {0, 0};
+    drawn[1].to = {100, 0};
+    drawn[2].name = "short";
+    drawn[2].from = {0, 20};
+    drawn[2].to = {10, 20};
+    const auto names = [&](QPointF point) {
+        std::vector<std::string> found;
+        for (const DrawnPhasor *arrow : phasors_near(drawn, point))
+            found.push_back(arrow->name);
+        return found;
+    };
+    EXPECT_EQ(names({50.5, -2.5}), (std::vector<std::string>{"high"}));
+    EXPECT_EQ(names({50.5, 4.5}), (std::vector<std::string>{"low", "high"}));
+    // Equally near: the one drawn later lies on top.
+    EXPECT_EQ(names({50.5, 3.5}), (std::vector<std::string>{"high", "low"}));
+    // Beyond the end of a shaft the distance is to its end point.
+    EXPECT_EQ(names({14.5, 20.5}), (std::vector<std::string>{"short"}));
+    EXPECT_TRUE(names({16.5, 20.5}).empty());
+    EXPECT_TRUE(names({50.5, 40.5}).empty());
+}
+
+TEST_F(PhasorWindowTest, ThePictureFollowsTheWindowsSize)
+{
+    show(delta_b);
+    window.resize(900, 600);
+    ASSERT_EQ(window.width(), 900);
+    paint();
+    const QSize small = window.view().size();
+    const PhasorOptions small_options = window.options();
+    EXPECT_EQ(small_options.width, small.width());
+    EXPECT_EQ(small_options.height, small.height());
+    const DrawnPhasor small_arrow = *find_arrow(window.drawn(), "U_q1");
+
+    window.resize(1500, 950);
+    paint();
+    const QSize large = window.view().size();
+    EXPECT_GT(large.width(), small.width() + 500);
+    EXPECT_GT(large.height(), small.height() + 300);
+    EXPECT_EQ(window.options().width, large.width());
+    EXPECT_EQ(window.options().height, large.height());
+    const DrawnPhasor *large_arrow = find_arrow(window.drawn(), "U_q1");
+    ASSERT_NE(large_arrow, nullptr);
+    const auto length = [](const DrawnPhasor &a) {
+        return std::hypot(a.to.x - a.from.x, a.to.y - a.from.y);
+    };
+    EXPECT_GT(length(*large_arrow), length(small_arrow) * 1.3);
+    for (const DrawnPhasor &arrow : window.drawn())
+        for (const CanvasPoint p : {arrow.from, arrow.to}) {
+            EXPECT_TRUE(p.x >= 0 && p.x < large.width()) << arrow.name;
+            EXPECT_TRUE(p.y >= 0 && p.y < large.height()) << arrow.name;
+        }
+}
+
+TEST_F(PhasorWindowTest, SvgExportIsWellFormedAndNamesEveryArrow)
+{
+    show(real_line);
+    QString error;
+    ASSERT_TRUE(window.export_svg(path("zeiger.svg"), error)) << error.toStdString();
+    EXPECT_EQ(QProcess::execute(QStringLiteral("xmllint"), {"--noout", path("zeiger.svg")}), 0);
+    const std::string svg = read_all(path("zeiger.svg")).toStdString();
+    const QSize size = window.view().size();
+    EXPECT_NE(svg.find("width=\"" + std::to_string(size.width()) + "\""), std::string::npos);
+    EXPECT_NE(svg.find("height=\"" + std::to_string(size.height()) + "\""), std::string::npos);
+    ASSERT_GT(window.drawn().size(), 10U);
+    for (const std::string &name : names_of(window.drawn()))
+        EXPECT_NE(svg.find(">" + name + "<"), std::string::npos) << name;
+}
+
+TEST_F(PhasorWindowTest, PngExportHasTwiceThePicturesPixels)
+{
+    show(opened_neutral);
+    QString error;
+    ASSERT_TRUE(window.export_png(path("zeiger.png"), error)) << error.toStdString();
+    const QImage image(path("zeiger.png"));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), window.view().size() * 2);
+    // Not blank: the arrows are in it.
+    const DrawnPhasor &arrow = window.drawn().front();
+    const QPoint middle(arrow.from.x + arrow.to.x, arrow.from.y + arrow.to.y);
+    EXPECT_NE(image.pixelColor(middle), QColor(Qt::white));
+}
+
+TEST_F(PhasorWindowTest, TheButtonsAskForAFileAndReportAFailure)
+{
+    show(delta_b);
+    FileAnswer answer;
+    auto &png = *window.findChild<QPushButton *>("phasor_png");
+    auto &svg = *window.findChild<QPushButton *>("phasor_svg");
+
+    answer.file = path("ohne_endung");
+    QTest::mouseClick(&png, Qt::LeftButton);
+    EXPECT_FALSE(QImage(path("ohne_endung.png")).isNull());
+    ASSERT_EQ(answer.kinds.size(), 1U);
+    EXPECT_EQ(answer.kinds.front(), FileDialogKind::save);
+    EXPECT_TRUE(answer.suggestions.front().endsWith(".png"));
+
+    answer.file = path("zeiger.svg");
+    QTest::mouseClick(&svg, Qt::LeftButton);
+    EXPECT_TRUE(read_all(path("zeiger.svg")).startsWith("<"));
+    // The next suggestion is in the folder saved to last.
+    EXPECT_TRUE(answer.suggestions.back().startsWith(folder.path()))
+        << answer.suggestions.back().toStdString();
+    EXPECT_TRUE(recorder.messages.empty());
+
+    answer.file.clear();
+    QTest::mouseClick(&svg, Qt::LeftButton);
+    EXPECT_TRUE(recorder.messages.empty());
+
+    answer.file = path("fehlt/zeiger.svg");
+    QTest::mouseClick(&svg, Qt::LeftButton);
+    ASSERT_EQ(recorder.messages.size(), 1U);
+    EXPECT_EQ(recorder.messages.front().kind, MessageKind::error);
+    EXPECT_NE(recorder.messages.front().text.find("zeiger.svg"), std::string::npos);
+}
+
+TEST_F(PhasorWindowTest, TabReachesEveryControlAndEscapeCloses)
+{
+    show(start_up_circuit);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    box("phasor_set_sources").setFocus();
+    std::vector<QString> order{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 11; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order.push_back(QApplication::focusWidget()->objectName());
+    }
+    const std::vector<QString> expected{"phasor_set_sources",
+                                        "phasor_set_star_points",
+                                        "phasor_set_consumer_a",
+                                        "phasor_set_consumer_b",
+                                        "phasor_set_line_drops",
+                                        "phasor_set_currents",
+                                        "phasor_set_consumer_a_currents",
+                                        "phasor_set_consumer_b_currents",
+                                        "phasor_table",
+                                        "phasor_png",
+                                        "phasor_svg",
+                                        "phasor_set_sources"};
+    EXPECT_EQ(order, expected);
+
+    table().setFocus();
+    QTest::keyClick(&table(), Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+}
+
+// The window as the main window uses it: following the form's results through
+// on_results_changed, filled by a recalculation and emptied by a wipe.
+TEST(PhasorWindowWithForm, FollowsTheResultsOfTheForm)
+{
+    test::MessageRecorder recorder;
+    TForm1 form;
+    PhasorWindow window;
+    form.on_results_changed = [&] {
+        if (form.results_shown())
+            window.show_results(form.circuit(), form.solution());
+        else
+            window.clear_results();
+    };
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    form.load(read_circuit(delta_b, start_up_calculator()));
+    ASSERT_TRUE(form.results_shown());
+    EXPECT_TRUE(window.has_results());
+    window.view().repaint();
+    EXPECT_NE(find_arrow(window.drawn(), "U_12B"), nullptr);
+    EXPECT_GT(window.findChild<QTableWidget *>("phasor_table")->rowCount(), 0);
+
+    form.B_a_neuClick();
+    ASSERT_FALSE(form.results_shown());
+    EXPECT_FALSE(window.has_results());
+    window.view().repaint();
+    EXPECT_TRUE(window.drawn().empty());
+    EXPECT_EQ(window.findChild<QTableWidget *>("phasor_table")->rowCount(), 0);
+}
+
+} // namespace
+} // namespace kallistor
