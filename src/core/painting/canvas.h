@@ -21,6 +21,12 @@ inline constexpr Color red{255, 0, 0};
 
 enum class BrushStyle { solid, clear };
 
+// Pixel size of the canvas fonts: the window font is 11 px high; the fixed-pitch
+// report font at 11 px advances 6.6 px per character, so a 36-character value line
+// fits the 260 px from a column's text start to its cell edge and even 45 characters
+// stay clear of the next column.
+inline constexpr int canvas_font_pixels = 11;
+
 // A drawing surface with the semantics of the window canvas the drawing code was
 // written for:
 // - rectangles and ellipses take two corners (left, top)-(right, bottom) with the

@@ -91,7 +91,7 @@ int advance_units(const FontLook &font, char32_t c)
 // rasteriser of the window scales them.
 int to_sixty_fourths(int units)
 {
-    return units * svg_font_pixels * 64 / units_per_em;
+    return units * canvas_font_pixels * 64 / units_per_em;
 }
 
 // Whole pixels from 1/64 px, rounded to nearest.
@@ -368,7 +368,7 @@ void SvgCanvas::text_out(int x, int y, std::string_view text)
 {
     const FontLook font = font_look(font_name());
     std::string attributes = "font-family=\"" + font.family + '"';
-    append_attribute(attributes, "font-size", svg_font_pixels);
+    append_attribute(attributes, "font-size", canvas_font_pixels);
     attributes += R"( fill="#000000" xml:space="preserve")";
     enter_group(attributes);
     if (brush_style() == BrushStyle::solid) {

@@ -7,9 +7,6 @@
 
 namespace kallistor {
 
-// Pixel size of the canvas fonts, the same as on the window canvas.
-inline constexpr int svg_font_pixels = 11;
-
 // A canvas that writes a standalone SVG 1.1 document of the picture, pixel for pixel
 // where the window canvas puts it: one user unit is one client pixel, outlines lie
 // on pixel centres, shapes are drawn without antialiasing (crispEdges) and texts sit
@@ -51,7 +48,7 @@ private:
 };
 
 // The width of `text` as the window canvas measures it for the box behind a text on
-// a solid brush, px: the font's advances at svg_font_pixels, unkerned, rounded up.
+// a solid brush, px: the font's advances at canvas_font_pixels, unkerned, rounded up.
 [[nodiscard]] int svg_text_width(std::string_view font_name, std::string_view text);
 
 } // namespace kallistor

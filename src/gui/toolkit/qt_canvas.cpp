@@ -16,12 +16,6 @@ QColor to_qcolor(Color color)
     return {color.r, color.g, color.b};
 }
 
-// Pixel size of the canvas fonts: the window font is 11 px high; the fixed-pitch
-// report font at 11 px advances 6.6 px per character, so a 36-character value line
-// fits the 260 px from a column's text start to its cell edge and even 45 characters
-// stay clear of the next column.
-constexpr int canvas_font_pixels = 11;
-
 void order_corners(int &left, int &top, int &right, int &bottom)
 {
     if (right < left)
