@@ -6,6 +6,7 @@
 #include "toolkit/dialogs.h"
 #include "toolkit/message.h"
 #include "window/client_export.h"
+#include "window/phasor_window.h"
 #include "window/screen_fit.h"
 
 #include <QAction>
@@ -83,12 +84,38 @@ MainWindow::MainWindow(std::unique_ptr<TForm1> form, QSize available, QSettings 
         main_window(std::move(form), available - QSize(0, menu_height));
     setCentralWidget(central.release());
     mark_saved();
+    form_->on_results_changed = [this] { update_phasors(); };
     qApp->installEventFilter(this);
 }
 
 MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
+    form_->on_results_changed = nullptr;
+}
+
+void MainWindow::show_phasors()
+{
+    if (!phasors_) {
+        phasors_ = new PhasorWindow(this);
+        phasors_->setWindowIcon(windowIcon());
+        update_phasors();
+    }
+    phasors_->show();
+    phasors_->raise();
+    phasors_->activateWindow();
+}
+
+// The diagram follows the report: the results of each recalculation, nothing once
+// they are wiped.
+void MainWindow::update_phasors()
+{
+    if (!phasors_)
+        return;
+    if (form_->results_shown())
+        phasors_->show_results(form_->circuit(), form_->solution());
+    else
+        phasors_->clear_results();
 }
 
 QAction &MainWindow::action(const QString &object_name) const
@@ -139,6 +166,10 @@ void MainWindow::build_menus()
     QMenu *edit = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
     add(edit, "action_copy_report", QStringLiteral("Bericht &kopieren"), [this] { copy_report(); },
         QKeySequence::Copy);
+
+    QMenu *view = menuBar()->addMenu(QStringLiteral("&Ansicht"));
+    add(view, "action_phasors", QStringLiteral("&Zeigerdiagramm"), [this] { show_phasors(); },
+        QKeySequence(QStringLiteral("Ctrl+D")));
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     add(help, "action_about", QStringLiteral("Über &Kallistor"), [this] { show_about(); });

@@ -16,6 +16,8 @@ class QSettings;
 
 namespace kallistor {
 
+class PhasorWindow;
+
 // The program's window: the menu bar above the fixed client area of TForm1 (or, on a
 // screen too small for it, above a scroll area holding it), the circuit file the
 // window shows, and whether it has changes not yet saved.
@@ -52,6 +54,10 @@ public:
     void print();
     void copy_report();
     void show_about();
+    // Shows the phasor diagram's window (made on first use) and brings it to the front.
+    void show_phasors();
+    // The phasor diagram's window; null until it was first shown.
+    [[nodiscard]] PhasorWindow *phasor_window() const { return phasors_; }
 
     // The report as kallistor-calc prints it: empty while no results are on show.
     [[nodiscard]] std::string report_text() const;
@@ -72,6 +78,7 @@ private:
     // Commits the edit field being typed in; false when it refused the text.
     bool commit_typed_field();
     void mark_saved();
+    void update_phasors();
     [[nodiscard]] QString document_name() const;
     [[nodiscard]] QString suggested_path(const QString &suffix) const;
 
@@ -81,6 +88,7 @@ private:
     QString file_path_;
     std::string saved_circuit_;
     QMenu *recent_menu_ = nullptr;
+    PhasorWindow *phasors_ = nullptr;
     QString program_title_;
 };
 

@@ -7,6 +7,7 @@
 #include "window/client_export.h"
 #include "window/form1.h"
 #include "window/main_window.h"
+#include "window/phasor_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -486,6 +487,40 @@ TEST_F(WindowFiles, ExportsWriteTheClientArea)
     for (const char *expected : {"U_q1", "I_N", "hand.json", "Kennwerte der Spannungsquellen",
                                  "L2 aufgetrennt"})
         EXPECT_TRUE(words.contains(expected)) << expected;
+}
+
+TEST_F(WindowFiles, ThePhasorDiagramFollowsTheResults)
+{
+    EXPECT_EQ(window->phasor_window(), nullptr);
+    QTest::keyClick(window.get(), Qt::Key_D, Qt::ControlModifier);
+    PhasorWindow *phasors = window->phasor_window();
+    ASSERT_NE(phasors, nullptr);
+    EXPECT_TRUE(phasors->isVisible());
+    EXPECT_TRUE(phasors->has_results());
+    QTest::qWait(50); // painted once shown
+    const auto arrow = [&](const std::string &name) -> const DrawnPhasor * {
+        for (const DrawnPhasor &drawn : phasors->drawn())
+            if (drawn.name == name)
+                return &drawn;
+        return nullptr;
+    };
+    ASSERT_NE(arrow("U_q1"), nullptr);
+
+    click_item("RG_struktur_a", 1); // A must be entered again: the results are wiped
+    EXPECT_FALSE(phasors->has_results());
+
+    answers.save_choice = SaveChoice::discard;
+    write_all(path("unbalanced.json"),
+              R"({"line": {"conductors": 3}, "consumer_a": {"impedances": [[50, 0], [1000, 0], [1000, 0]]}})");
+    ASSERT_TRUE(window->open_file(path("unbalanced.json")));
+    ASSERT_TRUE(phasors->has_results());
+    phasors->view().repaint();
+    const DrawnPhasor *star_point = arrow("U_SPA");
+    ASSERT_NE(star_point, nullptr);
+    const Phasor &U_SPA = form().solution().consumers[0].U_SP;
+    EXPECT_NEAR(static_cast<double>(star_point->value.re), static_cast<double>(U_SPA.re), 1e-9);
+    EXPECT_NEAR(static_cast<double>(star_point->value.im), static_cast<double>(U_SPA.im), 1e-9);
+    EXPECT_GT(U_SPA.abs, 50);
 }
 
 // What the print dialog hands over: a printer, here one that writes a PDF file.
