@@ -13,15 +13,15 @@ namespace {
 // Only the UI thread touches the hooks.
 DialogHooks &hooks()
 {
-    static DialogHooks installed;
-    return installed;
+    static DialogHooks current;
+    return current;
 }
 
 } // namespace
 
-DialogHooks set_dialog_hooks(DialogHooks replacement)
+DialogHooks set_dialog_hooks(DialogHooks installed)
 {
-    return std::exchange(hooks(), std::move(replacement));
+    return std::exchange(hooks(), std::move(installed));
 }
 
 SaveChoice ask_save_changes(QWidget *parent, const QString &document)

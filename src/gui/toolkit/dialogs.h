@@ -31,7 +31,7 @@ struct DialogHooks {
         choose_file;
 };
 
-// Installs `hooks` (empty members restore the dialogs) and returns the previous ones.
-DialogHooks set_dialog_hooks(DialogHooks hooks);
+// Installs `installed` (empty members restore the dialogs) and returns the previous ones.
+DialogHooks set_dialog_hooks(DialogHooks installed);
 
 } // namespace kallistor

@@ -83,6 +83,9 @@ MainWindow::MainWindow(std::unique_ptr<TForm1> form, QSize available, QSettings 
     std::unique_ptr<QWidget> central =
         main_window(std::move(form), available - QSize(0, menu_height));
     setCentralWidget(central.release());
+    title_refresh_.setSingleShot(true);
+    title_refresh_.setInterval(0);
+    connect(&title_refresh_, &QTimer::timeout, this, &MainWindow::refresh_title);
     mark_saved();
     form_->on_results_changed = [this] { update_phasors(); };
     qApp->installEventFilter(this);
@@ -129,7 +132,7 @@ QAction &MainWindow::action(const QString &object_name) const
 void MainWindow::build_menus()
 {
     auto add = [this](QMenu *menu, const char *name, const QString &text, auto handler,
-                      QKeySequence shortcut = {}) {
+                      const QKeySequence &shortcut = {}) {
         QAction *entry = menu->addAction(text);
         entry->setObjectName(QString::fromLatin1(name));
         if (!shortcut.isEmpty())
@@ -200,7 +203,7 @@ void MainWindow::rebuild_recent_menu()
     const QStringList files = recent_files();
     recent_menu_->setEnabled(!files.isEmpty());
     for (qsizetype i = 0; i < files.size(); ++i) {
-        const QString path = files[i];
+        const QString &path = files[i];
         QAction *entry = recent_menu_->addAction(
             QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()));
         entry->setObjectName(QStringLiteral("action_recent_%1").arg(i + 1));
@@ -248,7 +251,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyRelease:
     case QEvent::MouseButtonRelease:
     case QEvent::FocusOut:
-        QTimer::singleShot(0, this, &MainWindow::refresh_title);
+        title_refresh_.start();
         break;
     default:
         break;

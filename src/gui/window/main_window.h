@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -89,6 +90,8 @@ private:
     std::string saved_circuit_;
     QMenu *recent_menu_ = nullptr;
     PhasorWindow *phasors_ = nullptr;
+    // Brings the title up to date once the events of a key or click are through.
+    QTimer title_refresh_;
     QString program_title_;
 };
 
