@@ -22,15 +22,16 @@ struct SetLook {
     int pen_width; // px
 };
 
-// Indexed by PhasorSet. The star points belong to both consumers and stand apart in
-// dark grey; the other inks keep the hue of the window's colour at a shade that
-// reads on white.
+// Indexed by PhasorSet. The inks keep the hue of the window's colour at a shade
+// that reads on white. The star points belong to both consumers and stand apart in
+// dark blue: with an opened N or three conductors their arrows lie along a source
+// and must show on the wide yellow pen beneath, so they are also drawn last.
 // Pens are wider for the sets drawn first, so that an arrow lying on another leaves
 // a rim of the one beneath in sight: with an ideal line the sources and the branch
 // voltages of both consumers in star are one and the same arrows.
 constexpr std::array<SetLook, phasor_set_count> set_looks{{
     {colors::generator, {190, 150, 0}, 6},
-    {{215, 215, 215}, {70, 70, 70}, 2},
+    {{200, 212, 245}, {20, 50, 170}, 3},
     {colors::consumer_a, {60, 140, 20}, 2},
     {colors::consumer_b, {95, 125, 85}, 4},
     {colors::line, {205, 55, 85}, 2},
@@ -55,6 +56,14 @@ constexpr int scale_height = 24;        // px strip at the bottom of a panel
 constexpr int label_margin_x = 36;      // px kept free left and right of the arrows for labels
 constexpr int label_margin_y = 16;      // px kept free above and below
 
+constexpr int label_spacing = 2; // px kept free between two texts
+constexpr int n_gap = 6;         // px at least from the origin to the N label
+constexpr int n_reach = 30;      // px at most
+// An arrow from the origin shorter than this (px) cannot carry its label legibly
+// among the others starting there: it is labelled only where the label stays clear
+// of every arrow and text close to its tip, else the window's tooltip alone names it.
+constexpr int shortest_labelled = 24;
+
 const SetLook &look_of(PhasorSet set)
 {
     return set_looks[static_cast<std::size_t>(set)];
@@ -71,6 +80,13 @@ struct Box {
     [[nodiscard]] bool overlaps(const Box &other) const
     {
         return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+    }
+    [[nodiscard]] Box grown(int by) const { return {left - by, top - by, right + by, bottom + by}; }
+    [[nodiscard]] Real distance_to(CanvasPoint p) const
+    {
+        const int dx = std::max({left - p.x, p.x - (right - 1), 0});
+        const int dy = std::max({top - p.y, p.y - (bottom - 1), 0});
+        return std::hypot(Real(dx), Real(dy));
     }
 };
 
@@ -263,21 +279,30 @@ void segment(Canvas &canvas, CanvasPoint from, CanvasPoint to)
     canvas.line_to(to.x, to.y);
 }
 
-// The shaft and two barbs of the head, drawn with the current pen; the head grows
-// with the pen so that a wide arrow still shows its point.
-void draw_arrow(Canvas &canvas, CanvasPoint from, CanvasPoint to)
+// The barbs' ends of an arrow's head; the head grows with the pen so that a wide
+// arrow still shows its point.
+std::array<CanvasPoint, 2> barbs(CanvasPoint from, CanvasPoint to, int pen_width)
 {
-    segment(canvas, from, to);
     const Real dx = to.x - from.x;
     const Real dy = to.y - from.y;
     const Real length = std::hypot(dx, dy);
-    const Real head = std::min<Real>(head_length + canvas.pen_width(), 0.4L * length);
+    const Real head = std::min<Real>(head_length + pen_width, 0.4L * length);
     const Real back = std::atan2(-dy, -dx);
-    for (const Real side : {-head_half_angle, head_half_angle}) {
-        const CanvasPoint barb{static_cast<int>(std::lround(to.x + head * std::cos(back + side))),
-                               static_cast<int>(std::lround(to.y + head * std::sin(back + side)))};
-        segment(canvas, to, barb);
+    std::array<CanvasPoint, 2> ends;
+    for (std::size_t k = 0; k < 2; ++k) {
+        const Real side = k == 0 ? -head_half_angle : head_half_angle;
+        ends[k] = {static_cast<int>(std::lround(to.x + head * std::cos(back + side))),
+                   static_cast<int>(std::lround(to.y + head * std::sin(back + side)))};
     }
+    return ends;
+}
+
+// The shaft and two barbs of the head, drawn with the current pen.
+void draw_arrow(Canvas &canvas, CanvasPoint from, CanvasPoint to)
+{
+    segment(canvas, from, to);
+    for (const CanvasPoint barb : barbs(from, to, canvas.pen_width()))
+        segment(canvas, to, barb);
 }
 
 // Whether the segment from a to b passes through `box` (Liang-Barsky clipping).
@@ -367,26 +392,113 @@ public:
         canvas_.set_brush_style(BrushStyle::clear);
 
         text({area_.left + 6, area_.top + 4}, title);
-        if (mark_n)
-            text({origin.x - 6 - text_width("N"), origin.y + 3}, "N");
-        scale_bar(frame, arrows, unit);
         const std::span<const DrawnPhasor> panel(drawn.begin() + static_cast<long>(first),
                                                  drawn.end());
+        if (mark_n)
+            n_label(origin, panel);
+        scale_bar(frame, arrows, unit);
+        // The star points first, so that their labels find room beside their tips; the
+        // short arrows last, to take what room is left. The star points' labels are never
+        // left out: their arrows are drawn to stand out, however short.
+        std::vector<const DrawnPhasor *> order;
+        order.reserve(panel.size());
         for (const DrawnPhasor &arrow : panel)
-            label(arrow, panel);
+            order.push_back(&arrow);
+        const auto rank = [](const DrawnPhasor *arrow) {
+            if (arrow->set == PhasorSet::star_points)
+                return 0;
+            return length_of(*arrow) < shortest_labelled ? 2 : 1;
+        };
+        std::ranges::stable_sort(order, {}, rank);
+        for (const DrawnPhasor *arrow : order)
+            label(*arrow, panel,
+                  arrow->set != PhasorSet::star_points && arrow->from == origin &&
+                      length_of(*arrow) < shortest_labelled);
     }
 
 private:
+    static Real length_of(const DrawnPhasor &arrow)
+    {
+        return std::hypot(arrow.to.x - arrow.from.x, arrow.to.y - arrow.from.y);
+    }
+
     void text(CanvasPoint at, std::string_view text)
     {
         canvas_.text_out(at.x, at.y, text);
         taken_.push_back({at.x, at.y, at.x + text_width(text), at.y + text_height});
     }
 
-    // Beside the tip, beyond it in the arrow's direction where that is free: the first
-    // place around the tip that no other text takes and no arrow crosses, else the
-    // first that no text takes.
-    void label(const DrawnPhasor &arrow, std::span<const DrawnPhasor> arrows)
+    [[nodiscard]] bool free_of_texts(const Box &box) const
+    {
+        const Box spaced = box.grown(label_spacing);
+        return std::ranges::none_of(taken_, [&](const Box &t) { return t.overlaps(spaced); });
+    }
+
+    // The generator's N beside the origin where no arrow runs: the place nearest the
+    // dot that keeps clear of every arrow, in any of a circle of directions; among
+    // equally near ones the one closest to lower left, where it stands by custom.
+    void n_label(CanvasPoint origin, std::span<const DrawnPhasor> arrows)
+    {
+        constexpr int directions = 24;
+        constexpr Real preferred = 225; // degrees, counterclockwise from the right
+        const int width = text_width("N");
+        const auto box_at = [&](Real degrees, Real distance) {
+            const Real ux = std::cos(degrees * radians_per_degree);
+            const Real uy = -std::sin(degrees * radians_per_degree);
+            // The centre moves out by the half extent of the box in the direction.
+            const Real reach =
+                distance + std::fabs(ux) * width / 2.0L + std::fabs(uy) * text_height / 2.0L;
+            const int left = static_cast<int>(std::lround(origin.x + reach * ux - width / 2.0L));
+            const int top =
+                static_cast<int>(std::lround(origin.y + reach * uy - text_height / 2.0L));
+            return Box{left, top, left + width, top + text_height};
+        };
+        const auto usable = [&](const Box &box) {
+            return box.left >= area_.left && box.right <= area_.right && box.top >= area_.top &&
+                   box.bottom <= area_.bottom && free_of_texts(box) && clear_of(box, arrows);
+        };
+        std::optional<Box> best;
+        Real best_distance = std::numeric_limits<Real>::infinity();
+        int best_turn = 0;
+        for (int k = 0; k < directions; ++k) {
+            const Real degrees = preferred + 360.0L * k / directions;
+            const int turn = std::min(k, directions - k); // off lower left, in steps
+            for (Real distance = n_gap; distance <= n_reach && distance <= best_distance;
+                 distance += 1) {
+                const Box box = box_at(degrees, distance);
+                if (!usable(box))
+                    continue;
+                if (distance < best_distance || turn < best_turn) {
+                    best = box;
+                    best_distance = distance;
+                    best_turn = turn;
+                }
+                break;
+            }
+        }
+        const Box box = best.value_or(box_at(preferred, n_gap));
+        text({box.left, box.top}, "N");
+    }
+
+    // Whether no arrow's shaft or head touches `box`.
+    static bool clear_of(const Box &box, std::span<const DrawnPhasor> arrows)
+    {
+        return std::ranges::none_of(arrows, [&](const DrawnPhasor &a) {
+            const int pen = look_of(a.set).pen_width;
+            const Box margin = box.grown(pen / 2 + 1);
+            return crosses(a.from, a.to, margin) ||
+                   std::ranges::any_of(barbs(a.from, a.to, pen), [&](CanvasPoint barb) {
+                       return crosses(a.to, barb, margin);
+                   });
+        });
+    }
+
+    // Beside the tip, beyond it in the arrow's direction where that is free, in rings
+    // around the tip: the first place that no other text takes, no arrow crosses and
+    // no other tip is nearer to. The label of a short arrow from the origin goes only
+    // to such a place close to its tip, and not at all where other arrows end nearby:
+    // there it could not be told whose it is.
+    void label(const DrawnPhasor &arrow, std::span<const DrawnPhasor> arrows, bool short_arrow)
     {
         const Real dx = arrow.to.x - arrow.from.x;
         const Real dy = arrow.to.y - arrow.from.y;
@@ -400,21 +512,29 @@ private:
                 std::clamp(box.top, bounds.top, std::max(bounds.top, bounds.bottom - text_height));
             return Box{left, top, left + width, top + text_height};
         };
-        const auto free_of_texts = [&](const Box &box) {
-            return std::ranges::none_of(taken_, [&](const Box &t) { return t.overlaps(box); });
-        };
-        const auto free_of_arrows = [&](const Box &box) {
-            return std::ranges::none_of(arrows, [&](const DrawnPhasor &a) {
-                const int m = look_of(a.set).pen_width / 2 + 1;
-                return crosses(a.from, a.to,
-                               {box.left - m, box.top - m, box.right + m, box.bottom + m});
+        // Tips that end where this arrow starts or ends are joined to it, not rivals.
+        if (short_arrow && std::ranges::any_of(arrows, [&](const DrawnPhasor &other) {
+                return other.to != arrow.to && other.to != arrow.from &&
+                       std::hypot(other.to.x - arrow.to.x, other.to.y - arrow.to.y) <
+                           shortest_labelled;
+            }))
+            return;
+
+        static constexpr std::array<Real, 14> turns{0,   25,   -25, 50,   -50, 75,   -75,
+                                                    100, -100, 125, -125, 150, -150, 180};
+        const int rings = short_arrow ? 2 : 4;
+        // Nearer to this arrow's tip than to any other tip, so that it is read as this
+        // arrow's label.
+        const auto owned = [&](const Box &box) {
+            const Real own = box.distance_to(arrow.to);
+            return std::ranges::none_of(arrows, [&](const DrawnPhasor &other) {
+                return other.to != arrow.to && box.distance_to(other.to) < own;
             });
         };
-
-        static constexpr std::array<Real, 10> turns{0, 35, -35, 70, -70, 110, -110, 150, -150, 180};
-        std::optional<Box> untaken;
-        std::optional<Box> chosen;
-        for (const int ring : {0, 1, 2}) {
+        // Of the places free of texts the first that is owned and clear of every arrow,
+        // else the first clear one, else the first owned one, else the first.
+        std::array<std::optional<Box>, 4> found;
+        for (int ring = 0; ring < rings && !found[0]; ++ring) {
             for (const Real turn : turns) {
                 const Real angle = direction + turn * radians_per_degree;
                 const Real ux = std::cos(angle);
@@ -424,19 +544,19 @@ private:
                     box_beside(arrow.to.x + gap * ux, arrow.to.y + gap * uy, ux, uy, width));
                 if (!free_of_texts(box))
                     continue;
-                if (!untaken)
-                    untaken = box;
-                if (free_of_arrows(box)) {
-                    chosen = box;
+                const std::size_t rank = (clear_of(box, arrows) ? 0 : 2) + (owned(box) ? 0 : 1);
+                if (!found[rank])
+                    found[rank] = box;
+                if (rank == 0)
                     break;
-                }
             }
-            if (chosen)
-                break;
         }
-        const Box box = chosen ? *chosen
-                        : untaken
-                            ? *untaken
+        if (short_arrow && !found[0])
+            return;
+        const auto best =
+            std::ranges::find_if(found, [](const auto &box) { return box.has_value(); });
+        const Box box = best != found.end()
+                            ? **best
                             : clamped(box_beside(arrow.to.x + label_gap * std::cos(direction),
                                                  arrow.to.y + label_gap * std::sin(direction),
                                                  std::cos(direction), std::sin(direction), width));

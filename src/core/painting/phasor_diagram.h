@@ -101,7 +101,10 @@ struct SequenceTableGroup {
 // on another with a scale of their own (side by side, or one above the other when the
 // area is tall). Each panel's scale fits its largest drawn phasor; a bar of 1-2-5
 // steps in V or A shows it. Arrows are labelled at their tips with the report's
-// names. A phasor too short to show as an arrow (0, or an opened conductor's) is not
+// names, the labels apart from each other; an arrow from the origin too short to
+// carry its label among the others there goes without (the window's tooltip names
+// it). The star points' arrows are drawn last, to show on the sources they may lie
+// along. A phasor too short to show as an arrow (0, or an opened conductor's) is not
 // drawn. Returns the arrows drawn, in drawing order.
 std::vector<DrawnPhasor> paint_phasor_diagram(const Circuit &circuit, const Solution &solution,
                                               const PhasorOptions &options, Canvas &canvas);

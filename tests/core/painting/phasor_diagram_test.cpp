@@ -78,6 +78,128 @@ void expect_spans(const DrawnPhasor &d, Real scale, Real tolerance = 2)
         << d.name;
 }
 
+// Below this length (px) an arrow from the origin may go without its label.
+constexpr Real short_arrow = 24;
+
+// Whether the arrow starts at its panel's origin, the generator's N (where the
+// sources start) or the currents' zero, where every short arrow's label would crowd
+// the others.
+bool starts_at_origin(const DrawnPhasor &d, const std::vector<DrawnPhasor> &drawn)
+{
+    if (d.unit == "A")
+        return true;
+    const auto source = std::ranges::find(drawn, PhasorSet::sources, &DrawnPhasor::set);
+    return source != drawn.end() ? d.from == source->from
+                                 : d.name.starts_with("U_SP") || d.name == "U_ZN";
+}
+
+// Whether the diagram must write the arrow's name beside it.
+bool must_be_labelled(const DrawnPhasor &d, const std::vector<DrawnPhasor> &drawn)
+{
+    return d.set == PhasorSet::star_points || !starts_at_origin(d, drawn) ||
+           length_of(d) >= short_arrow;
+}
+
+// A written text's box: the canvas measure of its width, 13 px for the 11 px font.
+struct TextBox {
+    std::string text;
+    int left, top, right, bottom; // right and bottom exclusive
+};
+
+std::vector<TextBox> text_boxes(const std::vector<CanvasOp> &ops)
+{
+    std::vector<TextBox> boxes;
+    for (const CanvasOp &op : ops)
+        if (op.kind == Kind::text)
+            boxes.push_back(
+                {op.text, op.x1, op.y1, op.x1 + svg_text_width(op.font_name, op.text), op.y1 + 13});
+    return boxes;
+}
+
+// Whether two texts come closer than `gap` px: run into each other or, at a gap,
+// touch so that they read as one word.
+bool crowd(const TextBox &a, const TextBox &b, int gap)
+{
+    return a.left < b.right + gap && b.left < a.right + gap && a.top < b.bottom + gap &&
+           b.top < a.bottom + gap;
+}
+
+// Whether a stroke of `width` px from (x1, y1) to (x2, y2) covers any pixel of `box`:
+// walked in quarter pixels, independent of the diagram's own geometry.
+bool stroke_touches(const CanvasOp &line, const TextBox &box)
+{
+    const double half = std::max(line.pen_width, 1) / 2.0;
+    const double length = std::hypot(line.x2 - line.x1, line.y2 - line.y1);
+    const int steps = std::max(1, static_cast<int>(length * 4));
+    for (int k = 0; k <= steps; ++k) {
+        const double t = static_cast<double>(k) / steps;
+        const double x = line.x1 + t * (line.x2 - line.x1);
+        const double y = line.y1 + t * (line.y2 - line.y1);
+        if (x + half > box.left && x - half < box.right - 1 && y + half > box.top &&
+            y - half < box.bottom - 1)
+            return true;
+    }
+    return false;
+}
+
+// The strokes of the arrows, shafts and heads: lines in one of the sets' inks.
+std::vector<CanvasOp> arrow_strokes(const std::vector<CanvasOp> &ops)
+{
+    return select(ops, [](const CanvasOp &op) {
+        if (op.kind != Kind::line)
+            return false;
+        for (int k = 0; k < phasor_set_count; ++k)
+            if (op.pen_color == phasor_ink(static_cast<PhasorSet>(k)))
+                return true;
+        return false;
+    });
+}
+
+// The circuits the crowded pictures were looked at for.
+struct NamedCircuit {
+    std::string name;
+    Circuit circuit;
+};
+
+std::vector<NamedCircuit> looked_at_circuits()
+{
+    std::vector<NamedCircuit> circuits;
+    circuits.push_back({"start-up", start_up()});
+
+    Circuit three = start_up();
+    three.three_wire = true;
+    three[ConsumerId::A].star_Z = {{{50, 0}, {1000, 0}, {1000, 0}}};
+    circuits.push_back({"three conductors, A unbalanced", three});
+
+    Circuit opened_n = start_up();
+    opened_n.opened.N = true;
+    opened_n[ConsumerId::B].star_Z = {{{100, 0}, {1000, 0}, {1000, 0}}};
+    circuits.push_back({"N opened, B unbalanced", opened_n});
+
+    Circuit delta = start_up();
+    delta[ConsumerId::B].star = false;
+    const Complex z{400 * std::cos(30 * radians_per_degree),
+                    400 * std::sin(30 * radians_per_degree)};
+    delta[ConsumerId::B].delta_Z = {{z, z, z}};
+    circuits.push_back({"B in delta", delta});
+
+    Circuit real = start_up();
+    real.ideal_line = false;
+    real.Z_L1 = real.Z_L2 = real.Z_L3 = real.Z_N = {2, 1};
+    real[ConsumerId::A].star_Z = {{{20, 10}, {40, 0}, {60, -20}}};
+    circuits.push_back({"real line", real});
+
+    Circuit l1_opened = start_up();
+    l1_opened.opened.L1 = true;
+    circuits.push_back({"L1 opened", l1_opened});
+    return circuits;
+}
+
+struct Size {
+    int width, height;
+};
+constexpr Size looked_at_sizes[] = {{640, 480}, {360, 280}, {1000, 700}};
+
 TEST(NiceScaleStep, IsTheLargestOneTwoFiveStepUpToHalfTheLargestPhasor)
 {
     const struct {
@@ -380,8 +502,164 @@ TEST(PhasorDiagram, FitsAnyAreaForRandomCircuits)
             }
         }
         for (const DrawnPhasor &d : p.drawn)
-            EXPECT_TRUE(find_text(p.canvas.ops(), d.name).has_value()) << d.name;
+            if (must_be_labelled(d, p.drawn)) {
+                EXPECT_TRUE(find_text(p.canvas.ops(), d.name).has_value()) << d.name;
+            }
     }
+}
+
+Real distance_to_box(CanvasPoint p, const TextBox &box)
+{
+    const int dx = std::max({box.left - p.x, p.x - (box.right - 1), 0});
+    const int dy = std::max({box.top - p.y, p.y - (box.bottom - 1), 0});
+    return std::hypot(Real(dx), Real(dy));
+}
+
+const TextBox *label_of(const std::vector<TextBox> &texts, const std::string &name)
+{
+    const auto it = std::ranges::find(texts, name, &TextBox::text);
+    return it == texts.end() ? nullptr : &*it;
+}
+
+// The N stands beside the origin and no arrow's shaft or head runs through it: in
+// the start-up picture the arrow to lower left (U_q2 and the branch voltages on it)
+// takes the place it would stand by custom.
+TEST(PhasorDiagram, TheNStandsBesideTheOriginWhereNoArrowRuns)
+{
+    for (const NamedCircuit &c : looked_at_circuits())
+        for (const Size size : looked_at_sizes) {
+            SCOPED_TRACE(c.name + " at " + std::to_string(size.width));
+            Painted p;
+            paint(c.circuit, {.width = size.width, .height = size.height}, p);
+            const std::vector<TextBox> texts = text_boxes(p.canvas.ops());
+            const TextBox *n = label_of(texts, "N");
+            ASSERT_NE(n, nullptr);
+            EXPECT_LE(distance_to_box(find(p.drawn, "U_q1")->from, *n), 20);
+            for (const CanvasOp &stroke : arrow_strokes(p.canvas.ops()))
+                EXPECT_FALSE(stroke_touches(stroke, *n)) << shape(stroke);
+        }
+}
+
+// No text runs into or touches another, and every arrow that must carry its name
+// does, in every circuit looked at and at every size, down to the window's smallest.
+TEST(PhasorDiagram, LabelsStandApart)
+{
+    for (const NamedCircuit &c : looked_at_circuits())
+        for (const Size size : looked_at_sizes) {
+            SCOPED_TRACE(c.name + " at " + std::to_string(size.width));
+            Painted p;
+            paint(c.circuit, {.width = size.width, .height = size.height}, p);
+            const std::vector<TextBox> texts = text_boxes(p.canvas.ops());
+            for (std::size_t i = 0; i < texts.size(); ++i)
+                for (std::size_t j = i + 1; j < texts.size(); ++j)
+                    EXPECT_FALSE(crowd(texts[i], texts[j], 2))
+                        << texts[i].text << " at " << texts[i].left << ',' << texts[i].top
+                        << " and " << texts[j].text << " at " << texts[j].left << ','
+                        << texts[j].top;
+            for (const DrawnPhasor &d : p.drawn)
+                if (must_be_labelled(d, p.drawn)) {
+                    EXPECT_NE(label_of(texts, d.name), nullptr) << d.name;
+                }
+        }
+}
+
+// With three conductors the unbalanced A shifts both star points along U_q1: their
+// arrows lie on the wide source arrow and must show on it.
+TEST(PhasorDiagram, StarPointsStandOutOnTheSourceTheyLieAlong)
+{
+    Painted p;
+    paint(looked_at_circuits()[1].circuit, {}, p);
+    const DrawnPhasor &u1 = *find(p.drawn, "U_q1");
+    const std::vector<TextBox> texts = text_boxes(p.canvas.ops());
+    for (const char *name : {"U_SPA", "U_SPB"}) {
+        const DrawnPhasor *star_point = find(p.drawn, name);
+        ASSERT_NE(star_point, nullptr) << name;
+        EXPECT_EQ(star_point->from, u1.from) << name;
+        EXPECT_EQ(star_point->to.y, u1.to.y) << name;
+        EXPECT_LT(star_point->to.x, u1.to.x - 20) << name;
+        // The label is read as the star point's: nearer its tip than U_q1's.
+        const TextBox *label = label_of(texts, name);
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_LT(distance_to_box(star_point->to, *label), distance_to_box(u1.to, *label)) << name;
+    }
+
+    // The star points' strokes come after every other voltage stroke, at a width that
+    // shows on the source's.
+    const std::vector<CanvasOp> strokes = arrow_strokes(p.canvas.ops());
+    const Color ink = phasor_ink(PhasorSet::star_points);
+    const auto first = std::ranges::find(strokes, ink, &CanvasOp::pen_color);
+    ASSERT_NE(first, strokes.end());
+    for (auto it = first; it != strokes.end(); ++it)
+        if (it->x1 < 320 && it->x2 < 320) {
+            EXPECT_EQ(it->pen_color, ink) << shape(*it);
+            EXPECT_GE(it->pen_width, 3) << shape(*it);
+        }
+    const auto drawn_first = std::ranges::find(p.drawn, PhasorSet::star_points, &DrawnPhasor::set);
+    EXPECT_TRUE(std::all_of(drawn_first, p.drawn.end(), [](const DrawnPhasor &d) {
+        return d.set == PhasorSet::star_points || d.unit == "A";
+    }));
+
+    // A dark ink of its own, far from every other set's.
+    const auto distance = [](Color a, Color b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+    };
+    EXPECT_LT(ink.r + ink.g + ink.b, 300);
+    for (int k = 0; k < phasor_set_count; ++k) {
+        const auto set = static_cast<PhasorSet>(k);
+        if (set != PhasorSet::star_points) {
+            EXPECT_GE(distance(ink, phasor_ink(set)), 150) << k;
+        }
+    }
+}
+
+// In the window's smallest picture the branch currents are too short to carry their
+// names among the line currents at the origin: they go without; a short arrow away
+// from the origin (a line drop at a source's tip) keeps its name. A short arrow's
+// label that is written stands clear of every arrow and nearer its tip than any other.
+TEST(PhasorDiagram, ShortArrowsAtTheOriginAreLabelledOnlyWhereItCanBeRead)
+{
+    const std::vector<NamedCircuit> circuits = looked_at_circuits();
+    Painted small;
+    paint(circuits[1].circuit, {.width = 360, .height = 280}, small);
+    for (const char *name : {"I_2A", "I_2B", "I_3A", "I_3B"}) {
+        const DrawnPhasor *d = find(small.drawn, name);
+        ASSERT_NE(d, nullptr) << name;
+        EXPECT_LT(length_of(*d), short_arrow) << name;
+        EXPECT_FALSE(find_text(small.canvas.ops(), name).has_value()) << name;
+    }
+    for (const char *name : {"I_1", "I_2", "I_3", "I_1A", "U_SPA", "U_SPB"})
+        EXPECT_TRUE(find_text(small.canvas.ops(), name).has_value()) << name;
+
+    Painted real;
+    paint(circuits[4].circuit, {}, real);
+    for (const char *name : {"U_ZL1", "U_ZL2", "U_ZL3"}) {
+        const DrawnPhasor *d = find(real.drawn, name);
+        ASSERT_NE(d, nullptr) << name;
+        EXPECT_LT(length_of(*d), short_arrow) << name;
+        EXPECT_TRUE(find_text(real.canvas.ops(), name).has_value()) << name;
+    }
+
+    for (const NamedCircuit &c : circuits)
+        for (const Size size : looked_at_sizes) {
+            SCOPED_TRACE(c.name + " at " + std::to_string(size.width));
+            Painted p;
+            paint(c.circuit, {.width = size.width, .height = size.height}, p);
+            const std::vector<TextBox> texts = text_boxes(p.canvas.ops());
+            const std::vector<CanvasOp> strokes = arrow_strokes(p.canvas.ops());
+            for (const DrawnPhasor &d : p.drawn) {
+                const TextBox *label = label_of(texts, d.name);
+                if (must_be_labelled(d, p.drawn) || !label)
+                    continue;
+                const Real own = distance_to_box(d.to, *label);
+                for (const DrawnPhasor &other : p.drawn)
+                    if (other.to != d.to) {
+                        EXPECT_GE(distance_to_box(other.to, *label), own)
+                            << d.name << " beside " << other.name;
+                    }
+                for (const CanvasOp &stroke : strokes)
+                    EXPECT_FALSE(stroke_touches(stroke, *label)) << d.name << ' ' << shape(stroke);
+            }
+        }
 }
 
 // The straight pieces of the SVG paths, with their stroke colour.
