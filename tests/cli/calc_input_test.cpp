@@ -9,7 +9,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -291,9 +290,7 @@ TEST(CalcInput, VersionIsTheProjectVersion)
 {
     const CalcRun run = run_calc("--version", "");
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(
-        std::regex_match(run.out, std::regex("kallistor-calc [0-9]+\\.[0-9]+(\\.[0-9]+)*\n")))
-        << run.out;
+    EXPECT_EQ(run.out, "kallistor-calc " KALLISTOR_VERSION "\n");
     EXPECT_EQ(run.err, "");
 }
 
