@@ -1,6 +1,8 @@
 #include "calculator.h"
 #include "painting/recording_canvas.h"
+#include "painting/phasor_diagram.h"
 #include "painting/report.h"
+#include "painting/svg_canvas.h"
 
 #include <benchmark/benchmark.h>
 
@@ -81,5 +83,36 @@ void BM_MakeReport(benchmark::State &bench)
     }
 }
 BENCHMARK(BM_MakeReport);
+
+// The phasor diagram the window repaints after each recalculation, every set shown.
+void BM_PhasorDiagram(benchmark::State &bench)
+{
+    Calculator calculator = deltas_on_a_real_line();
+    calculator.recalculate(nullptr);
+    const PhasorOptions options;
+    RecordingCanvas canvas;
+    for (auto _ : bench) {
+        canvas.clear();
+        std::vector<DrawnPhasor> drawn =
+            paint_phasor_diagram(calculator.circuit(), calculator.solution(), options, canvas);
+        benchmark::DoNotOptimize(drawn);
+    }
+    bench.counters["ops"] = static_cast<double>(canvas.ops().size());
+}
+BENCHMARK(BM_PhasorDiagram);
+
+// The window's picture as an SVG document, as kallistor-calc --svg writes it.
+void BM_WindowPictureAsSvg(benchmark::State &bench)
+{
+    Calculator calculator = deltas_on_a_real_line();
+    calculator.recalculate(nullptr);
+    for (auto _ : bench) {
+        SvgCanvas canvas(window_width, window_height);
+        paint_recalculation(calculator.circuit(), calculator.solution(), canvas);
+        std::string document = canvas.document();
+        benchmark::DoNotOptimize(document);
+    }
+}
+BENCHMARK(BM_WindowPictureAsSvg);
 
 } // namespace
