@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kallistor {
 
@@ -26,6 +27,16 @@ enum class BrushStyle { solid, clear };
 // fits the 260 px from a column's text start to its cell edge and even 45 characters
 // stay clear of the next column.
 inline constexpr int canvas_font_pixels = 11;
+
+// Puts two corners in order, left above right and top above bottom: the window
+// canvas the drawing code was written for accepts corners in any order.
+constexpr void order_corners(int &left, int &top, int &right, int &bottom)
+{
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
+}
 
 // A drawing surface with the semantics of the window canvas the drawing code was
 // written for:

@@ -222,14 +222,6 @@ void append_fill_rect(std::string &out, int left, int top, int width, int height
     out += " fill=\"" + hex(fill) + "\" stroke=\"none\"/>\n";
 }
 
-void order_corners(int &left, int &top, int &right, int &bottom)
-{
-    if (right < left)
-        std::swap(left, right);
-    if (bottom < top)
-        std::swap(top, bottom);
-}
-
 } // namespace
 
 int svg_text_width(std::string_view font_name, std::string_view text)

@@ -16,14 +16,6 @@ QColor to_qcolor(Color color)
     return {color.r, color.g, color.b};
 }
 
-void order_corners(int &left, int &top, int &right, int &bottom)
-{
-    if (right < left)
-        std::swap(left, right);
-    if (bottom < top)
-        std::swap(top, bottom);
-}
-
 } // namespace
 
 QtCanvas::QtCanvas(int width, int height, qreal device_pixel_ratio)

@@ -54,6 +54,14 @@ QString from_utf8(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Copying and exporting the report need one; it exists once both consumers are entered.
+void say_no_report_yet()
+{
+    show_message(MessageKind::information,
+                 "Es gibt noch keinen Bericht: vor der Berechnung müssen beide Verbraucher "
+                 "bearbeitet sein.");
+}
+
 void show_error(const QString &text)
 {
     show_message(MessageKind::error, text.toStdString());
@@ -392,9 +400,7 @@ void MainWindow::export_picture(const QString &format)
         return;
     const QString suffix = QString::fromLatin1(found->suffix);
     if (suffix == QLatin1String("txt") && !form_->results_shown()) {
-        show_message(MessageKind::information,
-                     "Es gibt noch keinen Bericht: vor der Berechnung müssen beide Verbraucher "
-                     "bearbeitet sein.");
+        say_no_report_yet();
         return;
     }
     QString path = choose_file(this, FileDialogKind::save, QStringLiteral("Exportieren"),
@@ -435,9 +441,7 @@ void MainWindow::copy_report()
 {
     const std::string text = report_text();
     if (text.empty()) {
-        show_message(MessageKind::information,
-                     "Es gibt noch keinen Bericht: vor der Berechnung müssen beide Verbraucher "
-                     "bearbeitet sein.");
+        say_no_report_yet();
         return;
     }
     QApplication::clipboard()->setText(from_utf8(text));
