@@ -1,8 +1,12 @@
 #pragma once
 
+#include "toolkit/dialogs.h"
 #include "toolkit/message.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QFile>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 
@@ -42,6 +46,46 @@ public:
 private:
     MessageHook previous_;
 };
+
+// Answers the save question and the file dialog as a test says, and records what
+// was asked, for its lifetime.
+class DialogAnswers {
+public:
+    DialogAnswers()
+        : previous_(set_dialog_hooks(
+              {[this](const QString &document) {
+                   asked.push_back(document);
+                   return save_choice;
+               },
+               [this](FileDialogKind kind, const QString &suggested, const QString &filter) {
+                   kinds.push_back(kind);
+                   suggestions.push_back(suggested);
+                   filters.push_back(filter);
+                   return file;
+               }}))
+    {
+    }
+    DialogAnswers(const DialogAnswers &) = delete;
+    DialogAnswers &operator=(const DialogAnswers &) = delete;
+    ~DialogAnswers() { set_dialog_hooks(std::move(previous_)); }
+
+    SaveChoice save_choice = SaveChoice::cancel;
+    QString file;               // what the file dialog returns; empty: cancelled
+    std::vector<QString> asked; // the documents the save question named
+    std::vector<FileDialogKind> kinds;
+    std::vector<QString> suggestions;
+    std::vector<QString> filters;
+
+private:
+    DialogHooks previous_;
+};
+
+// The whole file, or nothing when it cannot be read.
+inline QByteArray read_all(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // Fails the running test when any modal dialog opens, and closes it, so that a
 // forgotten dialog never hangs the test run.

@@ -7,6 +7,7 @@
 #include "painting/report.h"
 #include "results/solution.h"
 
+#include "report_cases.h"
 #include "test_text.h"
 
 #include <gtest/gtest.h>
@@ -21,81 +22,7 @@
 namespace kallistor {
 namespace {
 
-struct GoldenCase {
-    const char *name;
-    std::function<void(Circuit &)> set_up;
-};
-
-void PrintTo(const GoldenCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-void unbalance(Circuit &circuit)
-{
-    Consumer &a = circuit[ConsumerId::A];
-    a.star_Z = {{{100, 50}, {220, -80}, {470, 0}}};
-    a.delta_Z = {{{330, 120}, {150, -60}, {680, 10}}};
-    Consumer &b = circuit[ConsumerId::B];
-    b.star_Z = {{{1000, 300}, {50, 0}, {270, -270}}};
-    b.delta_Z = {{{120, 90}, {560, -20}, {82, 40}}};
-}
-
-void real_line(Circuit &circuit)
-{
-    circuit.ideal_line = false;
-    circuit.Z_L1 = {0.5L, 0.25L};
-    circuit.Z_L2 = {0.75L, 0.3L};
-    circuit.Z_L3 = {1.2L, -0.1L};
-    circuit.Z_N = {0.4L, 0.2L};
-}
-
-const std::vector<GoldenCase> &golden_cases()
-{
-    static const std::vector<GoldenCase> cases{
-        {"start_up_polar", [](Circuit &) {}},
-        {"start_up_rect", [](Circuit &c) { c.display_polar = false; }},
-        {"three_wire_real_stars_rect",
-         [](Circuit &c) {
-             unbalance(c);
-             real_line(c);
-             c.three_wire = true;
-             c.display_polar = false;
-         }},
-        {"delta_a_star_b_n_opened_polar",
-         [](Circuit &c) {
-             unbalance(c);
-             real_line(c);
-             c[ConsumerId::A].star = false;
-             c.opened.N = true;
-         }},
-        {"star_a_delta_b_three_wire_l2_opened_rect",
-         [](Circuit &c) {
-             unbalance(c);
-             c.three_wire = true;
-             c[ConsumerId::B].star = false;
-             c.display_polar = false;
-             c.opened.L2 = true;
-         }},
-        {"deltas_real_four_wire_l1_opened_polar",
-         [](Circuit &c) {
-             unbalance(c);
-             real_line(c);
-             c[ConsumerId::A].star = false;
-             c[ConsumerId::B].star = false;
-             c.opened.L1 = true;
-         }},
-        {"deltas_real_four_wire_rect",
-         [](Circuit &c) {
-             unbalance(c);
-             real_line(c);
-             c[ConsumerId::A].star = false;
-             c[ConsumerId::B].star = false;
-             c.display_polar = false;
-         }},
-    };
-    return cases;
-}
+using GoldenCase = test::ReportCase;
 
 Circuit circuit_of(const GoldenCase &c)
 {
@@ -171,7 +98,7 @@ TEST_P(GoldenReport, CalculatorPaintsTheSameTexts)
     expect_same_lines(texts_with_positions(canvas), read_golden(c));
 }
 
-INSTANTIATE_TEST_SUITE_P(Circuits, GoldenReport, testing::ValuesIn(golden_cases()),
+INSTANTIATE_TEST_SUITE_P(Circuits, GoldenReport, testing::ValuesIn(test::report_cases()),
                          [](const testing::TestParamInfo<GoldenCase> &info) {
                              return std::string(info.param.name);
                          });

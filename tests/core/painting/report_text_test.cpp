@@ -7,6 +7,7 @@
 #include "painting/report_text.h"
 #include "results/solution.h"
 
+#include "report_cases.h"
 #include "test_text.h"
 
 #include <gtest/gtest.h>
@@ -19,97 +20,28 @@
 namespace kallistor {
 namespace {
 
-struct TextCase {
-    const char *name;
-    std::function<void(Circuit &)> set_up;
-};
+using test::ReportCase;
 
-void PrintTo(const TextCase &c, std::ostream *os)
+// The report cases, and one the plausibility check refuses.
+std::vector<ReportCase> text_cases()
 {
-    *os << c.name;
-}
-
-// {"consumer_a": {"impedances": [[100, 50], [220, -80], [470, 0]]}, "consumer_b":
-// {"impedances": [[1000, 300], [50, 0], [270, -270]]}} and the same values for the
-// "structure": "delta" consumers.
-void unbalance(Circuit &circuit)
-{
-    Consumer &a = circuit[ConsumerId::A];
-    a.star_Z = {{{100, 50}, {220, -80}, {470, 0}}};
-    a.delta_Z = {{{330, 120}, {150, -60}, {680, 10}}};
-    Consumer &b = circuit[ConsumerId::B];
-    b.star_Z = {{{1000, 300}, {50, 0}, {270, -270}}};
-    b.delta_Z = {{{120, 90}, {560, -20}, {82, 40}}};
-}
-
-// "line": {"ideal": false, "Z_L1": [0.5, 0.25], "Z_L2": [0.75, 0.3], "Z_L3": [1.2,
-// -0.1], "Z_N": [0.4, 0.2]}
-void real_line(Circuit &circuit)
-{
-    circuit.ideal_line = false;
-    circuit.Z_L1 = {0.5L, 0.25L};
-    circuit.Z_L2 = {0.75L, 0.3L};
-    circuit.Z_L3 = {1.2L, -0.1L};
-    circuit.Z_N = {0.4L, 0.2L};
-}
-
-const TextCase text_cases[] = {
-    {"start_up_polar", [](Circuit &) {}},
-    {"start_up_rect", [](Circuit &c) { c.display_polar = false; }},
-    {"three_wire_real_stars_rect",
-     [](Circuit &c) {
-         unbalance(c);
-         real_line(c);
-         c.three_wire = true;
-         c.display_polar = false;
-     }},
-    {"delta_a_star_b_n_opened_polar",
-     [](Circuit &c) {
-         unbalance(c);
-         real_line(c);
-         c[ConsumerId::A].star = false;
-         c.opened.N = true;
-     }},
-    {"star_a_delta_b_three_wire_l2_opened_rect",
-     [](Circuit &c) {
-         unbalance(c);
-         c.three_wire = true;
-         c[ConsumerId::B].star = false;
-         c.display_polar = false;
-         c.opened.L2 = true;
-     }},
-    {"deltas_real_four_wire_l1_opened_polar",
-     [](Circuit &c) {
-         unbalance(c);
-         real_line(c);
-         c[ConsumerId::A].star = false;
-         c[ConsumerId::B].star = false;
-         c.opened.L1 = true;
-     }},
-    {"deltas_real_four_wire_rect",
-     [](Circuit &c) {
-         unbalance(c);
-         real_line(c);
-         c[ConsumerId::A].star = false;
-         c[ConsumerId::B].star = false;
-         c.display_polar = false;
-     }},
+    std::vector<ReportCase> cases = test::report_cases();
     // {"consumer_a": {"impedances": [[0, 0], [220, -80], [470, 0]]}, "consumer_b":
     // {"structure": "delta", "impedances": [[0.0001, 0], [50, 0], [270, -270]]}}:
     // a message for each consumer (kallistor-calc --allow-refused).
-    {"implausible_a_star_b_delta_polar",
-     [](Circuit &c) {
-         c[ConsumerId::A].star_Z = {{{0, 0}, {220, -80}, {470, 0}}};
-         c[ConsumerId::B].star = false;
-         c[ConsumerId::B].delta_Z = {{{0.0001L, 0}, {50, 0}, {270, -270}}};
-     }},
-};
+    cases.push_back({"implausible_a_star_b_delta_polar", [](Circuit &c) {
+                         c[ConsumerId::A].star_Z = {{{0, 0}, {220, -80}, {470, 0}}};
+                         c[ConsumerId::B].star = false;
+                         c[ConsumerId::B].delta_Z = {{{0.0001L, 0}, {50, 0}, {270, -270}}};
+                     }});
+    return cases;
+}
 
-class ReportText : public ::testing::TestWithParam<TextCase> {};
+class ReportText : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(ReportText, IsWhatTheCalculatorPrints)
 {
-    const TextCase &c = GetParam();
+    const ReportCase &c = GetParam();
     // The calculator starts as the window does: sources set up, recalculated once. A
     // consumer the plausibility check refuses keeps the admittances of that solution.
     Calculator start_up;
@@ -132,8 +64,8 @@ TEST_P(ReportText, IsWhatTheCalculatorPrints)
     EXPECT_EQ(text, expected) << "same lines, different bytes";
 }
 
-INSTANTIATE_TEST_SUITE_P(Circuits, ReportText, ::testing::ValuesIn(text_cases),
-                         [](const ::testing::TestParamInfo<TextCase> &info) {
+INSTANTIATE_TEST_SUITE_P(Circuits, ReportText, ::testing::ValuesIn(text_cases()),
+                         [](const ::testing::TestParamInfo<ReportCase> &info) {
                              return std::string(info.param.name);
                          });
 

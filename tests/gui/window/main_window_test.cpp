@@ -31,41 +31,7 @@
 namespace kallistor {
 namespace {
 
-// Answers the file and save dialogs as a test says, and records that they were asked.
-class DialogAnswers {
-public:
-    DialogAnswers()
-        : previous_(set_dialog_hooks(
-              {[this](const QString &document) {
-                   asked.push_back(document);
-                   return save_choice;
-               },
-               [this](FileDialogKind kind, const QString &suggested, const QString &) {
-                   chosen_kinds.push_back(kind);
-                   suggestions.push_back(suggested);
-                   return file;
-               }}))
-    {
-    }
-    DialogAnswers(const DialogAnswers &) = delete;
-    DialogAnswers &operator=(const DialogAnswers &) = delete;
-    ~DialogAnswers() { set_dialog_hooks(std::move(previous_)); }
-
-    SaveChoice save_choice = SaveChoice::cancel;
-    QString file; // what the file dialog returns; empty: cancelled
-    std::vector<QString> asked;
-    std::vector<FileDialogKind> chosen_kinds;
-    std::vector<QString> suggestions;
-
-private:
-    DialogHooks previous_;
-};
-
-QByteArray read_all(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using test::read_all;
 
 void write_all(const QString &path, const QByteArray &bytes)
 {
@@ -167,7 +133,7 @@ protected:
 
     test::MessageRecorder recorder;
     test::ModalDialogGuard guard;
-    DialogAnswers answers;
+    test::DialogAnswers answers;
     QTemporaryDir folder;
     std::unique_ptr<QSettings> settings;
     std::unique_ptr<MainWindow> window;

@@ -64,37 +64,7 @@ const DrawnPhasor *find_arrow(const std::vector<DrawnPhasor> &drawn, const std::
     return found == drawn.end() ? nullptr : &*found;
 }
 
-QByteArray read_all(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Answers the file dialog with `file` and counts the questions.
-class FileAnswer {
-public:
-    FileAnswer()
-        : previous_(set_dialog_hooks(
-              {{}, [this](FileDialogKind kind, const QString &suggested, const QString &filter) {
-                   kinds.push_back(kind);
-                   suggestions.push_back(suggested);
-                   filters.push_back(filter);
-                   return file;
-               }}))
-    {
-    }
-    FileAnswer(const FileAnswer &) = delete;
-    FileAnswer &operator=(const FileAnswer &) = delete;
-    ~FileAnswer() { set_dialog_hooks(std::move(previous_)); }
-
-    QString file; // empty: cancelled
-    std::vector<FileDialogKind> kinds;
-    std::vector<QString> suggestions;
-    std::vector<QString> filters;
-
-private:
-    DialogHooks previous_;
-};
+using test::read_all;
 
 class PhasorWindowTest : public ::testing::Test {
 protected:
@@ -391,7 +361,7 @@ TEST_F(PhasorWindowTest, PngExportHasTwiceThePicturesPixels)
 TEST_F(PhasorWindowTest, TheButtonsAskForAFileAndReportAFailure)
 {
     show(delta_b);
-    FileAnswer answer;
+    test::DialogAnswers answer;
     auto &png = *window.findChild<QPushButton *>("phasor_png");
     auto &svg = *window.findChild<QPushButton *>("phasor_svg");
 
