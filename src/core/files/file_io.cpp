@@ -1,0 +1,360 @@
+#include "files/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace kallistor {
+
+namespace {
+
+FileSystemCalls &installed_calls()
+{
+    static FileSystemCalls calls = system_file_calls();
+    return calls;
+}
+
+std::string system_reason(int error_number)
+{
+    return std::system_category().message(error_number);
+}
+
+FileKind kind_of(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return FileKind::regular;
+    if (S_ISDIR(mode))
+        return FileKind::directory;
+    if (S_ISFIFO(mode))
+        return FileKind::fifo;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return FileKind::device;
+    if (S_ISSOCK(mode))
+        return FileKind::socket;
+    return FileKind::other;
+}
+
+std::string not_regular(FileKind kind)
+{
+    return "Sie ist keine gewöhnliche Datei, sondern " + std::string(file_kind_text(kind)) + '.';
+}
+
+// The last component of `path`, for messages.
+std::string file_name(const std::string &path)
+{
+    std::string_view name = path;
+    while (name.size() > 1 && name.back() == '/')
+        name.remove_suffix(1);
+    const std::size_t slash = name.rfind('/');
+    if (slash != std::string_view::npos && name.size() > 1)
+        name.remove_prefix(slash + 1);
+    return std::string(name);
+}
+
+// The folder holding `path`: "." for a bare name, "/" for a name in the root.
+std::string folder_of(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+// Follows symbolic links from `path` to the path they end at, which need not exist
+// (a dangling link makes its target). False with errno ELOOP on a cycle, or with the
+// errno of a failing readlink.
+bool final_target(std::string path, std::string &target)
+{
+    // Linux gives up after 40 links as well.
+    for (int links = 0; links <= 40; ++links) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            target = std::move(path);
+            return true;
+        }
+        std::vector<char> buffer(PATH_MAX);
+        const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+        if (length < 0)
+            return false;
+        if (static_cast<std::size_t>(length) == buffer.size()) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        std::string link(buffer.data(), static_cast<std::size_t>(length));
+        if (link.empty()) {
+            errno = ENOENT;
+            return false;
+        }
+        path = link.front() == '/' ? link : folder_of(path) + '/' + link;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// The process's umask without changing it (umask() sets while it reads, which races
+// with other threads creating files); from /proc where there is one.
+mode_t current_umask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("Umask:")) {
+            const std::string digits = line.substr(6);
+            char *end = nullptr;
+            const unsigned long mask = std::strtoul(digits.c_str(), &end, 8);
+            if (end != digits.c_str())
+                return static_cast<mode_t>(mask & 0777U);
+        }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+bool write_all(const FileSystemCalls &calls, int fd, std::string_view bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = calls.write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (written == 0) {
+            // A regular file takes at least one byte or says why not; never spin.
+            errno = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string_view file_kind_text(FileKind kind)
+{
+    switch (kind) {
+    case FileKind::missing:
+        return "nicht vorhanden";
+    case FileKind::regular:
+        return "eine gewöhnliche Datei";
+    case FileKind::directory:
+        return "ein Ordner";
+    case FileKind::fifo:
+        return "eine benannte Pipe (FIFO)";
+    case FileKind::device:
+        return "ein Gerät";
+    case FileKind::socket:
+        return "ein Socket";
+    case FileKind::other:
+        break;
+    }
+    return "etwas anderes";
+}
+
+FileDescriptor &FileDescriptor::operator=(FileDescriptor &&other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+FileDescriptor::~FileDescriptor()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+int FileDescriptor::release()
+{
+    return std::exchange(fd_, -1);
+}
+
+OpenedFile open_regular_file(const std::string &path)
+{
+    OpenedFile opened;
+    // O_NOCTTY: a terminal named as a file must not become the controlling one.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid()) {
+        opened.reason = system_reason(errno);
+        return opened;
+    }
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0) {
+        opened.reason = system_reason(errno);
+        return opened;
+    }
+    opened.kind = kind_of(status.st_mode);
+    if (opened.kind != FileKind::regular) {
+        opened.reason = not_regular(opened.kind);
+        return opened;
+    }
+    // A regular file never blocks, but a reader may expect EAGAIN never to come.
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        opened.reason = system_reason(errno);
+        return opened;
+    }
+    opened.size = static_cast<std::uintmax_t>(status.st_size);
+    opened.fd = std::move(fd);
+    return opened;
+}
+
+FileRead read_regular_file(const std::string &path, std::size_t max_bytes)
+{
+    FileRead result;
+    OpenedFile opened = open_regular_file(path);
+    result.kind = opened.kind;
+    if (!opened.fd.valid()) {
+        result.reason = std::move(opened.reason);
+        return result;
+    }
+    const auto too_large = [&](std::uintmax_t size) {
+        result.outcome = FileRead::Outcome::too_large;
+        result.size = size;
+        result.reason = "Sie ist mit " + std::to_string(size) + " Bytes zu groß (höchstens " +
+                        std::to_string(max_bytes) + " Bytes).";
+        return result;
+    };
+    if (opened.size > max_bytes)
+        return too_large(opened.size);
+    // The size may change while reading (or be wrong, as in /proc): read up to one
+    // byte over the bound and judge by what came.
+    const std::size_t bound = max_bytes + 1;
+    std::string bytes(std::min<std::uintmax_t>(opened.size + 1, bound), '\0');
+    std::size_t done = 0;
+    for (;;) {
+        if (done == bytes.size()) {
+            if (bytes.size() == bound)
+                break;
+            bytes.resize(std::min(bound, bytes.size() * 2 + 4096));
+        }
+        const ssize_t got = ::read(opened.fd.get(), bytes.data() + done, bytes.size() - done);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            result.reason = system_reason(errno);
+            return result;
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    if (done > max_bytes)
+        return too_large(std::max<std::uintmax_t>(done, opened.size));
+    bytes.resize(done);
+    result.outcome = FileRead::Outcome::read;
+    result.bytes = std::move(bytes);
+    return result;
+}
+
+bool write_file_atomically(const std::string &path, std::string_view bytes, std::string &error)
+{
+    const FileSystemCalls &calls = installed_calls();
+    const auto fail = [&](const std::string &reason) {
+        error = "Die Datei „" + file_name(path) + "“ konnte nicht geschrieben werden: " + reason;
+        if (!reason.empty() && reason.back() != '.')
+            error += '.';
+        return false;
+    };
+    if (path.empty())
+        return fail(system_reason(ENOENT));
+
+    std::string target;
+    if (!final_target(path, target))
+        return fail(system_reason(errno));
+
+    mode_t mode = 0;
+    struct stat status {};
+    const bool exists = ::stat(target.c_str(), &status) == 0;
+    if (exists) {
+        const FileKind kind = kind_of(status.st_mode);
+        if (kind != FileKind::regular)
+            return fail(not_regular(kind));
+        // Root may write any file; a file without any write permission is still
+        // meant to be kept.
+        if ((status.st_mode & 0222U) == 0 ||
+            ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+            return fail(system_reason(EACCES));
+        mode = status.st_mode & 07777U;
+    } else if (errno != ENOENT) {
+        return fail(system_reason(errno));
+    } else {
+        mode = 0666U & ~current_umask();
+    }
+
+    // A hidden name that mkstemp makes unique; the target's name is cut so that the
+    // pattern stays within the 255 bytes of a file name.
+    std::string pattern = folder_of(target) + "/." + file_name(target).substr(0, 200) + ".XXXXXX";
+    const int fd = calls.mkstemp(pattern.data());
+    if (fd < 0)
+        return fail(system_reason(errno));
+    const auto abandon = [&](int error_number, bool still_open) {
+        if (still_open)
+            calls.close(fd);
+        ::unlink(pattern.c_str());
+        return fail(system_reason(error_number));
+    };
+    if (::fchmod(fd, mode) != 0)
+        return abandon(errno, true);
+    if (exists && (status.st_uid != ::geteuid() || status.st_gid != ::getegid())) {
+        // Keeping the owner works for root only; anyone else makes the file their own,
+        // as an editor does.
+        [[maybe_unused]] const int ignored = ::fchown(fd, status.st_uid, status.st_gid);
+    }
+    if (!write_all(calls, fd, bytes))
+        return abandon(errno, true);
+    if (calls.fsync(fd) != 0)
+        return abandon(errno, true);
+    // Linux closes the descriptor even when close reports an error: never twice.
+    if (calls.close(fd) != 0)
+        return abandon(errno, false);
+    if (calls.rename(pattern.c_str(), target.c_str()) != 0)
+        return abandon(errno, false);
+
+    // The rename itself reaches the disk with the folder's entry.
+    const FileDescriptor folder(
+        ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid())
+        return fail(system_reason(errno));
+    // Some file systems cannot sync a folder (EINVAL): nothing more to do there.
+    if (calls.fsync(folder.get()) != 0 && errno != EINVAL)
+        return fail(system_reason(errno));
+    return true;
+}
+
+FileSystemCalls system_file_calls()
+{
+    FileSystemCalls calls;
+    calls.mkstemp = [](char *pattern) { return ::mkostemp(pattern, O_CLOEXEC); };
+    calls.write = [](int fd, const void *data, std::size_t size) {
+        return ::write(fd, data, size);
+    };
+    calls.fsync = [](int fd) { return ::fsync(fd); };
+    calls.close = [](int fd) { return ::close(fd); };
+    calls.rename = [](const char *from, const char *to) { return ::rename(from, to); };
+    return calls;
+}
+
+FileSystemCalls set_file_system_calls(FileSystemCalls calls)
+{
+    return std::exchange(installed_calls(), std::move(calls));
+}
+
+} // namespace kallistor

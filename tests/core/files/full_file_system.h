@@ -1,0 +1,86 @@
+#pragma once
+
+// A real, nearly full file system for the tests of writing onto a full disk: a
+// tmpfs of 64 KiB mounted on a fresh folder (root only; elsewhere the tests skip).
+// Shared by the tests of the file module, of kallistor-calc and of the window.
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace kallistor::test {
+
+class FullFileSystem {
+public:
+    FullFileSystem()
+    {
+        static std::atomic<int> counter{0};
+        dir_ = std::filesystem::temp_directory_path() /
+               ("kallistor-full-" + std::to_string(::getpid()) + "-" +
+                std::to_string(counter++));
+        std::filesystem::create_directories(dir_);
+        if (::mount("tmpfs", dir_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0) {
+            reason_ = "cannot mount a 64 KiB tmpfs (needs root): " +
+                      std::system_category().message(errno);
+            std::filesystem::remove(dir_);
+            return;
+        }
+        mounted_ = true;
+    }
+    FullFileSystem(const FullFileSystem &) = delete;
+    FullFileSystem &operator=(const FullFileSystem &) = delete;
+    ~FullFileSystem()
+    {
+        if (mounted_)
+            ::umount2(dir_.c_str(), MNT_DETACH);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    [[nodiscard]] bool mounted() const { return mounted_; }
+    [[nodiscard]] const std::string &reason() const { return reason_; }
+    [[nodiscard]] const std::filesystem::path &dir() const { return dir_; }
+
+    // Writes `bytes` to `name` in the file system (before it is filled).
+    void put(const std::string &name, const std::string &bytes) const
+    {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    }
+
+    // Fills the file system to the last byte, then frees `left` bytes (a multiple
+    // of the 4 KiB page), so that a larger write first succeeds in part and then
+    // fails with ENOSPC.
+    void fill(std::size_t left = 4096) const
+    {
+        const std::string filler_path = (dir_ / "filler").string();
+        const int fd = ::open(filler_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0)
+            return;
+        const std::vector<char> block(4096, 'f');
+        std::size_t size = 0;
+        for (;;) {
+            const ssize_t written = ::write(fd, block.data(), block.size());
+            if (written <= 0)
+                break;
+            size += static_cast<std::size_t>(written);
+        }
+        [[maybe_unused]] const int truncated =
+            ::ftruncate(fd, static_cast<off_t>(size > left ? size - left : 0));
+        ::close(fd);
+    }
+
+private:
+    std::filesystem::path dir_;
+    std::string reason_;
+    bool mounted_ = false;
+};
+
+} // namespace kallistor::test
