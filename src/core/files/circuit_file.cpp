@@ -14,7 +14,9 @@
 #include <initializer_list>
 #include <limits>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace kallistor {
 
@@ -582,6 +584,83 @@ std::string_view text_after(std::string_view text, std::string_view label, char 
     throw CircuitFileError(text);
 }
 
+// JSON ends at a NUL byte for nlohmann's parser, which would take "{}\0anything"
+// as "{}": refuse the byte itself, by its place (line and column counted from 1, in
+// bytes like the parser's).
+void refuse_nul(std::string_view text)
+{
+    const std::size_t at = text.find('\0');
+    if (at == std::string_view::npos)
+        return;
+    const std::string_view before = text.substr(0, at);
+    const std::size_t line = 1 + static_cast<std::size_t>(std::ranges::count(before, '\n'));
+    const std::size_t line_start = before.rfind('\n');
+    const std::size_t column = line_start == std::string_view::npos ? at + 1 : at - line_start;
+    throw CircuitFileError("Die Eingabe ist kein lesbares JSON: Fehler in Zeile " +
+                           std::to_string(line) + ", Spalte " + std::to_string(column) +
+                           " (ein Nullbyte; eine Schaltungsdatei ist Text).");
+}
+
+// Follows the parse to refuse a key that an object holds twice (nlohmann keeps the
+// last, so one of two typed values would be dropped unseen), naming it by its JSON
+// path at any depth.
+class DuplicateKeyCheck {
+public:
+    bool operator()(int /*depth*/, json::parse_event_t event, json &parsed)
+    {
+        switch (event) {
+        case json::parse_event_t::object_start:
+        case json::parse_event_t::array_start:
+            open_.push_back({event == json::parse_event_t::object_start, child_path(), {}, {}, 0});
+            break;
+        case json::parse_event_t::key: {
+            Container &object = open_.back();
+            object.key = parsed.get<std::string>();
+            if (!object.keys.insert(object.key).second)
+                refuse(at_key(object.path, object.key),
+                       "Der Schlüssel steht doppelt im Objekt; jeder Schlüssel darf nur einmal "
+                       "vorkommen.");
+            break;
+        }
+        case json::parse_event_t::object_end:
+        case json::parse_event_t::array_end:
+            open_.pop_back();
+            count_entry();
+            break;
+        case json::parse_event_t::value:
+            count_entry();
+            break;
+        }
+        return true;
+    }
+
+private:
+    struct Container {
+        bool object;
+        std::string path;
+        std::set<std::string, std::less<>> keys; // objects: the keys so far
+        std::string key;                         // objects: the latest key
+        std::size_t entries;                     // arrays: the entries so far
+    };
+
+    // The path of a value starting now: under the latest key or at the next index.
+    [[nodiscard]] std::string child_path() const
+    {
+        if (open_.empty())
+            return {};
+        const Container &parent = open_.back();
+        return parent.object ? at_key(parent.path, parent.key) : at_index(parent.path, parent.entries);
+    }
+
+    void count_entry()
+    {
+        if (!open_.empty() && !open_.back().object)
+            ++open_.back().entries;
+    }
+
+    std::vector<Container> open_;
+};
+
 // Writing.
 
 std::string shortest(double value)
@@ -848,9 +927,10 @@ Calculator read_circuit(std::string_view text, const Calculator &start_up)
             " MiB (" + std::to_string(max_circuit_file_bytes) + " Byte) und wird nicht gelesen.");
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
         throw CircuitFileError("Die Eingabe ist leer; erwartet wird ein JSON-Objekt.");
+    refuse_nul(text);
     json input;
     try {
-        input = json::parse(text.begin(), text.end());
+        input = json::parse(text.begin(), text.end(), DuplicateKeyCheck());
     } catch (const json::exception &error) {
         refuse_unreadable(error);
     }

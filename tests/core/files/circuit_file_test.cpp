@@ -401,6 +401,27 @@ const BadFile bad_files[] = {
     {"long_text_cut_short", R"({"display": ")" + std::string(1000, 'x') + "\"}",
      "display: Erwartet wird \"polar\" oder \"rect\", gefunden wurde die Zeichenkette \"" +
          std::string(40, 'x') + "…\"."},
+    // nlohmann's parser stops at a NUL byte as at the end; what follows must not be
+    // dropped unseen.
+    {"nul_then_garbage", std::string("{\"display\": \"rect\"}\n  \0{\"display\": 3", 36),
+     "Die Eingabe ist kein lesbares JSON: Fehler in Zeile 2, Spalte 3 (ein Nullbyte; eine "
+     "Schaltungsdatei ist Text)."},
+    {"nul_at_the_start", std::string("\0{}", 3),
+     "Die Eingabe ist kein lesbares JSON: Fehler in Zeile 1, Spalte 1 (ein Nullbyte; eine "
+     "Schaltungsdatei ist Text)."},
+    {"duplicate_key", R"({"display": "rect", "line": {}, "display": "polar"})",
+     "display: Der Schlüssel steht doppelt im Objekt; jeder Schlüssel darf nur einmal "
+     "vorkommen."},
+    {"duplicate_key_in_a_consumer",
+     R"({"consumer_a": {"structure": "star", "polar": [[1, 0], [1, 0], [1, 0]], "structure": "delta"}})",
+     "consumer_a.structure: Der Schlüssel steht doppelt im Objekt", false},
+    {"duplicate_key_in_the_motor",
+     R"({"consumer_b": {"motor": {"P_el": 1, "cos_phi": 0.9, "P_el": 2}}})",
+     "consumer_b.motor.P_el: Der Schlüssel steht doppelt im Objekt", false},
+    {"duplicate_key_deep_in_arrays", R"({"line": {"opened": [[], [{"a": 1}, {"b": 1, "b": 1}]]}})",
+     "line.opened[1][1].b: Der Schlüssel steht doppelt im Objekt", false},
+    {"duplicate_key_needing_quotes", R"({"x y": 1, "x y": 1})",
+     "\"x y\": Der Schlüssel steht doppelt im Objekt", false},
 };
 
 class BadFiles : public testing::TestWithParam<BadFile> {};
