@@ -32,6 +32,8 @@ void reset_consumer_values(Consumer &consumer)
     consumer.delta_Z.fill(reset_impedance);
     for (ConsumerEntries &entries : consumer.entries)
         reset_entries(entries);
+    consumer.converted_kind = 0;
+    consumer.converted_values = {};
 }
 
 Circuit start_up_circuit()

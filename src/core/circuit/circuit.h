@@ -64,6 +64,15 @@ struct Consumer {
     // its input was unfinished. Closing one of them again makes it unfinished again;
     // any entry, conversion or structure switch of its own clears this.
     bool entered_by_cut_off = false;
+    // What the impedances of the structure in use were last converted from: the input
+    // kind (1 ... 6, 0 while they come from no conversion: at start-up and after a
+    // reset), its structure, and the values of the kind's fields as converted, by the
+    // fields' slots 1 ... 6 (see entry_start_values; unused slots 0). A new entry of
+    // that kind in that structure starts from these values, so that finishing it at
+    // once keeps the consumer.
+    int converted_kind = 0;
+    bool converted_star = true;
+    std::array<Real, 6> converted_values{};
 
     [[nodiscard]] Structure structure() const { return star ? star_structure : delta_structure; }
     // The impedances of the structure in use.
@@ -134,7 +143,7 @@ inline constexpr Complex reset_impedance{1000, 0};
 
 // Resets both impedance sets of a consumer to 1000 + j0 ohm and its two entry
 // records to Rs 1000, Ls 0, P_el 10, P_mech 10, cos_phi 0.8, eta 0.9 (C is left as
-// it is).
+// it is). The impedances then come from no conversion any more.
 void reset_consumer_values(Consumer &consumer);
 
 } // namespace kallistor

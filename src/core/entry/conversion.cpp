@@ -13,6 +13,23 @@ namespace {
 constexpr Real rated_phase_voltage = 230; // V
 constexpr Real watts_per_kilowatt = 1000;
 
+// Keeps the values of the running entry's fields as they were converted (a raised
+// capacitance as raised), for a later entry of the same kind to start from.
+void remember_converted_values(Circuit &circuit, EntrySessions &sessions, ConsumerId consumer)
+{
+    Consumer &c = circuit[consumer];
+    const int kind = sessions[consumer].kind;
+    c.converted_kind = kind;
+    c.converted_star = c.star;
+    c.converted_values = {};
+    for (const FieldSpec &field : field_table()) {
+        if (field.consumer != consumer || field.kind != kind)
+            continue;
+        if (const Real *value = stored_value(circuit, sessions, field))
+            c.converted_values[static_cast<std::size_t>(field.slot - 1)] = *value;
+    }
+}
+
 } // namespace
 
 Real motor_rated_voltage(bool star)
@@ -91,6 +108,8 @@ ConversionResult convert_consumer(Circuit &circuit, EntrySessions &sessions, Con
             result.capacitance_raised[i] = !(C_before[i] == entries.C[i]);
     }
 
+    if (session.kind != 0)
+        remember_converted_values(circuit, sessions, consumer);
     session.kind = 0;
     c.entered = true;
     c.entered_by_cut_off = false;

@@ -44,7 +44,8 @@ struct ConversionResult {
 // The finish button's work on the state, for either consumer:
 // converts the running entry (the kind of its last start, see ConsumerEntrySession)
 // into the impedances of the consumer's current structure, leaves the other
-// structure alone, marks the consumer converted and entered, and ends the entry.
+// structure alone, marks the consumer converted and entered, remembers the kind and
+// the values converted (Consumer::converted_kind), and ends the entry.
 // The fields are not rewritten: a raised capacitance shows only in the record.
 //
 // The window's finish handler (B_umr_aClick / B_umr_bClick), in this order:

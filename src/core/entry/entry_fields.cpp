@@ -316,12 +316,20 @@ std::vector<FieldText> start_entry(Circuit &circuit, EntrySessions &sessions, Co
     std::vector<FieldText> texts;
     if (chosen_kind < 1 || chosen_kind > 6)
         return texts;
-    circuit[consumer].entered = false;
-    circuit[consumer].entered_by_cut_off = false;
-    circuit[consumer].kind = chosen_kind;
+    Consumer &c = circuit[consumer];
+    // Starting again the entry on show is a deliberate reset to the start values.
+    const bool restart = sessions[consumer].kind == chosen_kind;
+    const bool own_values =
+        !restart && c.converted_kind == chosen_kind && c.converted_star == c.star;
+    c.entered = false;
+    c.entered_by_cut_off = false;
+    c.kind = chosen_kind;
     sessions[consumer].kind = chosen_kind;
 
-    const std::array<Real, 6> &values = entry_start_values(chosen_kind);
+    // The consumer's own values are values it was converted from: committed, so
+    // inside the fields' ranges.
+    const std::array<Real, 6> &values =
+        own_values ? c.converted_values : entry_start_values(chosen_kind);
     for (const FieldSpec &field : fields) {
         if (field.consumer != consumer || field.kind != chosen_kind)
             continue;

@@ -130,9 +130,13 @@ struct FieldText {
 // Starts the entry of `chosen_kind` (1 ... 6, the input-kind radio item + 1) for a
 // consumer: the consumer is no longer entered, its kind and the session's kind
 // become `chosen_kind`, and the kind's start values are stored as the entry
-// values of the current structure. Returns the texts for the kind's fields, in tab
-// order. The window shows the panels and writes the labels. A kind outside
-// 1 ... 6 changes nothing and returns no texts.
+// values of the current structure. A consumer last converted from this kind in its
+// current structure starts instead from the values it was converted from
+// (Consumer::converted_values), so that finishing at once keeps it as it is; but
+// starting again while an entry of this kind runs always writes the start values.
+// Returns the texts for the kind's fields, in tab order. The window shows the
+// panels and writes the labels. A kind outside 1 ... 6 changes nothing and returns
+// no texts.
 std::vector<FieldText> start_entry(Circuit &circuit, EntrySessions &sessions, ConsumerId consumer,
                                    int chosen_kind);
 

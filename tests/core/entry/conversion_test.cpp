@@ -1,5 +1,8 @@
+#include "calculator.h"
 #include "entry/conversion.h"
 #include "entry/entry_fields.h"
+#include "files/circuit_file.h"
+#include "painting/recording_canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -261,6 +265,215 @@ TEST(ConversionFollowUp, DeltaUsesTheValuesTypedInDelta)
     EXPECT_EQ(a.delta_Z[0].re, 2000); // Z_12A
     EXPECT_EQ(a.delta_Z[1].re, 1000); // Z_23A
     EXPECT_EQ(a.star_Z[0].re, 1000);  // Z_1A
+}
+
+// A consumer started again in the kind and structure it was converted from shows the
+// values it was converted from; finishing at once keeps it.
+
+std::string prefix_of(ConsumerId id)
+{
+    return id == ConsumerId::A ? "E_a" : "E_b";
+}
+
+// The report as painted: every text with its place, in painting order.
+std::vector<std::string> painted_report(Calculator &calculator)
+{
+    RecordingCanvas canvas;
+    calculator.recalculate(&canvas);
+    std::vector<std::string> texts;
+    for (const CanvasOp &op : canvas.texts())
+        texts.push_back(std::to_string(op.x1) + ',' + std::to_string(op.y1) + ' ' + op.text);
+    return texts;
+}
+
+std::vector<std::string> texts_of(const std::vector<FieldText> &fields)
+{
+    std::vector<std::string> texts;
+    for (const FieldText &f : fields)
+        texts.emplace_back(f.text);
+    return texts;
+}
+
+// A fresh window's consumer in `star` or delta, its entry of `kind` just started:
+// the start values' texts.
+std::vector<std::string> start_value_texts(ConsumerId id, bool star, int kind)
+{
+    Calculator fresh = start_up_calculator();
+    if (!star)
+        fresh.switch_structure(id, false);
+    return texts_of(fresh.start_entry(id, kind));
+}
+
+void expect_same_impedances(const Consumer &now, const std::array<Complex, 3> &before)
+{
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(now.Z()[i].re, before[i].re) << "branch " << i + 1;
+        EXPECT_EQ(now.Z()[i].im, before[i].im) << "branch " << i + 1;
+    }
+}
+
+struct KeptCase {
+    int kind;
+    std::vector<Typed> typed;
+    std::string_view file_values; // the same consumer as a circuit file's input kind
+    std::vector<std::string_view> texts; // of the kind's fields in tab order
+};
+
+// clang-format off
+const std::vector<KeptCase> kept_cases{
+    {1, {{"1_11", "120,5"}, {"1_12", "-40"}, {"1_21", "7e3"}, {"1_32", "0.25"}},
+     R"("impedances": [[120.5, -40], [7000, 0], [1000, 0.25]])",
+     {"   120.5000", "   -40.0000", "7.000E+003", "     0.0000", "  1000.0000", "     0.2500"}},
+    // The magnitudes and angles as typed, 270 degrees not normalised, not read back
+    // from the rectangular form (399.9999..., 29.9999...).
+    {2, {{"2_11", "400"}, {"2_12", "30"}, {"2_21", "2"}, {"2_22", "-45"}, {"2_31", "1e4"}, {"2_32", "270"}},
+     R"("polar": [[400, 30], [2, -45], [1e4, 270]])",
+     {"   400.0000", "    30.0000", "     2.0000", "   -45.0000", "1.000E+004", "   270.0000"}},
+    {3, {{"3_11", "250"}, {"3_12", "0,1"}, {"3_32", "2.5e-3"}},
+     R"("series_rl": [[250, 0.1], [1000, 0], [1000, 0.0025]])",
+     {"   250.0000", "     0.1000", "  1000.0000", "     0.0000", "  1000.0000", "2.500E-003"}},
+    {4, {{"4_1", "1e-9"}, {"4_2", "470e-9"}, {"4_3", "2.2e-6"}},
+     R"("capacitances": [1e-9, 470e-9, 2.2e-6])",
+     {"1.000E-009", "4.700E-007", "2.200E-006"}},
+    {5, {{"5_1", "7.5"}, {"5_2", "0,85"}},
+     R"("motor": {"P_el": 7.5, "cos_phi": 0.85})",
+     {"     7.5000", "     0.8500"}},
+    {6, {{"6_1", "15"}, {"6_2", "0.75"}, {"6_3", "0.92"}},
+     R"("motor": {"P_mech": 15, "cos_phi": 0.75, "eta": 0.92})",
+     {"    15.0000", "     0.7500", "     0.9200"}},
+};
+// clang-format on
+
+void PrintTo(const KeptCase &c, std::ostream *os)
+{
+    *os << "kind " << c.kind;
+}
+
+class KeptValues : public testing::TestWithParam<KeptCase> {};
+
+TEST_P(KeptValues, StartingAgainInTheSameKindAndStructureShowsTheConvertedValues)
+{
+    const KeptCase &c = GetParam();
+    const std::vector<std::string> expected(c.texts.begin(), c.texts.end());
+    for (const ConsumerId id : consumer_ids) {
+        for (const bool star : {true, false}) {
+            SCOPED_TRACE(std::string(1, facts_of(id).letter) + (star ? " star" : " delta"));
+            Calculator calculator = start_up_calculator();
+            if (!star)
+                calculator.switch_structure(id, false);
+            calculator.start_entry(id, c.kind);
+            for (const Typed &t : c.typed)
+                ASSERT_EQ(calculator.commit(prefix_of(id) + std::string(t.field_suffix), t.text)
+                              .status,
+                          CommitStatus::stored);
+            ASSERT_TRUE(calculator.convert(id).recalculate);
+            const std::vector<std::string> report = painted_report(calculator);
+            const std::array<Complex, 3> Z = calculator.circuit()[id].Z();
+
+            EXPECT_EQ(texts_of(calculator.start_entry(id, c.kind)), expected);
+            calculator.convert(id);
+            expect_same_impedances(calculator.circuit()[id], Z);
+            EXPECT_EQ(painted_report(calculator), report);
+
+            // Pressing the start button again during the entry resets it.
+            calculator.start_entry(id, c.kind);
+            EXPECT_EQ(texts_of(calculator.start_entry(id, c.kind)),
+                      start_value_texts(id, star, c.kind));
+            Calculator fresh = start_up_calculator();
+            if (!star)
+                fresh.switch_structure(id, false);
+            fresh.start_entry(id, c.kind);
+            fresh.convert(id);
+            calculator.convert(id);
+            expect_same_impedances(calculator.circuit()[id], fresh.circuit()[id].Z());
+        }
+    }
+}
+
+TEST_P(KeptValues, AnotherKindOrStructureStartsFromTheStartValues)
+{
+    const KeptCase &c = GetParam();
+    const int other_kind = c.kind % 6 + 1;
+    for (const ConsumerId id : consumer_ids) {
+        for (const bool star : {true, false}) {
+            SCOPED_TRACE(std::string(1, facts_of(id).letter) + (star ? " star" : " delta"));
+            Calculator calculator = start_up_calculator();
+            if (!star)
+                calculator.switch_structure(id, false);
+            calculator.start_entry(id, c.kind);
+            for (const Typed &t : c.typed)
+                calculator.commit(prefix_of(id) + std::string(t.field_suffix), t.text);
+            calculator.convert(id);
+
+            Calculator other = calculator;
+            EXPECT_EQ(texts_of(other.start_entry(id, other_kind)),
+                      start_value_texts(id, star, other_kind));
+
+            // A structure switch resets the consumer: there and back again, it no
+            // longer holds what it was converted from.
+            calculator.switch_structure(id, !star);
+            EXPECT_EQ(texts_of(calculator.start_entry(id, c.kind)),
+                      start_value_texts(id, !star, c.kind));
+            calculator.switch_structure(id, star);
+            EXPECT_EQ(texts_of(calculator.start_entry(id, c.kind)),
+                      start_value_texts(id, star, c.kind));
+        }
+    }
+}
+
+TEST_P(KeptValues, AConsumerReadFromACircuitFileKeepsItsValues)
+{
+    const KeptCase &c = GetParam();
+    const std::vector<std::string> expected(c.texts.begin(), c.texts.end());
+    for (const ConsumerId id : consumer_ids) {
+        for (const bool star : {true, false}) {
+            SCOPED_TRACE(std::string(1, facts_of(id).letter) + (star ? " star" : " delta"));
+            const std::string key = id == ConsumerId::A ? "consumer_a" : "consumer_b";
+            const std::string file = "{\"" + key + "\": {\"structure\": \"" +
+                                     (star ? "star" : "delta") + "\", " +
+                                     std::string(c.file_values) + "}}";
+            Calculator calculator = read_circuit(file, start_up_calculator());
+            const std::vector<std::string> report = painted_report(calculator);
+            const std::array<Complex, 3> Z = calculator.circuit()[id].Z();
+
+            EXPECT_EQ(texts_of(calculator.start_entry(id, c.kind)), expected);
+            calculator.convert(id);
+            expect_same_impedances(calculator.circuit()[id], Z);
+            EXPECT_EQ(painted_report(calculator), report);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKinds, KeptValues, testing::ValuesIn(kept_cases),
+                         [](const testing::TestParamInfo<KeptCase> &info) {
+                             return "Kind" + std::to_string(info.param.kind);
+                         });
+
+// Entries of other kinds started and left between the conversion and the new start
+// overwrite the stored values they share (kinds 5 and 6 share cos_phi) or that
+// belong to the kind (kind 1 types into the impedances themselves): the new start
+// still shows what was converted.
+TEST(KeptValues, EntriesLeftUnfinishedInBetweenDoNotSpoilTheConvertedValues)
+{
+    Calculator calculator = start_up_calculator();
+    calculator.start_entry(ConsumerId::B, 6);
+    calculator.commit("E_b6_2", "0,75");
+    calculator.convert(ConsumerId::B);
+    const std::array<Complex, 3> motor = calculator.circuit()[ConsumerId::B].Z();
+    calculator.start_entry(ConsumerId::B, 5); // writes cos_phi 0.9
+    EXPECT_EQ(texts_of(calculator.start_entry(ConsumerId::B, 6))[1], "     0.7500");
+    calculator.convert(ConsumerId::B);
+    expect_same_impedances(calculator.circuit()[ConsumerId::B], motor);
+
+    calculator.start_entry(ConsumerId::A, 1);
+    calculator.commit("E_a1_11", "5");
+    calculator.convert(ConsumerId::A);
+    calculator.start_entry(ConsumerId::A, 1);
+    calculator.commit("E_a1_11", "77"); // stored into Z_1A at once
+    calculator.start_entry(ConsumerId::A, 3);
+    EXPECT_EQ(texts_of(calculator.start_entry(ConsumerId::A, 1))[0], "     5.0000");
+    calculator.convert(ConsumerId::A);
+    EXPECT_EQ(calculator.circuit()[ConsumerId::A].star_Z[0].re, 5);
 }
 
 } // namespace
