@@ -5,17 +5,20 @@
 
 #include "cli/calc_input.h"
 #include "cli/calc_output.h"
+#include "files/file_io.h"
 #include "painting/phasor_diagram.h"
 #include "painting/svg_canvas.h"
 #include "painting/window_picture.h"
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -202,28 +205,16 @@ std::optional<Arguments> parse_arguments(int argc, char **argv)
     return arguments;
 }
 
-// Writes `text` to a file next to `path` and renames it into place, so that the file
-// is whole or untouched.
+// Replaces the file at `path` by `text` whole, or leaves it as it was (see
+// write_file_atomically: a link is written through, a device or FIFO refused).
 bool write_file(const std::string &path, std::string_view text)
 {
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file.write(text.data(), static_cast<std::streamsize>(text.size())) || !file.flush()) {
-            std::cerr << "kallistor-calc: cannot write " << path << '\n';
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::cerr << "kallistor-calc: cannot write " << path << ": " << error.message() << '\n';
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
+    std::string error;
+    std::string reason;
+    if (kallistor::write_file_atomically(path, text, error, &reason))
+        return true;
+    std::cerr << "kallistor-calc: cannot write " << path << ": " << reason << '\n';
+    return false;
 }
 
 // The pictures asked for besides the output: false when one could not be written.
@@ -246,6 +237,37 @@ bool write_pictures(const Calculation &calculation, const Arguments &arguments)
     }
     return true;
 }
+
+// Reads a file descriptor (a checked regular file) for --batch, 64 KiB at a time.
+class DescriptorInput : public std::streambuf {
+public:
+    explicit DescriptorInput(kallistor::FileDescriptor fd) : fd_(std::move(fd)) {}
+    // A read failed; it ended the input like the end of the file.
+    [[nodiscard]] bool failed() const { return failed_; }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        for (;;) {
+            const ssize_t got = ::read(fd_.get(), buffer_.data(), buffer_.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                failed_ = true;
+            if (got <= 0)
+                return traits_type::eof();
+            setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
+            return traits_type::to_int_type(*gptr());
+        }
+    }
+
+private:
+    kallistor::FileDescriptor fd_;
+    std::array<char, 64 * 1024> buffer_{};
+    bool failed_ = false;
+};
 
 bool write_out(std::string_view text)
 {
@@ -313,14 +335,8 @@ bool read_line(std::istream &in, std::string &line)
     return any;
 }
 
-int run_single(std::istream &in, const Arguments &arguments, const Calculator &start_up)
+int run_single(const std::string &text, const Arguments &arguments, const Calculator &start_up)
 {
-    const std::string text = read_limited(in);
-    if (in.bad()) {
-        std::cerr << "kallistor-calc: cannot read the input\n";
-        return exit_bad_input;
-    }
-
     const Mode mode = arguments.mode;
     Calculation calculation{};
     try {
@@ -400,11 +416,18 @@ void answer_line(std::string_view line, const Calculator &start_up, const Argume
 }
 
 // Lines are read in chunks and shared out among one thread per processor; every
-// thread keeps its own state, and the answers are written in input order.
+// thread keeps its own state, and the answers are written in input order. A chunk
+// ends after 512 lines per thread or once it holds 4 MiB of input per thread, so
+// that long lines (each up to 1 MiB) do not pile up gigabytes.
 int run_batch(std::istream &in, const Calculator &start_up, const Arguments &arguments)
 {
     constexpr std::size_t lines_per_worker = 512;
+    constexpr std::size_t bytes_per_worker = std::size_t{4} * 1024 * 1024;
+    // A line buffer holding more than this is given back after its chunk, so that
+    // the idle buffers of all lines stay small as well.
+    constexpr std::size_t kept_line_capacity = 4096;
     const std::size_t workers = std::clamp(std::thread::hardware_concurrency(), 1U, 16U);
+    const std::size_t chunk_bytes = workers * bytes_per_worker;
     std::vector<std::unique_ptr<Calculation>> calculations;
     for (std::size_t w = 0; w < workers; ++w)
         calculations.push_back(std::make_unique<Calculation>());
@@ -414,9 +437,16 @@ int run_batch(std::istream &in, const Calculator &start_up, const Arguments &arg
     bool more = true;
     while (more) {
         std::size_t count = 0;
-        while (count < lines.size() && read_line(in, lines[count]))
-            ++count;
-        more = count == lines.size();
+        std::size_t bytes = 0;
+        while (count < lines.size() && bytes < chunk_bytes && read_line(in, lines[count]))
+            bytes += lines[count++].size();
+        more = count == lines.size() || bytes >= chunk_bytes;
+        const auto release_long_lines = [&] {
+            for (std::size_t i = 0; i < count; ++i) {
+                if (lines[i].capacity() > kept_line_capacity)
+                    std::string().swap(lines[i]);
+            }
+        };
 
         const std::size_t per_worker = (count + workers - 1) / workers;
         const auto work = [&](std::size_t w) {
@@ -425,10 +455,13 @@ int run_batch(std::istream &in, const Calculator &start_up, const Arguments &arg
             for (std::size_t i = w * per_worker; i < end; ++i)
                 answer_line(lines[i], start_up, arguments, *calculations[w], outputs[w]);
         };
-        if (count <= lines_per_worker || workers == 1) {
+        // Threads pay off from more than one worker's share of lines or of bytes.
+        if ((count <= lines_per_worker && bytes < bytes_per_worker) || count < 2 ||
+            workers == 1) {
             outputs.front().clear();
             for (std::size_t i = 0; i < count; ++i)
                 answer_line(lines[i], start_up, arguments, *calculations.front(), outputs.front());
+            release_long_lines();
             if (!write_out(outputs.front()))
                 return exit_failure;
             continue;
@@ -439,6 +472,7 @@ int run_batch(std::istream &in, const Calculator &start_up, const Arguments &arg
                 threads.emplace_back(work, w);
             work(0);
         }
+        release_long_lines();
         for (const std::string &out : outputs) {
             if (!write_out(out))
                 return exit_failure;
@@ -466,25 +500,56 @@ int run(int argc, char **argv)
                    ? exit_ok
                    : exit_failure;
 
-    std::ifstream file;
-    if (arguments->file && *arguments->file != "-") {
-        std::error_code error;
-        if (std::filesystem::is_directory(*arguments->file, error)) {
+    // FILE is read only when it is a regular file: a FIFO without a writer would
+    // block, a device such as /dev/zero never end. Standard input is read as it comes.
+    const bool from_file = arguments->file && *arguments->file != "-";
+    const auto refuse_file = [&](kallistor::FileKind kind, const std::string &reason) {
+        if (kind == kallistor::FileKind::directory)
             std::cerr << "kallistor-calc: " << *arguments->file << " is a directory\n";
+        else
+            std::cerr << "kallistor-calc: cannot open " << *arguments->file << ": " << reason
+                      << '\n';
+        return exit_bad_input;
+    };
+
+    const Calculator start_up = start_up_calculator();
+    if (arguments->mode == Mode::batch) {
+        if (!from_file)
+            return run_batch(std::cin, start_up, *arguments);
+        kallistor::OpenedFile opened = kallistor::open_regular_file(*arguments->file);
+        if (!opened.fd.valid())
+            return refuse_file(opened.kind, opened.reason);
+        DescriptorInput buffer(std::move(opened.fd));
+        std::istream in(&buffer);
+        const int status = run_batch(in, start_up, *arguments);
+        if (status == exit_ok && buffer.failed()) {
+            std::cerr << "kallistor-calc: cannot read the input\n";
             return exit_bad_input;
         }
-        file.open(*arguments->file, std::ios::binary);
-        if (!file) {
-            std::cerr << "kallistor-calc: cannot open " << *arguments->file << '\n';
+        return status;
+    }
+
+    std::string text;
+    if (from_file) {
+        kallistor::FileRead read =
+            kallistor::read_regular_file(*arguments->file, max_circuit_file_bytes);
+        if (read.outcome == kallistor::FileRead::Outcome::too_large) {
+            std::cerr << "kallistor-calc: " << *arguments->file << ": Die Eingabe ist größer als "
+                      << max_circuit_file_bytes / (1024 * 1024) << " MiB ("
+                      << max_circuit_file_bytes << " Byte) und wird nicht gelesen.\n";
+            return exit_bad_input;
+        }
+        if (read.outcome != kallistor::FileRead::Outcome::read)
+            return refuse_file(read.kind, read.reason);
+        text = std::move(read.bytes);
+    } else {
+        text = read_limited(std::cin);
+        if (std::cin.bad()) {
+            std::cerr << "kallistor-calc: cannot read the input\n";
             return exit_bad_input;
         }
     }
-    std::istream &in = file.is_open() ? static_cast<std::istream &>(file) : std::cin;
-
-    const Calculator start_up = start_up_calculator();
-    if (arguments->mode == Mode::batch)
-        return run_batch(in, start_up, *arguments);
-    return run_single(in, *arguments, start_up);
+    return run_single(text, *arguments, start_up);
 }
 
 } // namespace

@@ -264,13 +264,16 @@ FileRead read_regular_file(const std::string &path, std::size_t max_bytes)
     return result;
 }
 
-bool write_file_atomically(const std::string &path, std::string_view bytes, std::string &error)
+bool write_file_atomically(const std::string &path, std::string_view bytes, std::string &error,
+                           std::string *reason)
 {
     const FileSystemCalls &calls = installed_calls();
-    const auto fail = [&](const std::string &reason) {
-        error = "Die Datei „" + file_name(path) + "“ konnte nicht geschrieben werden: " + reason;
-        if (!reason.empty() && reason.back() != '.')
+    const auto fail = [&](const std::string &why) {
+        error = "Die Datei „" + file_name(path) + "“ konnte nicht geschrieben werden: " + why;
+        if (!why.empty() && why.back() != '.')
             error += '.';
+        if (reason)
+            *reason = why;
         return false;
     };
     if (path.empty())

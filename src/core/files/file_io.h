@@ -86,7 +86,10 @@ FileRead read_regular_file(const std::string &path, std::size_t max_bytes);
 //   fsync'd, closed, renamed over the target, and the folder is fsync'd.
 // - Any failure up to the rename leaves the old file byte for byte and removes the
 //   temporary.
-bool write_file_atomically(const std::string &path, std::string_view bytes, std::string &error);
+// `reason`, when given, receives the reason alone (the end of `error`), for callers
+// that word the sentence themselves.
+bool write_file_atomically(const std::string &path, std::string_view bytes, std::string &error,
+                           std::string *reason = nullptr);
 
 // The system calls write_file_atomically makes, replaceable by tests to inject
 // faults (set errno and return -1). Not for changing while a write runs.
