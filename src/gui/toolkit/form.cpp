@@ -136,6 +136,22 @@ void Form::take_focus_back()
     restoring_focus_ = false;
 }
 
+void Form::settle_focus(QWidget *was)
+{
+    QWidget *target = was && isAncestorOf(was) ? was : nullptr;
+    if (auto *radio = qobject_cast<QRadioButton *>(target); radio && !radio->isChecked()) {
+        if (QButtonGroup *group = radio->group(); group && group->checkedButton())
+            target = group->checkedButton();
+    }
+    // A display field takes the focus by a click only, and keeps it.
+    const bool can_keep = target && target->isEnabled() && target->isVisibleTo(this) &&
+                          (target->focusPolicy() & Qt::ClickFocus);
+    if (!can_keep)
+        target = next_stop(nullptr, true);
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
+}
+
 void Form::set_tab_order(const std::vector<QWidget *> &controls)
 {
     for (std::size_t k = 1; k < controls.size(); ++k)

@@ -24,6 +24,12 @@ public:
     // Gives `control` the input focus (queued while an exit event is handled) and
     // selects the whole text of a field.
     void focus_control(QWidget &control);
+    // After the program changed the window from outside the keyboard (a file opened,
+    // undo): the focus goes back to `was` where it can still be, to the selected item
+    // where `was` is an item of a radio group whose selection moved away from it, and
+    // to the first control otherwise. So a Space or an arrow key afterwards acts on
+    // what the user sees focused, never on an item that is no longer selected.
+    void settle_focus(QWidget *was);
     // The tab order of every focusable control, in the order given.
     void set_tab_order(const std::vector<QWidget *> &controls);
 

@@ -1,5 +1,7 @@
 #include "window/form1.h"
 
+#include "window/quiet_handlers.h"
+
 #include "painting/diagram.h"
 #include "painting/window_picture.h"
 #include "toolkit/controls.h"
@@ -57,6 +59,8 @@ TForm1::TForm1(QWidget *parent)
 
     build_layout();
     FormCreate();
+    record_handlers_as_steps();
+    current_ = state();
 }
 
 template <class Control>
@@ -202,37 +206,9 @@ void TForm1::neu_zeichnen()
     update();
 }
 
-namespace {
-
-// Silences the click handlers of every radio group and check box while the program
-// sets them to a loaded circuit: the circuit is already what they would make it.
-class QuietHandlers {
-public:
-    explicit QuietHandlers(const std::map<std::string, QWidget *, std::less<>> &controls)
-    {
-        for (const auto &[name, widget] : controls) {
-            if (auto *group = dynamic_cast<RadioGroup *>(widget))
-                saved_.emplace_back(&group->on_click, std::exchange(group->on_click, {}));
-            else if (auto *box = dynamic_cast<CheckBox *>(widget))
-                saved_.emplace_back(&box->on_click, std::exchange(box->on_click, {}));
-        }
-    }
-    QuietHandlers(const QuietHandlers &) = delete;
-    QuietHandlers &operator=(const QuietHandlers &) = delete;
-    ~QuietHandlers()
-    {
-        for (auto &[slot, handler] : saved_)
-            *slot = std::move(handler);
-    }
-
-private:
-    std::vector<std::pair<std::function<void()> *, std::function<void()>>> saved_;
-};
-
-} // namespace
-
 void TForm1::load(Calculator loaded)
 {
+    QWidget *const focus_before = focusWidget();
     calculator_ = std::move(loaded);
     calculator_.set_show_potentials(false);
     {
@@ -248,7 +224,8 @@ void TForm1::load(Calculator loaded)
     clear_results();
     if (circuit().both_entered())
         recalculate();
-    keep_focus_on_show();
+    settle_focus(focus_before);
+    start_new_history();
 }
 
 void TForm1::paint_picture(Canvas &canvas) const

@@ -4,6 +4,8 @@
 #include "painting/diagram.h"
 #include "toolkit/form.h"
 #include "toolkit/qt_canvas.h"
+#include "window/undo_history.h"
+#include "window/window_state.h"
 
 #include <QTimer>
 
@@ -118,6 +120,24 @@ public:
     // sharp.
     void render_client(QPainter &painter);
 
+    // Undo and redo. Every handler of a control runs as one user step: when the
+    // window differs afterwards (the circuit, a control, what the canvas shows; typed
+    // text not yet committed does not count), the state before it is kept, named
+    // after the action. Undo and redo show a kept state again as it was, without
+    // running a handler or recalculating.
+    [[nodiscard]] WindowState state() const;
+    void restore(const WindowState &state);
+    // Runs `action` as the user step `name` (inside another step it is part of that
+    // one). While a state is being restored nothing runs.
+    void user_action(std::string_view name, const std::function<void()> &action);
+    bool undo();
+    bool redo();
+    [[nodiscard]] const UndoHistory<WindowState> &history() const { return history_; }
+    // Forgets every step: the window as it is now is where undo ends.
+    void start_new_history();
+    // Called whenever what undo or redo would do changes.
+    std::function<void()> on_history_changed;
+
     // The opened conductors as the four check boxes say.
     [[nodiscard]] OpenedConductors opened_conductors() const;
 
@@ -139,6 +159,10 @@ private:
     // Creates every control from the layout tables, binds its handlers and sets the
     // tab order.
     void build_layout();
+    // Makes every control's handler a user step (see user_action).
+    void record_handlers_as_steps();
+    void apply_control_state(const ControlState &control);
+    void notify_history();
     void apply_diagram_controls(const DiagramCaptions &captions);
     void show_loaded_supply();
     void show_loaded_consumer(ConsumerId id);
@@ -156,6 +180,13 @@ private:
     // diagram paints over them.
     bool node_tags_shown_ = false;
     bool rendering_client_ = false;
+
+    // At least a hundred steps back; a state is a few ten kilobytes.
+    UndoHistory<WindowState> history_{200};
+    // The window after the last step, which undo goes back from.
+    WindowState current_;
+    int action_depth_ = 0;
+    bool restoring_ = false;
 };
 
 } // namespace kallistor

@@ -96,6 +96,8 @@ MainWindow::MainWindow(std::unique_ptr<TForm1> form, QSize available, QSettings 
     connect(&title_refresh_, &QTimer::timeout, this, &MainWindow::refresh_title);
     mark_saved();
     form_->on_results_changed = [this] { update_phasors(); };
+    form_->on_history_changed = [this] { update_undo_actions(); };
+    update_undo_actions();
     qApp->installEventFilter(this);
 }
 
@@ -103,6 +105,7 @@ MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
     form_->on_results_changed = nullptr;
+    form_->on_history_changed = nullptr;
 }
 
 void MainWindow::show_phasors()
@@ -175,6 +178,18 @@ void MainWindow::build_menus()
     add(file, "action_quit", QStringLiteral("&Beenden"), [this] { close(); }, QKeySequence::Quit);
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
+    // Inside an edit field these keys undo and redo its typing, as everywhere.
+    undo_action_ = add(edit, "action_undo", QStringLiteral("&Rückgängig"), [this] { undo(); },
+                       QKeySequence::Undo);
+    redo_action_ = add(edit, "action_redo", QStringLiteral("&Wiederherstellen"),
+                       [this] { redo(); });
+    QList<QKeySequence> redo_keys = QKeySequence::keyBindings(QKeySequence::Redo);
+    for (const QKeySequence &key :
+         {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))})
+        if (!redo_keys.contains(key))
+            redo_keys.append(key);
+    redo_action_->setShortcuts(redo_keys);
+    edit->addSeparator();
     add(edit, "action_copy_report", QStringLiteral("Bericht &kopieren"), [this] { copy_report(); },
         QKeySequence::Copy);
 
@@ -272,8 +287,37 @@ bool MainWindow::commit_typed_field()
     auto *field = dynamic_cast<Edit *>(QApplication::focusWidget());
     if (!field || !form_->isAncestorOf(field) || !field->isModified())
         return true;
-    form_->E_b3_11Exit(*field);
+    // As leaving the field would: one step to undo.
+    if (field->on_exit)
+        field->on_exit(*field);
     return !field->isModified();
+}
+
+void MainWindow::undo()
+{
+    form_->undo();
+    refresh_title();
+}
+
+void MainWindow::redo()
+{
+    form_->redo();
+    refresh_title();
+}
+
+void MainWindow::update_undo_actions()
+{
+    const auto &history = form_->history();
+    const auto entry_text = [](const char *verb, const std::string &step) {
+        QString text = QString::fromUtf8(verb);
+        if (!step.empty())
+            text += QStringLiteral(": ") + from_utf8(step);
+        return text;
+    };
+    undo_action_->setEnabled(history.can_undo());
+    undo_action_->setText(entry_text("&Rückgängig", history.undo_name()));
+    redo_action_->setEnabled(history.can_redo());
+    redo_action_->setText(entry_text("&Wiederherstellen", history.redo_name()));
 }
 
 bool MainWindow::may_discard_changes()

@@ -54,6 +54,9 @@ public:
     void export_picture(const QString &format); // "pdf", "png", "svg", "txt"
     void print();
     void copy_report();
+    // Bearbeiten > Rückgängig / Wiederherstellen: one step of the window's history.
+    void undo();
+    void redo();
     void show_about();
     // Shows the phasor diagram's window (made on first use) and brings it to the front.
     void show_phasors();
@@ -80,6 +83,7 @@ private:
     bool commit_typed_field();
     void mark_saved();
     void update_phasors();
+    void update_undo_actions();
     [[nodiscard]] QString document_name() const;
     [[nodiscard]] QString suggested_path(const QString &suffix) const;
 
@@ -89,6 +93,8 @@ private:
     QString file_path_;
     std::string saved_circuit_;
     QMenu *recent_menu_ = nullptr;
+    QAction *undo_action_ = nullptr;
+    QAction *redo_action_ = nullptr;
     PhasorWindow *phasors_ = nullptr;
     // Brings the title up to date once the events of a key or click are through.
     QTimer title_refresh_;

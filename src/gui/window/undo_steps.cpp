@@ -1,0 +1,267 @@
+#include "window/form1.h"
+
+#include "files/circuit_file.h"
+#include "toolkit/controls.h"
+#include "window/quiet_handlers.h"
+
+#include <QApplication>
+
+#include <string>
+#include <utility>
+
+namespace kallistor {
+
+namespace {
+
+// What the edit menu calls a step, by the control whose handler ran it.
+std::string step_name(std::string_view control)
+{
+    struct Name {
+        std::string_view control;
+        const char *step;
+    };
+    static constexpr Name names[] = {
+        {"RG_struktur_a", "Struktur von Verbraucher A"},
+        {"RG_struktur_b", "Struktur von Verbraucher B"},
+        {"RG_Wahl_A", "Eingabeart von Verbraucher A"},
+        {"RG_Wahl_b", "Eingabeart von Verbraucher B"},
+        {"B_eing_a", "Eingabe von Verbraucher A starten"},
+        {"B_eing_b", "Eingabe von Verbraucher B starten"},
+        {"B_a_neu", "Verbraucher A ändern"},
+        {"B_b_neu", "Verbraucher B ändern"},
+        {"RG_uampl", "Kennwerte der Spannungsquellen"},
+        {"RG_ltg34", "Anschluss-Leitung"},
+        {"RG_ltg_imp", "Leitungs-Impedanzen"},
+        {"CB_l1auf", "L1 aufgetrennt"},
+        {"CB_l2auf", "L2 aufgetrennt"},
+        {"CB_l3auf", "L3 aufgetrennt"},
+        {"CB_nauf", "N aufgetrennt"},
+        {"RG_betr_wink", "Darstellung der Ergebnisse"},
+        {"Button6", "Knoten-Potentiale anzeigen"},
+        {"B_potweg", "Knoten-Potentiale ausblenden"},
+    };
+    for (const Name &name : names)
+        if (name.control == control)
+            return name.step;
+    // The finish buttons of the entry panels: P_a1 ... P_b6 hold one each.
+    if (control.starts_with("E_u") || control.starts_with("E_p"))
+        return "Wert der Spannungsquellen";
+    if (control.starts_with("E_z"))
+        return "Wert der Leitungs-Impedanzen";
+    if (control.starts_with("E_a"))
+        return "Wert von Verbraucher A";
+    if (control.starts_with("E_b"))
+        return "Wert von Verbraucher B";
+    return {};
+}
+
+// The finish buttons have no name of their own: they convert the consumer whose
+// panel holds them.
+std::string finish_step_name(const QWidget &button)
+{
+    for (const QWidget *w = button.parentWidget(); w; w = w->parentWidget()) {
+        const QString name = w->objectName();
+        if (name.startsWith(QLatin1String("P_a")))
+            return "Umrechnung von Verbraucher A";
+        if (name.startsWith(QLatin1String("P_b")))
+            return "Umrechnung von Verbraucher B";
+    }
+    return "Umrechnung";
+}
+
+bool same_step(const WindowState &a, const WindowState &b)
+{
+    if (a.circuit_text != b.circuit_text || a.results_shown != b.results_shown ||
+        a.node_tags_shown != b.node_tags_shown ||
+        a.calculator.show_potentials() != b.calculator.show_potentials() ||
+        a.controls.size() != b.controls.size())
+        return false;
+    for (std::size_t k = 0; k < a.controls.size(); ++k)
+        if (!a.controls[k].same_step_as(b.controls[k]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool ControlState::same_step_as(const ControlState &other) const
+{
+    // Typed text is compared only where it was committed (or shown by the program).
+    const bool texts_count = !modified && !other.modified;
+    return widget == other.widget && hidden == other.hidden && enabled == other.enabled &&
+           geometry == other.geometry && color == other.color && item == other.item &&
+           checked == other.checked && lines == other.lines &&
+           (!texts_count || text == other.text);
+}
+
+WindowState TForm1::state() const
+{
+    WindowState s{calculator_, {}, results_shown_, node_tags_shown_, write_circuit(calculator_)};
+    s.controls.reserve(controls_.size());
+    for (const auto &[name, widget] : controls_) {
+        ControlState c;
+        c.widget = widget;
+        c.hidden = widget->isHidden();
+        c.enabled = !widget->testAttribute(Qt::WA_Disabled);
+        c.geometry = widget->geometry();
+        c.color = color_of(*widget);
+        if (const auto *field = dynamic_cast<const Edit *>(widget)) {
+            c.text = field->QLineEdit::text();
+            c.modified = field->isModified();
+            c.cursor = field->cursorPosition();
+        } else if (const auto *label = dynamic_cast<const Label *>(widget)) {
+            c.text = label->QLabel::text();
+        } else if (const auto *group = dynamic_cast<const RadioGroup *>(widget)) {
+            c.item = group->item_index();
+        } else if (const auto *box = dynamic_cast<const CheckBox *>(widget)) {
+            c.checked = box->checked();
+        } else if (const auto *list = dynamic_cast<const ListBox *>(widget)) {
+            for (int k = 0; k < list->line_count(); ++k)
+                c.lines.append(to_qstring(list->line(k)));
+        }
+        s.controls.push_back(std::move(c));
+    }
+    return s;
+}
+
+void TForm1::apply_control_state(const ControlState &c)
+{
+    QWidget &widget = *c.widget;
+    if (auto *field = dynamic_cast<Edit *>(&widget)) {
+        if (field->QLineEdit::text() != c.text)
+            field->setText(c.text);
+        field->setModified(c.modified);
+        field->setCursorPosition(c.cursor);
+    } else if (auto *label = dynamic_cast<Label *>(&widget)) {
+        if (label->QLabel::text() != c.text)
+            label->setText(c.text);
+    } else if (auto *group = dynamic_cast<RadioGroup *>(&widget)) {
+        group->set_item_index(c.item);
+    } else if (auto *box = dynamic_cast<CheckBox *>(&widget)) {
+        box->set_checked(c.checked);
+    } else if (auto *list = dynamic_cast<ListBox *>(&widget)) {
+        QStringList lines;
+        for (int k = 0; k < list->line_count(); ++k)
+            lines.append(to_qstring(list->line(k)));
+        if (lines != c.lines) {
+            list->clear_lines();
+            for (const QString &line : c.lines)
+                list->add_line(line.toStdString());
+        }
+    }
+    if (color_of(widget) != c.color)
+        set_color(widget, c.color);
+    if (widget.geometry() != c.geometry)
+        widget.setGeometry(c.geometry);
+    if (widget.testAttribute(Qt::WA_Disabled) == c.enabled)
+        widget.setEnabled(c.enabled);
+    if (widget.isHidden() != c.hidden)
+        widget.setVisible(!c.hidden);
+}
+
+void TForm1::restore(const WindowState &s)
+{
+    QWidget *const focus_before = focusWidget();
+    restoring_ = true;
+    calculator_ = s.calculator;
+    {
+        const QuietHandlers quiet(controls_);
+        for (const ControlState &control : s.controls)
+            apply_control_state(control);
+    }
+    results_shown_ = s.results_shown;
+    node_tags_shown_ = s.node_tags_shown;
+    paint_picture(canvas_);
+    restoring_ = false;
+    if (on_results_changed)
+        on_results_changed();
+    settle_focus(focus_before);
+}
+
+void TForm1::user_action(std::string_view name, const std::function<void()> &action)
+{
+    if (restoring_)
+        return;
+    if (action_depth_ > 0) {
+        action();
+        return;
+    }
+    ++action_depth_;
+    action();
+    --action_depth_;
+    WindowState after = state();
+    if (same_step(after, current_))
+        return;
+    history_.record(std::string(name), std::exchange(current_, std::move(after)));
+    notify_history();
+}
+
+bool TForm1::undo()
+{
+    std::optional<WindowState> before = history_.undo(current_);
+    if (!before)
+        return false;
+    restore(*before);
+    current_ = std::move(*before);
+    notify_history();
+    return true;
+}
+
+bool TForm1::redo()
+{
+    std::optional<WindowState> after = history_.redo(current_);
+    if (!after)
+        return false;
+    restore(*after);
+    current_ = std::move(*after);
+    notify_history();
+    return true;
+}
+
+void TForm1::start_new_history()
+{
+    history_.clear();
+    current_ = state();
+    notify_history();
+}
+
+void TForm1::notify_history()
+{
+    if (on_history_changed)
+        on_history_changed();
+}
+
+void TForm1::record_handlers_as_steps()
+{
+    for (const auto &[name, widget] : controls_) {
+        std::string step = step_name(name);
+        auto as_step = [this, &step](std::function<void()> &handler) {
+            if (handler)
+                handler = [this, step, inner = std::move(handler)] { user_action(step, inner); };
+        };
+        if (auto *group = dynamic_cast<RadioGroup *>(widget)) {
+            as_step(group->on_click);
+        } else if (auto *box = dynamic_cast<CheckBox *>(widget)) {
+            as_step(box->on_click);
+        } else if (auto *button = dynamic_cast<Button *>(widget)) {
+            if (step.empty())
+                step = finish_step_name(*button);
+            as_step(button->on_click);
+        } else if (auto *field = dynamic_cast<Edit *>(widget)) {
+            field->on_exit = [this, step, inner = std::move(field->on_exit)](Edit &sender) {
+                user_action(step, [&] { inner(sender); });
+            };
+            // Only Enter commits; every other key just types.
+            field->on_key_press = [this, step, inner = std::move(field->on_key_press)](
+                                      Edit &sender, char32_t &key) {
+                if (key != U'\r') {
+                    inner(sender, key);
+                    return;
+                }
+                user_action(step, [&] { inner(sender, key); });
+            };
+        }
+    }
+}
+
+} // namespace kallistor
