@@ -1,17 +1,18 @@
 #include "window/client_export.h"
 
+#include "files/file_io.h"
 #include "painting/svg_canvas.h"
 #include "window/form1.h"
 
+#include <QBuffer>
 #include <QDate>
-#include <QFileInfo>
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPicture>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace kallistor {
 
@@ -20,21 +21,15 @@ namespace {
 // Room below the client area for the footer, in points of the page.
 constexpr qreal footer_points = 14;
 
-bool commit(QSaveFile &file, QString &error)
+// Pictures are made in memory first, so that the file is written in one checked
+// piece or left as it was.
+bool write_whole(const QString &path, const QByteArray &bytes, QString &error)
 {
-    if (file.commit())
+    std::string text;
+    if (write_file_atomically(QFile::encodeName(path).toStdString(),
+                              std::string_view(bytes.constData(), bytes.size()), text))
         return true;
-    error = QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden: %2")
-                .arg(QFileInfo(file.fileName()).fileName(), file.errorString());
-    return false;
-}
-
-bool open_for_writing(QSaveFile &file, QString &error)
-{
-    if (file.open(QIODevice::WriteOnly))
-        return true;
-    error = QStringLiteral("Die Datei „%1“ kann nicht angelegt werden: %2")
-                .arg(QFileInfo(file.fileName()).fileName(), file.errorString());
+    error = QString::fromStdString(text);
     return false;
 }
 
@@ -91,36 +86,34 @@ QImage client_image(TForm1 &form, qreal scale)
 
 bool export_pdf(TForm1 &form, const QString &path, const QString &footer, QString &error)
 {
-    QSaveFile file(path);
-    if (!open_for_writing(file, error))
-        return false;
+    QByteArray document;
+    QBuffer buffer(&document);
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setCreator(QStringLiteral("Kallistor"));
         writer.setTitle(footer);
         writer.setResolution(300);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
                                          QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
         if (!paint_client_page(form, writer, footer)) {
-            file.cancelWriting();
             error = QStringLiteral("Die PDF-Datei konnte nicht erzeugt werden.");
             return false;
         }
     }
-    return commit(file, error);
+    return write_whole(path, document, error);
 }
 
 bool export_png(TForm1 &form, const QString &path, QString &error)
 {
-    QSaveFile file(path);
-    if (!open_for_writing(file, error))
-        return false;
-    if (!client_image(form, 2).save(&file, "PNG")) {
-        file.cancelWriting();
+    QByteArray image;
+    QBuffer buffer(&image);
+    buffer.open(QIODevice::WriteOnly);
+    if (!client_image(form, 2).save(&buffer, "PNG")) {
         error = QStringLiteral("Das PNG-Bild konnte nicht erzeugt werden.");
         return false;
     }
-    return commit(file, error);
+    return write_whole(path, image, error);
 }
 
 bool export_svg(const TForm1 &form, const QString &path, QString &error)
@@ -133,16 +126,7 @@ bool export_svg(const TForm1 &form, const QString &path, QString &error)
 
 bool write_text_file(const QString &path, const QByteArray &text, QString &error)
 {
-    QSaveFile file(path);
-    if (!open_for_writing(file, error))
-        return false;
-    if (file.write(text) != text.size()) {
-        error = QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden: %2")
-                    .arg(QFileInfo(path).fileName(), file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return commit(file, error);
+    return write_whole(path, text, error);
 }
 
 } // namespace kallistor

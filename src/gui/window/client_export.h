@@ -19,8 +19,10 @@ bool paint_client_page(TForm1 &form, QPagedPaintDevice &device, const QString &f
 // afresh, not enlarged).
 [[nodiscard]] QImage client_image(TForm1 &form, qreal scale);
 
-// Exports write the whole file or nothing (QSaveFile). On failure they return false
-// with a German reason in `error`.
+// Exports write the whole file or nothing (write_file_atomically: made in memory,
+// written to a temporary beside the file, synced and renamed over it; a link is
+// written through, a device or FIFO refused). On failure they return false with a
+// German text naming the file and the system's reason in `error`.
 bool export_pdf(TForm1 &form, const QString &path, const QString &footer, QString &error);
 bool export_png(TForm1 &form, const QString &path, QString &error);
 // The diagram and the report from the core's SVG canvas, as kallistor-calc --svg.
