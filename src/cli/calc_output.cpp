@@ -42,6 +42,8 @@ template <class Visit> void visit_shown_results(const Calculator &calculator, Vi
 {
     const Circuit &circuit = calculator.circuit();
     const Solution &s = calculator.solution();
+    if (s.refused())
+        return;
     const bool neutral = !circuit.three_wire;
     for (const ConsumerId id : consumer_ids)
         visit_consumer_results(circuit, s, id, visit);
@@ -160,6 +162,11 @@ public:
         else
             out_ += "null";
     }
+    void null()
+    {
+        separate();
+        out_ += "null";
+    }
     void integer(int value)
     {
         separate();
@@ -237,7 +244,7 @@ void calculate(Calculation &calculation, bool paint)
 
 std::optional<JsonFields> parse_json_fields(std::string_view list)
 {
-    static constexpr std::array<std::pair<std::string_view, JsonField>, 8> names{{
+    static constexpr std::array<std::pair<std::string_view, JsonField>, 9> names{{
         {"node_potentials", JsonField::node_potentials},
         {"impedances", JsonField::impedances},
         {"results", JsonField::results},
@@ -246,6 +253,7 @@ std::optional<JsonFields> parse_json_fields(std::string_view list)
         {"table", JsonField::table},
         {"sequence", JsonField::sequence},
         {"line_voltages", JsonField::line_voltages},
+        {"refused", JsonField::refused},
     }};
     JsonFields fields = 0;
     while (true) {
@@ -281,8 +289,7 @@ std::string report_text(const Calculation &calculation)
 std::string table_text(const Calculation &calculation)
 {
     std::string text;
-    for (const std::string &line :
-         node_potential_lines(calculation.calculator.solution().node_potential)) {
+    for (const std::string &line : potential_table_lines(calculation.calculator.solution())) {
         text += line;
         text += '\n';
     }
@@ -314,15 +321,21 @@ void append_result_json(std::string &out, const Calculation &calculation, JsonFi
 {
     const Circuit &circuit = calculation.calculator.circuit();
     const Solution &solution = calculation.calculator.solution();
+    // No numbers of a solution that is none of this circuit's.
+    const bool solved = !solution.refused();
     JsonWriter json(out);
     json.begin('{');
 
     if (has(fields, JsonField::node_potentials)) {
         json.plain_key("node_potentials");
-        json.begin('[');
-        for (const Complex &potential : solution.node_potential)
-            json.pair(potential);
-        json.end(']');
+        if (solved) {
+            json.begin('[');
+            for (const Complex &potential : solution.node_potential)
+                json.pair(potential);
+            json.end(']');
+        } else {
+            json.null();
+        }
     }
 
     if (has(fields, JsonField::impedances)) {
@@ -340,11 +353,16 @@ void append_result_json(std::string &out, const Calculation &calculation, JsonFi
 
     if (has(fields, JsonField::results)) {
         json.plain_key("results");
-        json.begin('{');
-        visit_shown_results(
-            calculation.calculator,
-            [&](std::string_view name, const Phasor &value) { json.phasor_member(name, value); });
-        json.end('}');
+        if (solved) {
+            json.begin('{');
+            visit_shown_results(calculation.calculator,
+                                [&](std::string_view name, const Phasor &value) {
+                                    json.phasor_member(name, value);
+                                });
+            json.end('}');
+        } else {
+            json.null();
+        }
     }
 
     if (has(fields, JsonField::messages)) {
@@ -353,6 +371,19 @@ void append_result_json(std::string &out, const Calculation &calculation, JsonFi
         for (const PlausibilityMessage &message : calculation.result.messages)
             json.string(with_line_feeds(message.text));
         json.end(']');
+    }
+
+    if (has(fields, JsonField::refused)) {
+        json.plain_key("refused");
+        json.begin('{');
+        for (const ConsumerId id : consumer_ids) {
+            json.plain_key(consumer_key(id));
+            if (const std::optional<Refusal> &refusal = solution[id].refusal)
+                json.string(with_line_feeds(refusal->message.text));
+            else
+                json.null();
+        }
+        json.end('}');
     }
 
     if (has(fields, JsonField::report)) {
@@ -376,12 +407,15 @@ void append_result_json(std::string &out, const Calculation &calculation, JsonFi
     if (has(fields, JsonField::table)) {
         json.plain_key("table");
         json.begin('[');
-        for (const std::string &line : node_potential_lines(solution.node_potential))
+        for (const std::string &line : potential_table_lines(solution))
             json.string(line);
         json.end(']');
     }
 
-    if (has(fields, JsonField::sequence)) {
+    if (has(fields, JsonField::sequence) && !solved) {
+        json.plain_key("sequence");
+        json.null();
+    } else if (has(fields, JsonField::sequence)) {
         json.plain_key("sequence");
         json.begin('{');
         for (const ConsumerId id : consumer_ids) {
@@ -401,7 +435,10 @@ void append_result_json(std::string &out, const Calculation &calculation, JsonFi
         json.end('}');
     }
 
-    if (has(fields, JsonField::line_voltages)) {
+    if (has(fields, JsonField::line_voltages) && !solved) {
+        json.plain_key("line_voltages");
+        json.null();
+    } else if (has(fields, JsonField::line_voltages)) {
         json.plain_key("line_voltages");
         json.begin('{');
         for (const ConsumerId id : consumer_ids) {

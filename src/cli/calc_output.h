@@ -32,9 +32,10 @@ enum class JsonField : unsigned {
     table = 1U << 5,
     sequence = 1U << 6,
     line_voltages = 1U << 7,
+    refused = 1U << 8,
 };
 using JsonFields = unsigned;
-inline constexpr JsonFields all_json_fields = (1U << 8) - 1;
+inline constexpr JsonFields all_json_fields = (1U << 9) - 1;
 
 [[nodiscard]] constexpr bool has(JsonFields fields, JsonField field)
 {
@@ -60,14 +61,15 @@ struct ShownResult {
 // Every result quantity the report shows for this circuit, in painting order:
 // consumer A, consumer B, the star-point voltages drawn, generator currents, source
 // powers, line voltage drops and line powers (neutral quantities with four
-// conductors only).
+// conductors only). None while a consumer stands refused.
 std::vector<ShownResult> shown_results(const Calculation &calculation);
 
 // The report as the window paints it below the diagram: block by block, blocks
 // separated by an empty line, then the plausibility messages. Needs no painting.
 std::string report_text(const Calculation &calculation);
 
-// The 13 lines of the node-potential table, each ended by '\n'.
+// The 13 lines of the node-potential table, each ended by '\n'; while refused, its
+// header and a line per refused consumer saying there are no potentials.
 std::string table_text(const Calculation &calculation);
 
 // An ngspice batch deck of the network that prints the potentials v(1) ... v(11) of
@@ -75,10 +77,16 @@ std::string table_text(const Calculation &calculation);
 std::string netlist_text(const Calculation &calculation);
 
 // Appends one JSON object, without a line end, with the members `fields` asks for,
-// in this order: node_potentials, impedances, results, messages, report (needs the
-// painted canvas), table, sequence and line_voltages. Extended-precision values are
-// written as the nearest double in its shortest form (up to 17 significant digits),
-// a value that is no finite number as null; message line breaks are '\n'.
+// in this order: node_potentials, impedances, results, messages, refused, report
+// (needs the painted canvas), table, sequence and line_voltages. Extended-precision
+// values are written as the nearest double in its shortest form (up to 17
+// significant digits), a value that is no finite number as null; message line
+// breaks are '\n'.
+//
+// "refused": {"A": "message", "B": null} holds the standing refusal of each consumer
+// (null: accepted). While either is refused nothing is solved: node_potentials,
+// results, sequence and line_voltages are null, the report holds the inputs and the
+// refusal lines, the table says there are no potentials.
 //
 // "sequence": {"A": {"pos": Q, "neg": Q, "zero": Q, "unbalance_percent": x,
 //                    "line_voltage_deviation_percent": y}, "B": {...},

@@ -74,18 +74,21 @@ line, both consumers three 1 kOhm resistors in star, magnitude-and-angle display
 Output:
   (default)  the report as the window paints it, then the plausibility messages
   --table    the 13 lines of the node-potential table
-  --json     node_potentials, impedances, results, messages, report and table
+  --json     node_potentials, impedances, results, messages, refused, report and table
   --netlist  an ngspice deck of the network (run it with: ngspice -b FILE)
   --batch    one JSON object per input line, as with --json, or {"error": "..."}
-  --fields   a comma list of node_potentials,impedances,results,messages,report,table,
-             sequence,line_voltages (default: all); without "report" nothing is
+  --fields   a comma list of node_potentials,impedances,results,messages,refused,report,
+             table,sequence,line_voltages (default: all); without "report" nothing is
              painted, which is faster
 
 A circuit with an implausibly small impedance is refused by the plausibility check:
-the window shows its message and goes on with the last accepted admittances, which
-is no result of the circuit asked for. kallistor-calc therefore answers it like a
-bad input, unless --allow-refused is given: then the report shows the messages,
---json has them in "messages", --table and --netlist write them to standard error.
+the window shows its message and no results until it is corrected. kallistor-calc
+therefore answers it like a bad input, unless --allow-refused is given: then the
+report shows the inputs, which impedance was refused and the messages, but no
+results; --json has the messages in "messages", each consumer's refusal (or null)
+in "refused", and null for node_potentials, results, sequence and line_voltages;
+--table says there are no potentials; --table and --netlist write the messages to
+standard error.
 
 Exit status: 0 done (in --batch: every line answered; a bad or refused line is
 answered with {"error": "..."}); 2 bad input or arguments, or a refused circuit,
@@ -169,7 +172,7 @@ std::optional<Arguments> parse_arguments(int argc, char **argv)
             const std::optional<JsonFields> fields = parse_json_fields(list);
             if (!fields) {
                 std::cerr << "kallistor-calc: --fields takes a comma list of node_potentials, "
-                             "impedances, results, messages, report, table, sequence, "
+                             "impedances, results, messages, refused, report, table, sequence, "
                              "line_voltages; not "
                           << list << '\n';
                 return std::nullopt;
@@ -349,8 +352,8 @@ int run_single(const std::string &text, const Arguments &arguments, const Calcul
     if (!arguments.allow_refused && !calculation.result.messages.empty()) {
         std::cerr << "kallistor-calc: " << refusal_text(calculation)
                   << "\nkallistor-calc: Die Plausibilitätsprüfung weist die Schaltung zurück. "
-                     "Mit --allow-refused wird dennoch gerechnet, für einen zurückgewiesenen "
-                     "Verbraucher mit den Admittanzen der Startschaltung.\n";
+                     "Mit --allow-refused wird dennoch geantwortet: mit den Eingaben und der "
+                     "Zurückweisung, ohne Ergebnisse.\n";
         return exit_bad_input;
     }
 

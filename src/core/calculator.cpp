@@ -102,7 +102,7 @@ RecalculationResult Calculator::recalculate(Canvas *canvas)
     if (canvas)
         result.captions = paint_recalculation(circuit_, solution_, *canvas);
     if (show_potentials_)
-        result.table_lines = node_potential_lines(solution_.node_potential);
+        result.table_lines = potential_table_lines(solution_);
     return result;
 }
 

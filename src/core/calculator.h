@@ -19,6 +19,9 @@ namespace kallistor {
 // plausibility messages (consumer A's before B's) with their focus fields, the
 // colours of the check boxes, the diagram's control parts with the equivalence
 // captions (when painted), and the node-potential table when it is requested.
+// A message comes once per refusal, at the recalculation that first refuses the
+// impedances; the report and the table say so at every recalculation while the
+// refusal stands.
 struct RecalculationResult {
     std::vector<PlausibilityMessage> messages;
     std::array<bool, 4> check_box_red{}; // L1, L2, L3, N: red when opened, else white

@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <complex>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -131,21 +133,99 @@ const std::string refused_message =
     "Z_1A \nhat nur einen Betrag von    0.0005 Ohm.\n\nDieser Wert ist zu niederohmig und "
     "deutet auf einen Eingabe - Fehler hin.";
 
-TEST(CalcInput, RefusedImpedanceKeepsTheAdmittancesOfTheStartUpCircuit)
+// A refused consumer stands in the answer with its message; nothing is solved, so
+// every member of results is null: no number of another circuit's solution.
+TEST(CalcInput, AllowRefusedJsonHasTheRefusalAndNoResults)
 {
-    // A's first branch is implausibly small: the window tells so and solves with A's
-    // admittances of the last accepted state, the start-up 1 kOhm resistors. On three
-    // conductors with B = 100, 1000, 1000 ohm the joined star points then lie at
-    // (230 * 0.011 - 230 * 0.002) / 0.015 = 138 V.
     const json out = run_json(refused_circuit, "--json --allow-refused");
-    ASSERT_EQ(out["messages"].size(), 1U);
-    EXPECT_EQ(out["messages"][0].get<std::string>(),
-              "Die eingegebene oder aus Ihren Eingaben berechnete äquivalente Impedanz bei Z_1A "
-              "\nhat nur einen Betrag von    0.0005 Ohm.\n\nDieser Wert ist zu niederohmig und "
-              "deutet auf einen Eingabe - Fehler hin.");
-    // The 1e10 S substitutes of the closed connections shift it by a few microvolts.
-    EXPECT_NEAR(out["node_potentials"][7][0].get<double>(), 138, 1e-4);
-    EXPECT_NEAR(out["node_potentials"][7][1].get<double>(), 0, 1e-4);
+    const std::string message = refused_message.substr(std::string("consumer_a: ").size());
+    EXPECT_EQ(out["messages"], json::array({message}));
+    EXPECT_EQ(out["refused"], json({{"A", message}, {"B", nullptr}}));
+    for (const char *member : {"node_potentials", "results", "sequence", "line_voltages"})
+        EXPECT_TRUE(out.at(member).is_null()) << member;
+    // The inputs as entered, the refused impedance included.
+    EXPECT_EQ(out["impedances"]["Z_1A"], json::parse("[0.0005, 0]"));
+    EXPECT_EQ(out["impedances"]["Z_3B"], json::parse("[1000, 0]"));
+    EXPECT_EQ(out["table"], json::array({
+                                "  POTENTIALE AN DEN NUMMERIERTEN KNOTEN GEGENÜBER DEM "
+                                "(BEZUGS-)PUNKT  N  (KNOTEN 0)",
+                                std::string(88, '='),
+                                "Keine Knotenpotentiale: Verbraucher A zurückgewiesen, Z_1A zu "
+                                "niederohmig: 0.0005 Ohm",
+                            }));
+    // The painted report: nothing below the echo but the two alert lines.
+    std::vector<json> below_echo;
+    for (const json &text : out["report"])
+        if (text["y"].get<int>() >= 388)
+            below_echo.push_back(text);
+    EXPECT_EQ(below_echo,
+              (std::vector<json>{
+                  {{"x", 670}, {"y", 393}, {"text", "Z_1A zu niederohmig: 0.0005 Ohm"}},
+                  {{"x", 670}, {"y", 408}, {"text", "keine Ergebnisse (Grenze 0.001 Ohm)"}},
+              }));
+
+    // A circuit that passes has null for each consumer.
+    EXPECT_EQ(run_json("{}")["refused"], json::parse(R"({"A": null, "B": null})"));
+}
+
+// Made acceptable, the refused circuit gets a whole solution, one in which Kirchhoff's
+// current law holds at consumer A's terminals and star point and each branch current
+// is its voltage over its impedance: no current of a refused impedance beside
+// potentials of other admittances.
+TEST(CalcInput, AnAcceptedCircuitsNumbersFormOneSolution)
+{
+    const struct {
+        const char *name;
+        const char *input;
+        bool four_wire;
+    } cases[] = {
+        {"three_wire", R"({"line": {"conductors": 3},
+            "consumer_a": {"impedances": [[0.5, 0], [100, 0], [100, 0]]},
+            "consumer_b": {"impedances": [[100, 0], [1000, 0], [1000, 0]]}})",
+         false},
+        {"four_wire_real_n_opened", R"({"line": {"conductors": 4, "ideal": false,
+                "Z_L1": [0.2, 0.1], "Z_L2": [0.2, 0.1], "Z_L3": [0.2, 0.1], "Z_N": [0.3, 0],
+                "opened": ["N"]},
+            "consumer_a": {"impedances": [[0.5, 0.2], [100, -50], [300, 0]]},
+            "consumer_b": {"impedances": [[100, 0], [1000, 0], [1000, 0]]}})",
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const json out = run_json(c.input, "--json --allow-refused");
+        ASSERT_TRUE(out["messages"].empty());
+        const json &r = out.at("results");
+        const auto z = [&](const json &q) {
+            return std::complex<double>(q["re"].get<double>(), q["im"].get<double>());
+        };
+        const auto near = [](std::complex<double> a, std::complex<double> b, double scale) {
+            EXPECT_NEAR(a.real(), b.real(), 1e-9 * scale);
+            EXPECT_NEAR(a.imag(), b.imag(), 1e-9 * scale);
+        };
+        std::complex<double> into_a_star;
+        std::complex<double> into_b_star;
+        for (const char *k : {"1", "2", "3"}) {
+            const std::complex<double> a = z(r.at(std::string("I_") + k + "A"));
+            const std::complex<double> b = z(r.at(std::string("I_") + k + "B"));
+            near(z(r.at(std::string("I_") + k)), a + b, std::abs(a) + std::abs(b));
+            into_a_star += a;
+            into_b_star += b;
+            const json &impedance = out["impedances"][std::string("Z_") + k + "A"];
+            const std::complex<double> Z(impedance[0].get<double>(), impedance[1].get<double>());
+            const std::complex<double> U = z(r.at(std::string("U_Z") + k + "A"));
+            near(a * Z, U, std::abs(U));
+        }
+        // The open connections' 1e-10 S let through some 1e-8 A.
+        const double scale = 1e3 * (std::abs(into_a_star) + std::abs(into_b_star) + 1);
+        if (c.four_wire) {
+            // B's star point is cut off; A's feeds the neutral conductor.
+            near(into_b_star, 0, scale);
+            near(z(r.at("I_N")), into_a_star, scale);
+        } else {
+            // No neutral conductor: what enters A's star point leaves through B's.
+            near(into_a_star + into_b_star, 0, scale);
+        }
+    }
 }
 
 TEST(CalcInput, AllOuterConductorsOpenedCutsConsumerBOff)
@@ -171,17 +251,63 @@ TEST(CalcInput, ARefusedCircuitIsABadInputInEveryMode)
     }
 }
 
-TEST(CalcInput, AllowRefusedAnswersARefusedCircuitAsBefore)
+// With --allow-refused the text report is the echo, the refusal lines and the
+// message; the table says there are no potentials; the pictures show no results.
+TEST(CalcInput, AllowRefusedAnswersWithTheInputsAndTheRefusalButNoResults)
 {
     const CalcRun report = run_calc("--allow-refused", refused_circuit);
     EXPECT_EQ(report.status, 0);
     EXPECT_EQ(report.err, "");
-    EXPECT_NE(report.out.find("zu niederohmig"), std::string::npos);
+    std::vector<std::string> titles;
+    bool block_start = true;
+    for (const std::string &line : lines_of(report.out)) {
+        if (block_start && !line.empty())
+            titles.push_back(line);
+        block_start = line.empty();
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{
+                          "Spannungs-Effektivwerte in VOLT :",
+                          "Leitungs-Impedanzen in OHM :",
+                          "Verbraucher A: Impedanzen in OHM :",
+                          "Verbraucher B: Impedanzen in OHM :",
+                          "Z_1A zu niederohmig: 0.0005 Ohm",
+                          "Die eingegebene oder aus Ihren Eingaben berechnete äquivalente "
+                          "Impedanz bei Z_1A ",
+                          "Dieser Wert ist zu niederohmig und deutet auf einen Eingabe - Fehler "
+                          "hin.",
+                      }))
+        << report.out;
+    EXPECT_NE(report.out.find("Z_1A =    0.0005 · exp(+j   0.00° )\n"), std::string::npos);
+    EXPECT_NE(report.out.find("\nZ_1A zu niederohmig: 0.0005 Ohm\nkeine Ergebnisse (Grenze "
+                              "0.001 Ohm)\n"),
+              std::string::npos);
 
     const CalcRun table = run_calc("--table --allow-refused", refused_circuit);
     EXPECT_EQ(table.status, 0);
     EXPECT_EQ(table.err, "kallistor-calc: " + refused_message.substr(12) + "\n");
-    EXPECT_EQ(lines_of(table.out).size(), 13U);
+    const std::vector<std::string> lines = lines_of(table.out);
+    ASSERT_EQ(lines.size(), 3U);
+    EXPECT_EQ(lines[2],
+              "Keine Knotenpotentiale: Verbraucher A zurückgewiesen, Z_1A zu niederohmig: 0.0005 "
+              "Ohm");
+
+    const std::filesystem::path dir = test::fresh_directory();
+    const std::string svg = (dir / "window.svg").string();
+    const std::string phasors = (dir / "phasors.svg").string();
+    const CalcRun pictures =
+        run_calc("--allow-refused --svg " + svg + " --phasors " + phasors, refused_circuit);
+    ASSERT_EQ(pictures.status, 0) << pictures.err;
+    const std::string window = read_whole_file(svg);
+    for (const char *text : {"Verbraucher A: Impedanzen in OHM :", "Z_1A zu niederohmig"})
+        EXPECT_NE(window.find(text), std::string::npos) << text;
+    for (const char *text : {"Ströme in AMPERE", "Generator-Ströme", "U_Z1A =", "S_Ages="})
+        EXPECT_EQ(window.find(text), std::string::npos) << text;
+    const std::string diagram = read_whole_file(phasors);
+    EXPECT_NE(diagram.find("Verbraucher A zurückgewiesen (Z_1A zu niederohmig)"),
+              std::string::npos);
+    for (const char *text : {">U_q1<", ">I_1A<", ">Spannungen<"})
+        EXPECT_EQ(diagram.find(text), std::string::npos) << text;
+    std::filesystem::remove_all(dir);
 }
 
 TEST(CalcInput, BatchAnswersARefusedLineWithTheMessageAsError)
@@ -370,8 +496,8 @@ const BadInput bad_inputs[] = {
     {"unknown_option", "--frobnicate", "{}", "unknown option --frobnicate"},
     {"two_modes", "--json --table", "{}", "choose one of"},
     {"fields_unknown_name", "--json --fields results,voltages", "{}",
-     "--fields takes a comma list of node_potentials, impedances, results, messages, report, "
-     "table, sequence, line_voltages; not results,voltages"},
+     "--fields takes a comma list of node_potentials, impedances, results, messages, refused, "
+     "report, table, sequence, line_voltages; not results,voltages"},
     {"svg_without_file", "--svg", "{}", "--svg needs a file name"},
     {"svg_in_batch", "--batch --svg x.svg", "{}", "not --batch"},
     {"fields_empty_list", "--batch --fields=", "{}", "--fields takes a comma list"},

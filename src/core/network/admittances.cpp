@@ -34,6 +34,11 @@ Complex connection(bool opened)
 
 } // namespace
 
+std::string refusal_reason(const PlausibilityMessage &message)
+{
+    return message.branch + " zu niederohmig: " + format_fixed(message.magnitude, 0, 4) + " Ohm";
+}
+
 std::array<Complex, network_branch_count> branch_admittances(const NetworkAdmittances &admittances)
 {
     const NetworkAdmittances &y = admittances;
@@ -74,14 +79,17 @@ std::optional<PlausibilityMessage> check_consumer(const Circuit &circuit, Consum
 {
     const Consumer &consumer = circuit[id];
     const std::array<Complex, 3> &Z = consumer.Z();
+    // Every branch's polar form is written, also behind a failing one: the report
+    // echoes them as what was entered.
+    for (int k = 0; k < 3; ++k)
+        tested_polar[k] = impedance_polar(Z[k]);
     for (int k = 0; k < 3; ++k) {
-        const Polar polar = impedance_polar(Z[k]);
-        tested_polar[k] = polar;
+        const Real magnitude = tested_polar[k].abs;
         // Written as "not at least" so that a NaN fails too.
-        if (!(polar.abs >= plausibility_threshold)) {
+        if (!(magnitude >= plausibility_threshold)) {
             const std::string branch = branch_label("Z_", id, consumer.star, k);
-            return PlausibilityMessage{branch, polar.abs, field_name(id, k),
-                                       message_text(branch, polar.abs)};
+            return PlausibilityMessage{branch, magnitude, field_name(id, k),
+                                       message_text(branch, magnitude)};
         }
     }
 

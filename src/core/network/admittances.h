@@ -62,16 +62,19 @@ struct PlausibilityMessage {
     std::string text;   // the complete message, carriage returns included
 };
 
+// The refusal in brief, for the report: "Z_1A zu niederohmig: 0.0005 Ohm".
+[[nodiscard]] std::string refusal_reason(const PlausibilityMessage &message);
+
 // Impedance magnitudes below this are implausible, ohm.
 inline constexpr Real plausibility_threshold = 0.001L;
 
 // Tests the consumer's three branches in use, in the order 1, 2, 3, writing the
-// polar form (magnitude floored at 1e-10 ohm) of each branch tested into
-// `tested_polar`. When all pass, it sets the consumer's admittances: the reciprocals
-// for the structure in use and 0 (or 1e-10 S, see ConsumerAdmittances) for the
-// other. On the first failing branch it returns the message and leaves the
-// admittances as they were: the network is then solved with those of the last
-// accepted state.
+// polar form (magnitude floored at 1e-10 ohm) of all three into `tested_polar`,
+// also behind a failing branch (the report echoes them as entered). When all pass,
+// it sets the consumer's admittances: the reciprocals for the structure in use and 0
+// (or 1e-10 S, see ConsumerAdmittances) for the other. On the first failing branch
+// it returns the message, for that branch only, and leaves the admittances as they
+// were: those of the last accepted state.
 std::optional<PlausibilityMessage> check_consumer(const Circuit &circuit, ConsumerId id,
                                                   ConsumerAdmittances &admittances,
                                                   std::array<Polar, 3> &tested_polar);

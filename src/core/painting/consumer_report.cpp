@@ -1,6 +1,7 @@
 #include "painting/consumer_report.h"
 
 #include "circuit/network_facts.h"
+#include "circuit/number_text.h"
 
 #include <array>
 #include <string>
@@ -200,6 +201,19 @@ void report_consumer(const Circuit &circuit, const Solution &solution, ConsumerI
                      std::vector<ReportBlock> &blocks)
 {
     ConsumerReport(circuit, solution, id, blocks).run();
+}
+
+void report_refusal(const Solution &solution, ConsumerId id, std::vector<ReportBlock> &blocks)
+{
+    const std::optional<Refusal> &refusal = solution[id].refusal;
+    if (!refusal)
+        return;
+    // Where the currents block would start; both lines stay within row 1 and, at
+    // 6.6 px a character, within the 260 px up to the cell's right edge.
+    BlockWriter block(blocks, facts_of(id).origin_x + report_text_indent, report_rows[1],
+                      current_title_offset, refusal_reason(refusal->message), report_line_pitch);
+    block.line("keine Ergebnisse (Grenze " + format_fixed(plausibility_threshold, 0, 3) + " Ohm)");
+    blocks.back().alert = true;
 }
 
 } // namespace kallistor

@@ -701,6 +701,16 @@ std::string percent_text(const std::optional<Real> &percent)
 
 std::vector<SequenceTableGroup> sequence_table(const Solution &solution)
 {
+    if (solution.refused()) {
+        SequenceTableGroup note{"Keine Ergebnisse", {}};
+        for (const ConsumerId id : consumer_ids)
+            if (const std::optional<Refusal> &refusal = solution[id].refusal)
+                note.rows.push_back(
+                    {std::string("Verbraucher ") + facts_of(id).letter,
+                     "zurückgewiesen (" + refusal->message.branch + " zu niederohmig)"});
+        return {note};
+    }
+
     const auto components = [](SequenceTableGroup &group, const SequencePhasors &c,
                                std::string_view unit) {
         group.rows.push_back({"Mitsystem", phasor_text(c.pos, unit, true)});
@@ -739,6 +749,20 @@ std::vector<DrawnPhasor> paint_phasor_diagram(const Circuit &circuit, const Solu
     canvas.set_brush_color(colors::white);
     canvas.rectangle(area.left, area.top, area.right, area.bottom);
     canvas.set_font_name(std::string(label_font));
+
+    if (solution.refused()) {
+        // The note's lines centred one under the other in the middle of the area.
+        const std::vector<std::string> note = refusal_note(solution);
+        constexpr int note_pitch = 18; // px
+        int y = (height - static_cast<int>(note.size()) * note_pitch) / 2;
+        canvas.set_brush_style(BrushStyle::clear);
+        for (const std::string &line : note) {
+            canvas.text_out(std::max((width - text_width(line)) / 2, 4), y, line);
+            y += note_pitch;
+        }
+        canvas.set_brush_color(colors::white);
+        return {};
+    }
 
     const bool voltages = options.sources || options.star_points || options.consumer_a ||
                           options.consumer_b || options.line_drops;

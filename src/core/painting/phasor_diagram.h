@@ -94,6 +94,9 @@ struct SequenceTableGroup {
     std::string title; // "Klemmen Verbraucher A", "Klemmen Verbraucher B", "Leitungsströme"
     std::vector<SequenceTableRow> rows;
 };
+// While the solution is refused there are no figures: one group "Keine Ergebnisse"
+// with a row per refused consumer ("Verbraucher A", "zurückgewiesen (Z_1A zu
+// niederohmig)").
 [[nodiscard]] std::vector<SequenceTableGroup> sequence_table(const Solution &solution);
 
 // Paints the phasor diagram on a white area of options.width x options.height px from
@@ -105,7 +108,8 @@ struct SequenceTableGroup {
 // carry its label among the others there goes without (the window's tooltip names
 // it). The star points' arrows are drawn last, to show on the sources they may lie
 // along. A phasor too short to show as an arrow (0, or an opened conductor's) is not
-// drawn. Returns the arrows drawn, in drawing order.
+// drawn. Returns the arrows drawn, in drawing order. While the solution is refused
+// it draws no arrow: the lines of refusal_note, centred, instead.
 std::vector<DrawnPhasor> paint_phasor_diagram(const Circuit &circuit, const Solution &solution,
                                               const PhasorOptions &options, Canvas &canvas);
 

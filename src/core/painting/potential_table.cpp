@@ -1,6 +1,7 @@
 #include "painting/potential_table.h"
 
 #include "circuit/complex_ops.h"
+#include "circuit/network_facts.h"
 #include "circuit/number_text.h"
 #include "painting/diagram.h"
 
@@ -39,16 +40,36 @@ std::string node_line(int node, Complex potential)
     return text;
 }
 
+NodePotentialLines header_lines()
+{
+    NodePotentialLines lines;
+    lines.reserve(node_potential_line_count);
+    lines.emplace_back(
+        "  POTENTIALE AN DEN NUMMERIERTEN KNOTEN GEGENÜBER DEM (BEZUGS-)PUNKT  N  (KNOTEN 0)");
+    lines.emplace_back(88, '=');
+    return lines;
+}
+
 } // namespace
 
 NodePotentialLines node_potential_lines(const NodePotentials &potentials)
 {
-    NodePotentialLines lines;
-    lines[0] =
-        "  POTENTIALE AN DEN NUMMERIERTEN KNOTEN GEGENÜBER DEM (BEZUGS-)PUNKT  N  (KNOTEN 0)";
-    lines[1] = std::string(88, '=');
+    NodePotentialLines lines = header_lines();
     for (int node = 1; node < node_count; ++node)
-        lines[1 + node] = node_line(node, potentials[static_cast<std::size_t>(node)]);
+        lines.push_back(node_line(node, potentials[static_cast<std::size_t>(node)]));
+    return lines;
+}
+
+NodePotentialLines potential_table_lines(const Solution &solution)
+{
+    if (!solution.refused())
+        return node_potential_lines(solution.node_potential);
+    NodePotentialLines lines = header_lines();
+    for (const ConsumerId id : consumer_ids)
+        if (const std::optional<Refusal> &refusal = solution[id].refusal)
+            lines.push_back(std::string("Keine Knotenpotentiale: Verbraucher ") +
+                            facts_of(id).letter + " zurückgewiesen, " +
+                            refusal_reason(refusal->message));
     return lines;
 }
 

@@ -15,6 +15,11 @@ Report make_report(const Circuit &circuit, const Solution &solution)
     report.inputs.reserve(4);
     report.results.reserve(16);
     echo_inputs(circuit, solution, report.inputs);
+    if (solution.refused()) {
+        for (const ConsumerId id : consumer_ids)
+            report_refusal(solution, id, report.results);
+        return report;
+    }
     for (const ConsumerId id : consumer_ids)
         report_consumer(circuit, solution, id, report.results);
     report_network(circuit, solution, report.results);
@@ -23,9 +28,19 @@ Report make_report(const Circuit &circuit, const Solution &solution)
 
 void paint_blocks(const std::vector<ReportBlock> &blocks, Canvas &canvas)
 {
-    for (const ReportBlock &block : blocks)
+    const Color brush = canvas.brush_color();
+    const BrushStyle style = canvas.brush_style();
+    for (const ReportBlock &block : blocks) {
+        // The canvas draws text in black only: an alert stands out on red.
+        if (block.alert)
+            canvas.set_brush_color(colors::red);
         for (const PlacedText &line : block.lines)
             canvas.text_out(line.x, line.y, line.text);
+        if (block.alert) {
+            canvas.set_brush_color(brush);
+            canvas.set_brush_style(style);
+        }
+    }
 }
 
 DiagramCaptions paint_recalculation(const Circuit &circuit, const Solution &solution,

@@ -58,6 +58,7 @@ struct PlacedText {
 // One block of the report: its title line or lines, then its value lines.
 struct ReportBlock {
     std::vector<PlacedText> lines;
+    bool alert = false; // painted on red: says why there are no results
 };
 
 // Writes one block: the title on placement, then value lines one pitch apart. The

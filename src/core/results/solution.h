@@ -6,16 +6,26 @@
 #include "results/sequence.h"
 
 #include <array>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace kallistor {
+
+// A consumer's impedances refused by the plausibility check, with what was refused:
+// a later recalculation of the same impedances tells the user no more.
+struct Refusal {
+    PlausibilityMessage message;
+    bool star = true;           // the structure refused
+    std::array<Complex, 3> Z{}; // its three impedances as refused, ohm
+};
 
 // What a recalculation derives for one consumer, A, V and VA. The quantities of the
 // structure not in use keep their last values.
 struct ConsumerSolution {
     // Polar forms of the equivalent impedances (ohm, degrees) as the report shows
-    // them, indexed by Structure: each plausibility check rewrites the branches it
-    // tests; a reset shows 1000 ohm, a conversion of typed magnitudes and angles
+    // them, indexed by Structure: each plausibility check rewrites the structure's
+    // three branches, also behind a refused one; a reset shows 1000 ohm, a conversion of typed magnitudes and angles
     // shows what was typed until the next check.
     std::array<std::array<Polar, 3>, 2> Z_polar{};
     std::array<Phasor, 3> I_conductor; // I_1, I_2, I_3 into the consumer
@@ -28,6 +38,9 @@ struct ConsumerSolution {
     // Sequence components and line-to-line voltages of the terminal potentials,
     // for either structure.
     UnbalanceFigures unbalance;
+    // Stands from the recalculation whose check refuses the consumer's impedances to
+    // the first one whose check passes.
+    std::optional<Refusal> refusal;
 };
 
 // Everything derived from a Circuit by one recalculation: a new value each time.
@@ -38,6 +51,10 @@ struct ConsumerSolution {
 //   form carries 1e10 / 0 (absent conductor) or 1e-10 / 0 (ideal conductor) instead.
 // - Quantities a circuit does not use (a structure not in use, the neutral
 //   conductor's on three conductors) keep the values of the previous solution.
+// - While a consumer stands refused (refused()), nothing is solved: node potentials,
+//   currents, voltages, powers and sequence figures are those of an earlier
+//   solution, of another circuit, and nothing shows them. Only the inputs (sources,
+//   line, the consumers' polar forms) and the admittances are this circuit's.
 struct Solution {
     // The inputs as the calculation used them: sources with their rectangular form,
     // line impedances with their polar form.
@@ -54,8 +71,15 @@ struct Solution {
     Phasor S_L1, S_L2, S_L3, S_LN;               // line powers, VA (kept in polar form)
     Phasor S_q1, S_q2, S_q3, S_ges;              // source powers and their sum, VA
 
-    // Plausibility messages of this recalculation, consumer A's before B's.
+    // The refusals that are new in this recalculation, consumer A's before B's: not
+    // standing before, or standing for other impedances. The window shows each once.
     std::vector<PlausibilityMessage> messages;
+
+    // True while the plausibility check refuses either consumer.
+    [[nodiscard]] bool refused() const
+    {
+        return consumers[0].refusal.has_value() || consumers[1].refusal.has_value();
+    }
 
     [[nodiscard]] ConsumerSolution &operator[](ConsumerId id)
     {
@@ -77,12 +101,19 @@ void show_reset_impedances(ConsumerSolution &consumer);
 // Solves `circuit`: derives the sources' rectangular forms, the line's polar forms
 // and every branch admittance, checks both consumers, solves the network and forms
 // every current, voltage and power the report shows. A consumer that fails the
-// plausibility check keeps the admittances of `previous`; the calculation goes on
-// regardless, and its message is in `messages`.
+// plausibility check keeps the admittances of `previous` and stands refused; then
+// the network is not solved (a solution with one consumer's old admittances would
+// contradict its own inputs), and the refusal is in `messages` unless `previous`
+// already refused the same impedances.
 [[nodiscard]] Solution solve(const Circuit &circuit, const Solution &previous);
 
 // As solve, in place: `solution` holds the previous solution and becomes the new
 // one. A batch of circuits saves two copies of a Solution per circuit this way.
 void update_solution(const Circuit &circuit, Solution &solution);
+
+// What the phasor diagram shows instead of figures while `solution` is refused: a
+// title line and a line per refused consumer, {"Keine Ergebnisse:", "Verbraucher A
+// zurückgewiesen (Z_1A zu niederohmig)"}; empty when nothing is refused.
+[[nodiscard]] std::vector<std::string> refusal_note(const Solution &solution);
 
 } // namespace kallistor

@@ -3,6 +3,7 @@
 #include "results/solution.h"
 
 #include <cmath>
+#include <utility>
 
 namespace kallistor {
 
@@ -182,6 +183,40 @@ void solve_source_powers(Solution &s)
     s.S_ges = phasor(total, to_polar(total));
 }
 
+// Equal values, NaN counting as equal to NaN: a NaN impedance refused again is the
+// same refusal.
+bool same_value(Real a, Real b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+bool same_impedances(const Refusal &refusal, bool star, const std::array<Complex, 3> &Z)
+{
+    if (refusal.star != star)
+        return false;
+    for (std::size_t k = 0; k < 3; ++k)
+        if (!same_value(refusal.Z[k].re, Z[k].re) || !same_value(refusal.Z[k].im, Z[k].im))
+            return false;
+    return true;
+}
+
+// Checks the consumer: a refusal stands (and is told when new), a pass ends it.
+void check(const Circuit &circuit, ConsumerId id, Solution &s)
+{
+    const Consumer &consumer = circuit[id];
+    ConsumerSolution &c = s[id];
+    auto &tested = c.Z_polar[consumer.structure()];
+    auto &admittances = s.admittances.consumers[static_cast<std::size_t>(id)];
+    std::optional<PlausibilityMessage> message = check_consumer(circuit, id, admittances, tested);
+    if (!message) {
+        c.refusal.reset();
+        return;
+    }
+    if (!c.refusal || !same_impedances(*c.refusal, consumer.star, consumer.Z()))
+        s.messages.push_back(*message);
+    c.refusal = Refusal{std::move(*message), consumer.star, consumer.Z()};
+}
+
 } // namespace
 
 void show_reset_impedances(ConsumerSolution &consumer)
@@ -213,12 +248,10 @@ void update_solution(const Circuit &circuit, Solution &solution)
     derive_inputs(circuit, s);
     set_line_admittances(circuit, s.admittances);
     set_connections_a_to_b(circuit, s.admittances);
-    for (const ConsumerId id : consumer_ids) {
-        auto &tested = s[id].Z_polar[circuit[id].structure()];
-        auto &admittances = s.admittances.consumers[static_cast<std::size_t>(id)];
-        if (auto message = check_consumer(circuit, id, admittances, tested))
-            s.messages.push_back(std::move(*message));
-    }
+    for (const ConsumerId id : consumer_ids)
+        check(circuit, id, s);
+    if (s.refused())
+        return;
 
     NodeEquations equations =
         build_node_equations(s.admittances, {s.U_q1.rect(), s.U_q2.rect(), s.U_q3.rect()});
@@ -229,6 +262,21 @@ void update_solution(const Circuit &circuit, Solution &solution)
     form_generator_currents(circuit, s);
     solve_line(circuit, s);
     solve_source_powers(s);
+}
+
+std::vector<std::string> refusal_note(const Solution &solution)
+{
+    std::vector<std::string> lines;
+    for (const ConsumerId id : consumer_ids) {
+        const std::optional<Refusal> &refusal = solution[id].refusal;
+        if (!refusal)
+            continue;
+        if (lines.empty())
+            lines.emplace_back("Keine Ergebnisse:");
+        lines.push_back(std::string("Verbraucher ") + facts_of(id).letter + " zurückgewiesen (" +
+                        refusal->message.branch + " zu niederohmig)");
+    }
+    return lines;
 }
 
 } // namespace kallistor

@@ -52,12 +52,15 @@ CheckOutcome check(const Circuit &circuit, ConsumerId id)
     return outcome;
 }
 
-TEST(CheckConsumer, TooSmallFirstBranchGivesTheMessageAndStopsTesting)
+// The first failing branch gives the one message; the polar forms of the branches
+// behind it are written all the same, so that the report echoes what was entered.
+TEST(CheckConsumer, TooSmallFirstBranchGivesTheOnlyMessageAndAllPolarForms)
 {
     Circuit circuit = start_up();
     Consumer &a = circuit[ConsumerId::A];
     a.star_Z[0] = {0.0005L, 0};
-    a.star_Z[1] = {0, 0}; // would fail too, but is not tested
+    a.star_Z[1] = {0, 0}; // fails too, but only the first is told
+    a.star_Z[2] = {0, -220};
 
     const CheckOutcome outcome = check(circuit, ConsumerId::A);
     ASSERT_TRUE(outcome.message);
@@ -70,8 +73,10 @@ TEST(CheckConsumer, TooSmallFirstBranchGivesTheMessageAndStopsTesting)
               "Dieser Wert ist zu niederohmig und deutet auf einen Eingabe - Fehler hin.");
     EXPECT_EQ(outcome.tested[0].abs, 0.0005L);
     EXPECT_EQ(outcome.tested[0].deg, 0);
-    EXPECT_EQ(outcome.tested[1].abs, untested.abs);
-    EXPECT_EQ(outcome.tested[2].abs, untested.abs);
+    EXPECT_EQ(outcome.tested[1].abs, 1e-10L); // the floor
+    EXPECT_EQ(outcome.tested[1].deg, 0);
+    EXPECT_EQ(outcome.tested[2].abs, 220);
+    EXPECT_NEAR(static_cast<double>(outcome.tested[2].deg), -90, 1e-12);
     expect_same(outcome.admittances, accepted_admittances(ConsumerId::A));
 }
 

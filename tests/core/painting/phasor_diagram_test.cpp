@@ -799,5 +799,53 @@ TEST(SequenceTable, ListsTheFiguresOfBothConsumersAndTheLineCurrents)
     EXPECT_EQ(row_value(opened[2], "Unsymmetriegrad"), "20.00 %");
 }
 
+// A refused consumer: no arrow of a solution that is not the circuit's, the note
+// instead, centred in the area; the table has no figures either.
+TEST(PhasorDiagram, ARefusedSolutionShowsTheNoteInsteadOfArrows)
+{
+    const struct {
+        const char *name;
+        bool refuse_b;
+        std::vector<std::string> note;
+    } cases[] = {
+        {"A", false, {"Keine Ergebnisse:", "Verbraucher A zurückgewiesen (Z_1A zu niederohmig)"}},
+        {"A and B",
+         true,
+         {"Keine Ergebnisse:", "Verbraucher A zurückgewiesen (Z_1A zu niederohmig)",
+          "Verbraucher B zurückgewiesen (Z_23B zu niederohmig)"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Circuit circuit = start_up();
+        circuit[ConsumerId::A].star_Z[0] = {0.0002L, 0};
+        circuit[ConsumerId::B].star = false;
+        if (c.refuse_b)
+            circuit[ConsumerId::B].delta_Z[1] = {0, 0};
+        const Solution solution = solve(circuit, solve(start_up(), empty_solution()));
+        EXPECT_EQ(refusal_note(solution), c.note);
+
+        const PhasorOptions options{.width = 640, .height = 480};
+        RecordingCanvas canvas;
+        EXPECT_TRUE(paint_phasor_diagram(circuit, solution, options, canvas).empty());
+        const std::vector<Text> texts = texts_of(canvas.ops());
+        ASSERT_EQ(texts.size(), c.note.size());
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(texts[i].text, c.note[i]);
+            const int width = svg_text_width("Arial", texts[i].text);
+            EXPECT_NEAR(texts[i].x + width / 2, options.width / 2, 1) << texts[i].text;
+            EXPECT_GT(texts[i].y, options.height / 3);
+            EXPECT_LT(texts[i].y, options.height * 2 / 3);
+        }
+        EXPECT_TRUE(shapes_of(canvas.ops(), Kind::line).empty());
+
+        const std::vector<SequenceTableGroup> table = sequence_table(solution);
+        ASSERT_EQ(table.size(), 1U);
+        EXPECT_EQ(table[0].title, "Keine Ergebnisse");
+        EXPECT_EQ(row_value(table[0], "Verbraucher A"), "zurückgewiesen (Z_1A zu niederohmig)");
+        EXPECT_EQ(row_value(table[0], "Verbraucher B"),
+                  c.refuse_b ? "zurückgewiesen (Z_23B zu niederohmig)" : "(none)");
+    }
+}
+
 } // namespace
 } // namespace kallistor::testing

@@ -6,6 +6,7 @@
 #include "canvas_queries.h"
 #include "entry/source_presets.h"
 #include "painting/recording_canvas.h"
+#include "painting/svg_canvas.h"
 #include "results/solution.h"
 
 #include <gtest/gtest.h>
@@ -283,6 +284,157 @@ TEST(PaintRecalculation, PaintsDiagramInputsNodeTagsAndResultsInThisOrder)
              it != texts.end(); ++it)
             EXPECT_EQ(it->brush_style, BrushStyle::clear) << it->text;
     }
+}
+
+// A consumer refused by the plausibility check: the report keeps the diagram, the
+// cells and the echo of what was entered, and says in the refused consumer's column
+// which impedance was refused; no block of results, no number of a solution.
+struct RefusedCase {
+    const char *name;
+    bool polar;
+    bool a_star;
+    bool b_star;
+    bool refuse_a;
+    bool refuse_b;
+    std::vector<Text> alerts; // in painting order
+};
+
+void PrintTo(const RefusedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// Refused values: A star Z_2A = 0.0003 - j 0.0004 (0.0005 ohm), A delta Z_12A = 0,
+// B star Z_3B = j 0.0002, B delta Z_31B = 0.0001 ohm.
+Circuit refused_circuit(const RefusedCase &c)
+{
+    Circuit circuit = start_up();
+    circuit.display_polar = c.polar;
+    Consumer &a = circuit[ConsumerId::A];
+    Consumer &b = circuit[ConsumerId::B];
+    a.star = c.a_star;
+    b.star = c.b_star;
+    if (c.refuse_a) {
+        if (c.a_star)
+            a.star_Z[1] = {0.0003L, -0.0004L};
+        else
+            a.delta_Z[0] = {0, 0};
+    }
+    if (c.refuse_b) {
+        if (c.b_star)
+            b.star_Z[2] = {0, 0.0002L};
+        else
+            b.delta_Z[2] = {0.0001L, 0};
+    }
+    return circuit;
+}
+
+const char *const no_results = "keine Ergebnisse (Grenze 0.001 Ohm)";
+
+class RefusedReport : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedReport, EchoesTheInputsAndAlertsOnRedInsteadOfAnyResult)
+{
+    const RefusedCase &c = GetParam();
+    const Circuit circuit = refused_circuit(c);
+    const Solution solution = solve(circuit, solve(start_up(), empty_solution()));
+    ASSERT_TRUE(solution.refused());
+    RecordingCanvas painted;
+    paint_recalculation(circuit, solution, painted);
+
+    // Everything painted: the diagram's texts, the echo, the node tags, the alerts.
+    RecordingCanvas diagram;
+    draw_circuit(circuit, diagram);
+    RecordingCanvas tags;
+    draw_node_tags(tags);
+    std::vector<Text> expected = texts_of(diagram.ops());
+    const std::vector<Text> echo = block_texts(make_report(circuit, solution).inputs);
+    for (const std::vector<Text> &part : {echo, texts_of(tags.ops()), c.alerts})
+        expected.insert(expected.end(), part.begin(), part.end());
+    EXPECT_EQ(texts_of(painted.ops()), expected);
+    ASSERT_EQ(echo.size(), 4u * 4u + (circuit.three_wire ? 0u : 1u));
+
+    // The alerts on red, each within row 1 of its 280 px cell in the report font;
+    // all other texts are on the white or clear brush they had.
+    const std::vector<CanvasOp> texts = painted.texts();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const CanvasOp &op = texts[i];
+        const bool alert = i >= texts.size() - c.alerts.size();
+        EXPECT_EQ(on_solid(op, colors::red), alert) << op.text;
+        if (!alert)
+            continue;
+        const int cell_left = op.x1 < 1024 ? 650 : 1024;
+        EXPECT_LE(op.x1 + svg_text_width("courier_new", op.text), cell_left + 280) << op.text;
+        EXPECT_GE(op.y1, report_rows[1]) << op.text;
+        EXPECT_LE(op.y1 + 15, report_rows[2]) << op.text;
+    }
+    EXPECT_EQ(painted.brush_style(), BrushStyle::clear);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Circuits, RefusedReport,
+    ::testing::Values(
+        RefusedCase{"a_star_polar",
+                    true,
+                    true,
+                    true,
+                    true,
+                    false,
+                    {{"Z_2A zu niederohmig: 0.0005 Ohm", 670, 393}, {no_results, 670, 408}}},
+        RefusedCase{"a_delta_rect",
+                    false,
+                    false,
+                    true,
+                    true,
+                    false,
+                    {{"Z_12A zu niederohmig: 0.0000 Ohm", 670, 393}, {no_results, 670, 408}}},
+        RefusedCase{"b_star_rect",
+                    false,
+                    true,
+                    true,
+                    false,
+                    true,
+                    {{"Z_3B zu niederohmig: 0.0002 Ohm", 1044, 393}, {no_results, 1044, 408}}},
+        RefusedCase{"b_delta_polar",
+                    true,
+                    true,
+                    false,
+                    false,
+                    true,
+                    {{"Z_31B zu niederohmig: 0.0001 Ohm", 1044, 393}, {no_results, 1044, 408}}},
+        RefusedCase{"both_a_delta_b_star_polar",
+                    true,
+                    false,
+                    true,
+                    true,
+                    true,
+                    {{"Z_12A zu niederohmig: 0.0000 Ohm", 670, 393},
+                     {no_results, 670, 408},
+                     {"Z_3B zu niederohmig: 0.0002 Ohm", 1044, 393},
+                     {no_results, 1044, 408}}},
+        RefusedCase{"both_a_star_b_delta_rect",
+                    false,
+                    true,
+                    false,
+                    true,
+                    true,
+                    {{"Z_2A zu niederohmig: 0.0005 Ohm", 670, 393},
+                     {no_results, 670, 408},
+                     {"Z_31B zu niederohmig: 0.0001 Ohm", 1044, 393},
+                     {no_results, 1044, 408}}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The echo shows what was typed, the refused impedance included, in the display form.
+TEST(RefusedReport, EchoesTheRefusedImpedance)
+{
+    const RefusedCase polar{"", true, true, true, true, false, {}};
+    const Circuit circuit = refused_circuit(polar);
+    const Report report = report_of(circuit);
+    EXPECT_EQ(report.inputs[2].lines[2].text, "Z_2A =    0.0005 · exp(-j  53.13° )");
+    RefusedCase rect = polar;
+    rect.polar = false;
+    EXPECT_EQ(report_of(refused_circuit(rect)).inputs[2].lines[2].text,
+              "Z_2A =    0.0003 - j    0.0004");
 }
 
 } // namespace

@@ -28,7 +28,8 @@ std::vector<ReportCase> text_cases()
     std::vector<ReportCase> cases = test::report_cases();
     // {"consumer_a": {"impedances": [[0, 0], [220, -80], [470, 0]]}, "consumer_b":
     // {"structure": "delta", "impedances": [[0.0001, 0], [50, 0], [270, -270]]}}:
-    // a message for each consumer (kallistor-calc --allow-refused).
+    // a message for each consumer (kallistor-calc --allow-refused), the inputs as
+    // entered and the refusal lines, no results.
     cases.push_back({"implausible_a_star_b_delta_polar", [](Circuit &c) {
                          c[ConsumerId::A].star_Z = {{{0, 0}, {220, -80}, {470, 0}}};
                          c[ConsumerId::B].star = false;
@@ -42,8 +43,8 @@ class ReportText : public ::testing::TestWithParam<ReportCase> {};
 TEST_P(ReportText, IsWhatTheCalculatorPrints)
 {
     const ReportCase &c = GetParam();
-    // The calculator starts as the window does: sources set up, recalculated once. A
-    // consumer the plausibility check refuses keeps the admittances of that solution.
+    // The calculator starts as the window does: sources set up, recalculated once, so
+    // that a refusal is new to it.
     Calculator start_up;
     start_up.set_up_sources();
     start_up.recalculate(nullptr);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace kallistor {
 namespace {
@@ -194,6 +195,107 @@ TEST(CalculatorRecalculate, RefusedConsumerKeepsItsAdmittancesUntilItIsPlausible
     EXPECT_TRUE(calculator.recalculate(&canvas).messages.empty());
     EXPECT_NEAR(static_cast<double>(calculator.solution().admittances.consumers[0].star[1].re),
                 0.002, 1e-15);
+}
+
+// The alert lines painted in consumer A's column, row 1, on red; empty when none.
+std::vector<std::string> alerts_of_a(const RecordingCanvas &canvas)
+{
+    std::vector<std::string> alerts;
+    for (const CanvasOp &op : canvas.texts())
+        if (op.x1 == 670 && op.y1 >= 388 && op.brush_style == BrushStyle::solid &&
+            op.brush_color == colors::red)
+            alerts.push_back(op.text);
+    return alerts;
+}
+
+const std::vector<std::string> no_potentials_header{
+    "  POTENTIALE AN DEN NUMMERIERTEN KNOTEN GEGENÜBER DEM (BEZUGS-)PUNKT  N  (KNOTEN 0)",
+    std::string(88, '='),
+};
+
+// The message box comes with the recalculation that refuses the impedances; the
+// alert and the table's notice stay as long as the refusal does, and another refused
+// value is told anew. A plausible value brings every result back.
+TEST(CalculatorRecalculate, ARefusalIsToldOnceAndShownWhileItStands)
+{
+    Calculator calculator = started();
+    calculator.set_show_potentials(true);
+    RecordingCanvas canvas;
+    calculator.recalculate(&canvas);
+
+    enter_branch_2_of_a(calculator, "0,0005");
+    std::vector<NodePotentialLines> tables;
+    for (const std::size_t told : {1u, 0u, 0u}) {
+        SCOPED_TRACE(told);
+        canvas.clear();
+        const RecalculationResult result = calculator.recalculate(&canvas);
+        EXPECT_EQ(result.messages.size(), told);
+        EXPECT_EQ(alerts_of_a(canvas), (std::vector<std::string>{
+                                           "Z_2A zu niederohmig: 0.0005 Ohm",
+                                           "keine Ergebnisse (Grenze 0.001 Ohm)",
+                                       }));
+        EXPECT_EQ(test::text_at(canvas, 670, 343), "Z_2A =    0.0005 · exp(+j   0.00° )");
+        EXPECT_FALSE(test::has_text(canvas, "Verbraucher A: Ströme in AMPERE :"));
+        EXPECT_FALSE(test::has_text(canvas, "Generator-Ströme in AMPERE :"));
+        ASSERT_TRUE(result.table_lines.has_value());
+        NodePotentialLines expected = no_potentials_header;
+        expected.emplace_back("Keine Knotenpotentiale: Verbraucher A zurückgewiesen, Z_2A zu "
+                              "niederohmig: 0.0005 Ohm");
+        EXPECT_EQ(*result.table_lines, expected);
+        ASSERT_TRUE(calculator.solution()[ConsumerId::A].refusal.has_value());
+        EXPECT_FALSE(calculator.solution()[ConsumerId::B].refusal.has_value());
+    }
+
+    // Other impedances refused: a new refusal, told again; also unpainted.
+    enter_branch_2_of_a(calculator, "0,0002");
+    const RecalculationResult other = calculator.recalculate(nullptr);
+    ASSERT_EQ(other.messages.size(), 1u);
+    EXPECT_EQ(other.messages[0].branch, "Z_2A");
+    EXPECT_NE(other.messages[0].text.find("   0.0002 Ohm."), std::string::npos);
+    EXPECT_TRUE(calculator.recalculate(nullptr).messages.empty());
+
+    enter_branch_2_of_a(calculator, "500");
+    canvas.clear();
+    const RecalculationResult accepted = calculator.recalculate(&canvas);
+    EXPECT_TRUE(accepted.messages.empty());
+    EXPECT_FALSE(calculator.solution().refused());
+    EXPECT_TRUE(alerts_of_a(canvas).empty());
+    EXPECT_EQ(test::text_at(canvas, 670, 393), "Verbraucher A: Ströme in AMPERE :");
+    // The whole report and table of the accepted circuit, as if never refused.
+    RecordingCanvas fresh;
+    Calculator never_refused(calculator.circuit());
+    never_refused.set_show_potentials(true);
+    const RecalculationResult expected = never_refused.recalculate(&fresh);
+    EXPECT_EQ(describe(canvas.ops()), describe(fresh.ops()));
+    ASSERT_TRUE(accepted.table_lines.has_value());
+    EXPECT_EQ(*accepted.table_lines, *expected.table_lines);
+    EXPECT_EQ(accepted.table_lines->size(), 13u);
+
+    // Refused again after being accepted: told again.
+    enter_branch_2_of_a(calculator, "0,0005");
+    EXPECT_EQ(calculator.recalculate(nullptr).messages.size(), 1u);
+}
+
+// A fresh calculator (the headless one, or a circuit file just read) tells a refusal
+// at its first recalculation; both consumers' refusals stand in the solution.
+TEST(CalculatorRecalculate, AFreshCalculatorTellsBothRefusalsAtOnce)
+{
+    Circuit circuit = test::start_up();
+    circuit[ConsumerId::A].star_Z[0] = {0, 0};
+    circuit[ConsumerId::B].star_Z[1] = {0.0009L, 0};
+    Calculator calculator(circuit);
+    calculator.set_show_potentials(true);
+    const RecalculationResult result = calculator.recalculate(nullptr);
+    ASSERT_EQ(result.messages.size(), 2u);
+    EXPECT_EQ(calculator.solution()[ConsumerId::A].refusal->message.text, result.messages[0].text);
+    EXPECT_EQ(calculator.solution()[ConsumerId::B].refusal->message.text, result.messages[1].text);
+    ASSERT_TRUE(result.table_lines.has_value());
+    NodePotentialLines expected = no_potentials_header;
+    expected.emplace_back(
+        "Keine Knotenpotentiale: Verbraucher A zurückgewiesen, Z_1A zu niederohmig: 0.0000 Ohm");
+    expected.emplace_back(
+        "Keine Knotenpotentiale: Verbraucher B zurückgewiesen, Z_2B zu niederohmig: 0.0009 Ohm");
+    EXPECT_EQ(*result.table_lines, expected);
 }
 
 TEST(CalculatorRecalculate, ConsumerAMessageComesBeforeConsumerB)

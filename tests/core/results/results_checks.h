@@ -105,6 +105,12 @@ inline void expect_same_solution(const Solution &a, const Solution &b)
         expect_same(ca.S_total, cb.S_total, name + ".S_total");
         expect_same(ca.U_SP, cb.U_SP, name + ".U_SP");
         expect_same(ca.unbalance, cb.unbalance, name + ".unbalance");
+        ASSERT_EQ(ca.refusal.has_value(), cb.refusal.has_value()) << name << ".refusal";
+        if (ca.refusal) {
+            EXPECT_EQ(ca.refusal->message.text, cb.refusal->message.text) << name;
+            EXPECT_EQ(ca.refusal->star, cb.refusal->star) << name;
+            expect_same(ca.refusal->Z, cb.refusal->Z, name + ".refusal.Z");
+        }
     }
     expect_same(std::array{a.I_1, a.I_2, a.I_3, a.I_N}, std::array{b.I_1, b.I_2, b.I_3, b.I_N},
                 "I");

@@ -296,11 +296,16 @@ TEST(SolveAndPaint, SolvingIsRepeatableAndPaintingChangesNothing)
         EXPECT_EQ(test::describe(second_canvas.ops()), test::describe(first_canvas.ops()));
 
         // Painting the same solution again paints the same, and solving once more
-        // from its own result changes no value.
+        // from its own result changes no value; only a refusal's message, told
+        // the first time, is not told again.
         RecordingCanvas repaint;
         paint_recalculation(circuit, first, repaint);
         EXPECT_EQ(test::describe(repaint.ops()), test::describe(first_canvas.ops()));
-        test::expect_same_solution(solve(circuit, first), first);
+        Solution again = solve(circuit, first);
+        EXPECT_TRUE(again.messages.empty());
+        EXPECT_EQ(first.messages.size(), round % 4 == 1 || round % 4 == 2 ? 1U : 0U);
+        again.messages = first.messages;
+        test::expect_same_solution(again, first);
     }
 }
 
