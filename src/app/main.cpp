@@ -76,7 +76,9 @@ int main(int argc, char *argv[])
         parser.showHelp(2);
 
     kallistor::set_up_toolkit();
-    auto form = std::make_unique<kallistor::TForm1>();
+    // A file given replaces the start-up circuit that the start-up message describes.
+    const bool opening = !parser.positionalArguments().isEmpty();
+    auto form = std::make_unique<kallistor::TForm1>(nullptr, !opening);
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(), form->size());
     kallistor::MainWindow window(std::move(form), available.size());
@@ -86,7 +88,7 @@ int main(int argc, char *argv[])
         window.showMaximized();
     else
         window.show();
-    if (!parser.positionalArguments().isEmpty())
-        window.open_file(parser.positionalArguments().front());
+    if (opening && !window.open_file(parser.positionalArguments().front()))
+        kallistor::TForm1::greet();
     return QApplication::exec();
 }

@@ -1,6 +1,7 @@
 #include "toolkit/dialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -48,13 +49,28 @@ SaveChoice ask_save_changes(QWidget *parent, const QString &document)
 }
 
 QString choose_file(QWidget *parent, FileDialogKind kind, const QString &caption,
-                    const QString &suggested, const QString &filter)
+                    const QString &suggested, const QString &filter,
+                    const QString &default_suffix)
 {
-    if (hooks().choose_file)
-        return hooks().choose_file(kind, suggested, filter);
+    if (hooks().choose_file) {
+        QString path = hooks().choose_file(kind, suggested, filter);
+        if (kind == FileDialogKind::save && !path.isEmpty() && !default_suffix.isEmpty() &&
+            QFileInfo(path).suffix().isEmpty())
+            path += QLatin1Char('.') + default_suffix;
+        return path;
+    }
     if (kind == FileDialogKind::open)
         return QFileDialog::getOpenFileName(parent, caption, suggested, filter);
-    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+    // The dialog adds the suffix itself before its question about replacing a file;
+    // adding it afterwards would replace x.json unasked when the user typed x.
+    QFileDialog dialog(parent, caption, suggested, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(default_suffix);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.front();
 }
 
 } // namespace kallistor

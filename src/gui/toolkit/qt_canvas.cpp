@@ -65,6 +65,49 @@ const QImage &QtCanvas::image() const
     return image_;
 }
 
+// 32-bit pixels fill their rows exactly (rows are 32-bit aligned), so the image is
+// one run of pixels from the first row to the last.
+CanvasSnapshot QtCanvas::snapshot() const
+{
+    const QImage &picture = image();
+    CanvasSnapshot s{picture.size(), picture.devicePixelRatio(), {}, pen_color(),
+                     pen_width(),    brush_color(),              brush_style(), font_name()};
+    const auto *pixels = reinterpret_cast<const QRgb *>(picture.constBits());
+    const qsizetype count = picture.sizeInBytes() / qsizetype(sizeof(QRgb));
+    for (qsizetype k = 0; k < count; ++k) {
+        if (!s.runs.empty() && s.runs.back().second == pixels[k])
+            ++s.runs.back().first;
+        else
+            s.runs.emplace_back(1, pixels[k]);
+    }
+    return s;
+}
+
+void QtCanvas::restore(const CanvasSnapshot &snapshot)
+{
+    painter_.reset();
+    if (image_.size() != snapshot.size) {
+        image_ = QImage(snapshot.size, QImage::Format_RGB32);
+        image_.setDevicePixelRatio(snapshot.device_pixel_ratio);
+        image_.fill(Qt::white);
+    }
+    auto *pixels = reinterpret_cast<QRgb *>(image_.bits());
+    const qsizetype count = image_.sizeInBytes() / qsizetype(sizeof(QRgb));
+    qsizetype at = 0;
+    for (const auto &[length, colour] : snapshot.runs) {
+        const qsizetype n = std::min<qsizetype>(length, count - at);
+        std::fill_n(pixels + at, n, colour);
+        at += n;
+    }
+    set_pen_color(snapshot.pen_color);
+    set_pen_width(snapshot.pen_width);
+    set_brush_color(snapshot.brush_color);
+    set_brush_style(snapshot.brush_style);
+    set_font_name(snapshot.font_name);
+    if (on_change)
+        on_change(QRect(QPoint(0, 0), image_.deviceIndependentSize().toSize()));
+}
+
 const QtCanvas::FontCache &QtCanvas::current_font()
 {
     if (!font_cache_ || font_cache_->name != font_name()) {

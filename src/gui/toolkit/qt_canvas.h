@@ -15,8 +15,26 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace kallistor {
+
+// What a window canvas shows and the drawing state it paints on with, as a value
+// small enough to keep many of: the image as runs of equal pixels (a window picture
+// is mostly plain areas and short runs of text), a few ten kilobytes instead of
+// megabytes.
+struct CanvasSnapshot {
+    QSize size;
+    qreal device_pixel_ratio = 1;
+    std::vector<std::pair<quint32, QRgb>> runs; // length, colour; row after row
+    Color pen_color;
+    int pen_width = 1;
+    Color brush_color;
+    BrushStyle brush_style = BrushStyle::solid;
+    std::string font_name;
+
+    friend bool operator==(const CanvasSnapshot &, const CanvasSnapshot &) = default;
+};
 
 // The window canvas: everything drawn stays in an image of the client area until
 // something paints over it; the window's paint event only shows that image. The
@@ -40,6 +58,9 @@ public:
 
     // The picture so far; ends the painting pass that is open, if any.
     [[nodiscard]] const QImage &image() const;
+    // The picture and drawing state, to be shown again exactly by restore.
+    [[nodiscard]] CanvasSnapshot snapshot() const;
+    void restore(const CanvasSnapshot &snapshot);
     // The colour at client pixel (x, y).
     [[nodiscard]] Color pixel(int x, int y) const;
     // The Qt font a canvas font name stands for ("Arial", "courier_new", ...).

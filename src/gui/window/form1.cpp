@@ -37,8 +37,8 @@ QFont window_font()
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent)
-    : Form(parent), canvas_(window_width, window_height, devicePixelRatioF())
+TForm1::TForm1(QWidget *parent, bool greet)
+    : Form(parent), canvas_(window_width, window_height, devicePixelRatioF()), greet_(greet)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form1"));
@@ -137,9 +137,8 @@ void TForm1::FormCreate()
              area.y() + (area.height() - outer.height()) / 2);
     }
 
-    show_message(MessageKind::information,
-                 "Beim Programmstart sind beide Verbraucher mit je drei reellen Widerständen "
-                 "(Wert 1 kOhm) in Stern-Schaltung vorbelegt");
+    if (greet_)
+        greet();
 
     set_color(radio_group("RG_uampl"), colors::generator);
     set_color(panel("P_ugen"), colors::generator);
@@ -194,6 +193,13 @@ void TForm1::FormCreate()
 
     calculator_.set_display_polar(true);
     recalculate();
+}
+
+void TForm1::greet()
+{
+    show_message(MessageKind::information,
+                 "Beim Programmstart sind beide Verbraucher mit je drei reellen Widerständen "
+                 "(Wert 1 kOhm) in Stern-Schaltung vorbelegt");
 }
 
 void TForm1::keep_focus_on_show()

@@ -34,10 +34,11 @@ class RadioGroup;
 // their names as objectName, a persistent canvas below them for the diagram and the
 // report, and the one Calculator of the program, through which every handler
 // changes the circuit. Creating it runs FormCreate, which shows the start-up
-// message before the window appears.
+// message before the window appears, unless `greet` is false (a file about to be
+// opened replaces the start-up consumers the message speaks of).
 class TForm1 final : public Form {
 public:
-    explicit TForm1(QWidget *parent = nullptr);
+    explicit TForm1(QWidget *parent = nullptr, bool greet = true);
 
     [[nodiscard]] Calculator &calculator() { return calculator_; }
     [[nodiscard]] const Circuit &circuit() const { return calculator_.circuit(); }
@@ -59,6 +60,8 @@ public:
 
     // Window events.
     void FormCreate();
+    // The start-up message: both consumers are three 1 kOhm resistors in star.
+    static void greet();
     void neu_zeichnen();
 
     // The three handlers every edit field shares.
@@ -180,6 +183,7 @@ private:
     // diagram paints over them.
     bool node_tags_shown_ = false;
     bool rendering_client_ = false;
+    bool greet_ = true;
 
     // At least a hundred steps back; a state is a few ten kilobytes.
     UndoHistory<WindowState> history_{200};

@@ -1,6 +1,7 @@
 #include "window/main_window.h"
 
 #include "files/circuit_file.h"
+#include "files/file_io.h"
 #include "painting/report_text.h"
 #include "toolkit/controls.h"
 #include "toolkit/dialogs.h"
@@ -22,6 +23,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QSettings>
 #include <QTimer>
 
@@ -33,6 +35,8 @@ namespace {
 
 constexpr int recent_file_count = 5;
 const QString recent_files_key = QStringLiteral("recent_files");
+const QString main_geometry_key = QStringLiteral("main_window/geometry");
+const QString phasor_geometry_key = QStringLiteral("phasor_window/geometry");
 const QString circuit_filter = QStringLiteral("Kallistor-Schaltungen (*.json);;Alle Dateien (*)");
 
 struct ExportFormat {
@@ -98,6 +102,9 @@ MainWindow::MainWindow(std::unique_ptr<TForm1> form, QSize available, QSettings 
     form_->on_results_changed = [this] { update_phasors(); };
     form_->on_history_changed = [this] { update_undo_actions(); };
     update_undo_actions();
+    const QByteArray saved = settings_->value(main_geometry_key).toByteArray();
+    if (!saved.isEmpty())
+        restoreGeometry(saved);
     qApp->installEventFilter(this);
 }
 
@@ -113,11 +120,30 @@ void MainWindow::show_phasors()
     if (!phasors_) {
         phasors_ = new PhasorWindow(this);
         phasors_->setWindowIcon(windowIcon());
+        const QByteArray saved = settings_->value(phasor_geometry_key).toByteArray();
+        if (saved.isEmpty() || !phasors_->restoreGeometry(saved))
+            place_phasors();
         update_phasors();
     }
     phasors_->show();
     phasors_->raise();
     phasors_->activateWindow();
+}
+
+// Beside the main window where the screen has room, and on the screen whole: the
+// window's frame as the main window's frame is.
+void MainWindow::place_phasors()
+{
+    const QScreen *shown_on = screen();
+    if (!shown_on)
+        return;
+    const QRect inner = geometry();
+    const QRect outer = frameGeometry();
+    const QSize frame(outer.width() - inner.width(), outer.height() - inner.height());
+    const QSize wanted = phasors_->size().expandedTo(phasors_->minimumSizeHint()) + frame;
+    const QRect place = place_beside(outer, wanted, shown_on->availableGeometry());
+    phasors_->resize(place.size() - frame);
+    phasors_->move(place.topLeft());
 }
 
 // The diagram follows the report: the results of each recalculation, nothing once
@@ -269,6 +295,9 @@ void MainWindow::mark_saved()
 // once the event has been handled.
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // The phasor window's place and size are remembered whenever it goes away.
+    if (phasors_ && watched == phasors_ && event->type() == QEvent::Hide)
+        settings_->setValue(phasor_geometry_key, phasors_->saveGeometry());
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
@@ -361,18 +390,18 @@ bool MainWindow::open_file(const QString &path)
         show_error(QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden.\r%2").arg(name, reason));
         return false;
     };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(file.errorString());
-    if (file.size() > static_cast<qint64>(max_circuit_file_bytes))
+    // Only a regular file: a FIFO or a device would hold the window up, or never end.
+    const FileRead read = read_regular_file(QFile::encodeName(path).toStdString(),
+                                            max_circuit_file_bytes);
+    if (read.outcome == FileRead::Outcome::failed)
+        return refuse(from_utf8(read.reason));
+    if (read.outcome == FileRead::Outcome::too_large)
         return refuse(QStringLiteral("Sie ist mit %1 Bytes zu groß für eine Schaltung "
                                      "(höchstens %2 Bytes).")
-                          .arg(file.size())
+                          .arg(read.size)
                           .arg(max_circuit_file_bytes));
-    const QByteArray text = file.read(static_cast<qint64>(max_circuit_file_bytes) + 1);
     try {
-        Calculator loaded = read_circuit(std::string_view(text.constData(), text.size()),
-                                         start_up_calculator());
+        Calculator loaded = read_circuit(read.bytes, start_up_calculator());
         form_->load(std::move(loaded));
     } catch (const CircuitFileError &error) {
         return refuse(from_utf8(error.what()));
@@ -402,13 +431,10 @@ bool MainWindow::save_as()
 {
     if (!commit_typed_field())
         return false;
-    QString path = choose_file(this, FileDialogKind::save, QStringLiteral("Schaltung speichern"),
-                               suggested_path(QStringLiteral("json")), circuit_filter);
-    if (path.isEmpty())
-        return false;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".json");
-    return save_to(path);
+    const QString path =
+        choose_file(this, FileDialogKind::save, QStringLiteral("Schaltung speichern"),
+                    suggested_path(QStringLiteral("json")), circuit_filter, QStringLiteral("json"));
+    return !path.isEmpty() && save_to(path);
 }
 
 bool MainWindow::save_to(const QString &path)
@@ -447,12 +473,11 @@ void MainWindow::export_picture(const QString &format)
         say_no_report_yet();
         return;
     }
-    QString path = choose_file(this, FileDialogKind::save, QStringLiteral("Exportieren"),
-                               suggested_path(suffix), QString::fromUtf8(found->filter));
+    const QString path = choose_file(this, FileDialogKind::save, QStringLiteral("Exportieren"),
+                                     suggested_path(suffix), QString::fromUtf8(found->filter),
+                                     suffix);
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QLatin1Char('.') + suffix;
     QString error;
     bool written = false;
     if (suffix == QLatin1String("pdf"))
@@ -509,10 +534,12 @@ void MainWindow::show_about()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (may_discard_changes())
-        event->accept();
-    else
+    if (!may_discard_changes()) {
         event->ignore();
+        return;
+    }
+    settings_->setValue(main_geometry_key, saveGeometry());
+    event->accept();
 }
 
 } // namespace kallistor

@@ -84,6 +84,7 @@ private:
     void mark_saved();
     void update_phasors();
     void update_undo_actions();
+    void place_phasors();
     [[nodiscard]] QString document_name() const;
     [[nodiscard]] QString suggested_path(const QString &suffix) const;
 

@@ -3,6 +3,8 @@
 #include <QScrollArea>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace kallistor {
 
 std::unique_ptr<QWidget> main_window(std::unique_ptr<TForm1> form, QSize available)
@@ -20,6 +22,19 @@ std::unique_ptr<QWidget> main_window(std::unique_ptr<TForm1> form, QSize availab
     area->setWidget(form.release());
     area->resize(whole.boundedTo(available));
     return area;
+}
+
+QRect place_beside(const QRect &main, QSize wanted, const QRect &available)
+{
+    const QSize size = wanted.boundedTo(available.size());
+    int x = main.right() + 1;
+    if (x + size.width() > available.right() + 1) {
+        x = main.left() - size.width();
+        if (x < available.left())
+            x = available.right() + 1 - size.width();
+    }
+    const int y = std::clamp(main.top(), available.top(), available.bottom() + 1 - size.height());
+    return {QPoint(x, y), size};
 }
 
 } // namespace kallistor

@@ -2,6 +2,7 @@
 
 #include "window/form1.h"
 
+#include <QRect>
 #include <QSize>
 #include <QWidget>
 
@@ -14,5 +15,11 @@ namespace kallistor {
 // area, which owns the form and shows it whole by scrolling, so that no part of the
 // window lies off the screen.
 [[nodiscard]] std::unique_ptr<QWidget> main_window(std::unique_ptr<TForm1> form, QSize available);
+
+// Where a second window of outer size `wanted` goes beside the main window (outer
+// rectangle `main`) on a screen whose area for windows is `available`: right of it
+// where there is room, else left of it, else over it at the screen's right edge;
+// never larger than the area and never beyond its edges.
+[[nodiscard]] QRect place_beside(const QRect &main, QSize wanted, const QRect &available);
 
 } // namespace kallistor

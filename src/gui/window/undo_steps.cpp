@@ -72,7 +72,7 @@ std::string finish_step_name(const QWidget &button)
 bool same_step(const WindowState &a, const WindowState &b)
 {
     if (a.circuit_text != b.circuit_text || a.results_shown != b.results_shown ||
-        a.node_tags_shown != b.node_tags_shown ||
+        a.node_tags_shown != b.node_tags_shown || a.canvas != b.canvas ||
         a.calculator.show_potentials() != b.calculator.show_potentials() ||
         a.controls.size() != b.controls.size())
         return false;
@@ -96,7 +96,8 @@ bool ControlState::same_step_as(const ControlState &other) const
 
 WindowState TForm1::state() const
 {
-    WindowState s{calculator_, {}, results_shown_, node_tags_shown_, write_circuit(calculator_)};
+    WindowState s{calculator_,        {}, results_shown_, node_tags_shown_, canvas_.snapshot(),
+                  write_circuit(calculator_)};
     s.controls.reserve(controls_.size());
     for (const auto &[name, widget] : controls_) {
         ControlState c;
@@ -171,7 +172,7 @@ void TForm1::restore(const WindowState &s)
     }
     results_shown_ = s.results_shown;
     node_tags_shown_ = s.node_tags_shown;
-    paint_picture(canvas_);
+    canvas_.restore(s.canvas);
     restoring_ = false;
     if (on_results_changed)
         on_results_changed();

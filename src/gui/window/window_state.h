@@ -2,6 +2,7 @@
 
 #include "calculator.h"
 #include "painting/canvas.h"
+#include "toolkit/qt_canvas.h"
 
 #include <QRect>
 #include <QString>
@@ -34,13 +35,15 @@ struct ControlState {
 };
 
 // The whole window as one value: the calculator (circuit, entry sessions, last
-// solution), every control, and what the canvas shows. The canvas itself is not
-// kept: it is painted afresh from these.
+// solution), every control, and what the canvas shows. The canvas is kept as its
+// pixels: a report painted over another keeps what the new one leaves unpainted, so
+// it cannot be painted afresh from the circuit alone.
 struct WindowState {
     Calculator calculator;
     std::vector<ControlState> controls; // every named control, in a fixed order
     bool results_shown = false;
     bool node_tags_shown = false;
+    CanvasSnapshot canvas;
     std::string circuit_text; // the circuit file of `calculator`, to compare states
 };
 
