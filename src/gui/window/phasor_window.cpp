@@ -138,6 +138,10 @@ const QString no_results_error =
     QStringLiteral("Es gibt noch kein Zeigerdiagramm: vor der Berechnung müssen beide "
                    "Verbraucher bearbeitet sein.");
 
+const QString refused_error =
+    QStringLiteral("Es gibt kein Zeigerdiagramm: die Plausibilitätsprüfung weist einen "
+                   "Verbraucher zurück.");
+
 } // namespace
 
 std::vector<const DrawnPhasor *> phasors_near(const std::vector<DrawnPhasor> &drawn, QPointF point,
@@ -419,8 +423,13 @@ void PhasorWindow::options_changed()
 
 void PhasorWindow::update_controls()
 {
-    png_button_->setEnabled(has_results());
-    svg_button_->setEnabled(has_results());
+    png_button_->setEnabled(has_diagram());
+    svg_button_->setEnabled(has_diagram());
+}
+
+bool PhasorWindow::has_diagram() const
+{
+    return solution_ && !solution_->refused();
 }
 
 void PhasorWindow::fill_table()
@@ -488,8 +497,8 @@ void PhasorWindow::save_as(const QString &suffix, const QString &filter)
 
 bool PhasorWindow::export_png(const QString &path, QString &error)
 {
-    if (!has_results()) {
-        error = no_results_error;
+    if (!has_diagram()) {
+        error = has_results() ? refused_error : no_results_error;
         return false;
     }
     const PhasorOptions options = view_->options();
@@ -513,8 +522,8 @@ bool PhasorWindow::export_png(const QString &path, QString &error)
 
 bool PhasorWindow::export_svg(const QString &path, QString &error)
 {
-    if (!has_results()) {
-        error = no_results_error;
+    if (!has_diagram()) {
+        error = has_results() ? refused_error : no_results_error;
         return false;
     }
     const PhasorOptions options = view_->options();

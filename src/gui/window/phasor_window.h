@@ -71,11 +71,15 @@ class PhasorWindow final : public QWidget {
 public:
     explicit PhasorWindow(QWidget *parent = nullptr); // a top-level window titled "Zeigerdiagramm"
 
-    // Shows the results of a recalculation; the window keeps its own copies.
+    // Shows the results of a recalculation; the window keeps its own copies. A
+    // refused solution shows as a note in picture and table.
     void show_results(const Circuit &circuit, const Solution &solution);
     // An empty picture with a short hint and an empty table.
     void clear_results();
     [[nodiscard]] bool has_results() const { return circuit_.has_value(); }
+    // Results with arrows to draw and export: not while a consumer stands refused,
+    // when picture and table show a note instead.
+    [[nodiscard]] bool has_diagram() const;
 
     // The arrows of the picture's last paint.
     [[nodiscard]] const std::vector<DrawnPhasor> &drawn() const;

@@ -169,6 +169,47 @@ TEST_F(PhasorWindowTest, ClearingTheResultsEmptiesPictureTableAndExports)
     EXPECT_GT(table().rowCount(), 0);
 }
 
+// A refused consumer: no arrow and no figure, the note in picture and table, nothing
+// to export; accepted again, the diagram is back.
+TEST_F(PhasorWindowTest, ARefusedSolutionShowsTheNoteInsteadOfTheDiagram)
+{
+    show(real_line);
+    ASSERT_FALSE(window.drawn().empty());
+    show(R"({"consumer_a": {"impedances": [[0.0002, 0], [80, 0], [120, -40]]}})");
+    ASSERT_TRUE(calculator->solution().refused());
+    EXPECT_TRUE(window.has_results());
+    EXPECT_TRUE(window.drawn().empty());
+
+    QTableWidget &cells = table();
+    ASSERT_EQ(cells.rowCount(), 2);
+    EXPECT_EQ(cells.item(0, 0)->text(), QStringLiteral("Keine Ergebnisse"));
+    EXPECT_EQ(cells.item(1, 0)->text(), QStringLiteral("Verbraucher A"));
+    EXPECT_EQ(cells.item(1, 1)->text(), QStringLiteral("zurückgewiesen (Z_1A zu niederohmig)"));
+
+    // The note's dark text in the middle third of the picture, nothing else drawn.
+    const QImage picture = window.view().grab().toImage();
+    int dark_in_middle = 0;
+    int dark_elsewhere = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) < 128)
+                ++(y > picture.height() / 3 && y < picture.height() * 2 / 3 ? dark_in_middle
+                                                                            : dark_elsewhere);
+    EXPECT_GT(dark_in_middle, 100);
+    EXPECT_EQ(dark_elsewhere, 0);
+
+    EXPECT_FALSE(window.findChild<QPushButton *>("phasor_png")->isEnabled());
+    EXPECT_FALSE(window.findChild<QPushButton *>("phasor_svg")->isEnabled());
+    QString error;
+    EXPECT_FALSE(window.export_svg(path("refused.svg"), error));
+    EXPECT_TRUE(error.contains(QStringLiteral("zurück"))) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(path("refused.svg")));
+
+    show(real_line);
+    EXPECT_FALSE(window.drawn().empty());
+    EXPECT_TRUE(window.findChild<QPushButton *>("phasor_svg")->isEnabled());
+}
+
 struct SetCase {
     const char *box;
     PhasorSet set;
