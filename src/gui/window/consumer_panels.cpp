@@ -49,6 +49,7 @@ struct ConsumerWindow {
     const char *kind_3_heading_2;
     const char *kind_4_heading_2;
     const char *kind_6_star_heading;
+    const char *hint; // the line below the panel on show while the consumer waits for an entry
 };
 
 const ConsumerWindow consumer_a_window{
@@ -103,6 +104,7 @@ const ConsumerWindow consumer_a_window{
     "          Rs in OHM  und  Ls  in HENRY ",
     "          C  in FARAD",
     "Kennwerte für symmetrischen Stern-Motor eingeben",
+    "L_hint_a",
 };
 
 const ConsumerWindow consumer_b_window{
@@ -157,6 +159,7 @@ const ConsumerWindow consumer_b_window{
     "         Rs in OHM  und  Ls  in HENRY ",
     "             C  in FARAD",
     "Kennwerte für symmmetrischen Stern-Motor eingeben",
+    "L_hint_b",
 };
 
 struct EntryLabelTexts {
@@ -225,6 +228,25 @@ void hide_entry_panels(TForm1 &form, const ConsumerWindow &consumer)
         form.panel(entry.panel).hide();
 }
 
+// A structure switch leaves the consumer not entered and its equivalence panel on
+// show, with nothing running: from then until its entry starts, one line right below
+// the panel on show (the equivalence panel, then the choice panel) says what brings
+// it back. The results area there is empty meanwhile: nothing is calculated while a
+// consumer is not entered. With nothing to say the line stays where it would be,
+// empty, as at start-up (so a fresh window and one after "Neu" look the same).
+void update_hint(TForm1 &form, const ConsumerWindow &consumer)
+{
+    const bool waiting =
+        !form.circuit()[consumer.id].entered && form.sessions()[consumer.id].kind == 0;
+    const Panel &choice = form.panel(consumer.choice_panel);
+    const Panel &above = choice.isHidden() ? form.panel(consumer.equivalence_panel) : choice;
+    constexpr int indent = 7; // px, as the choice panel's controls
+    constexpr int gap = 3;    // px below the panel
+    Label &hint = form.label(consumer.hint);
+    hint.set_text(waiting ? "Eingabeart wählen und Eingabe starten" : "");
+    hint.move(above.x() + indent, above.y() + above.height() + gap);
+}
+
 // Shows the entry panel of the input kind chosen in the consumer's radio group,
 // with its labels for the current structure and the kind's start values.
 void setup_entry(TForm1 &form, const ConsumerWindow &consumer)
@@ -238,6 +260,7 @@ void setup_entry(TForm1 &form, const ConsumerWindow &consumer)
     form.panel(consumer.equivalence_panel).hide();
     for (int k = 1; k <= 6; ++k)
         form.panel(consumer.entry_panels[k - 1].panel).setVisible(k == kind);
+    update_hint(form, consumer);
     form.keep_focus_on_show();
 
     const EntryPanel &entry = consumer.entry_panels[kind - 1];
@@ -333,6 +356,7 @@ void convert(TForm1 &form, const ConsumerWindow &consumer)
 
     const ConversionResult result = form.calculator().convert(consumer.id);
     show_equivalents(form, consumer);
+    update_hint(form, consumer);
     focus_after_conversion(form, consumer);
     if (result.recalculate) {
         form.clear_results();
@@ -344,6 +368,7 @@ void change_consumer(TForm1 &form, const ConsumerWindow &consumer)
 {
     form.panel(consumer.choice_panel).show();
     form.panel(consumer.equivalence_panel).hide();
+    update_hint(form, consumer);
     form.keep_focus_on_show();
     form.clear_results();
 }
@@ -375,6 +400,7 @@ void switch_structure(TForm1 &form, const ConsumerWindow &consumer)
             }
         }
     }
+    update_hint(form, consumer);
     form.clear_results();
 }
 
@@ -511,6 +537,7 @@ void TForm1::show_loaded_consumer(ConsumerId id)
         equivalence.move(equivalence.x(), entry_panel_top);
         panel(consumer.choice_panel).show();
     }
+    update_hint(*this, consumer);
 }
 
 // "N aufgetrennt" opens the neutral between consumer A and consumer B. On four

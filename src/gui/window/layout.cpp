@@ -131,6 +131,10 @@ const std::vector<Row> &layout_rows()
         // Right of the real line's labels U_ZL1 and Z_L2 and between the conductors L1 and
         // L2: the caption takes two lines there.
         button("Button6", window, 431, 23, 168, 35, "Tabelle mit den Knoten- Potentialen anzeigen"),
+        // What to do after a structure switch, below the consumer's panel on show (here
+        // the choice panel); empty until then.
+        label("L_hint_a", window, 657, 326, 0, 14, ""),
+        label("L_hint_b", window, 1031, 326, 0, 14, ""),
         panel("P_pot", window, 283, 186, 735, 270, med_gray, flat),
         label("L_u1", "P_ugen", 8, 6, 131, 14, "U_q1 =                       V_eff"),
         label("L_u2", "P_ugen", 8, 26, 131, 14, "U_q2 =                       V_eff"),

@@ -289,6 +289,7 @@ std::vector<std::string> painted_report(Calculator &calculator)
 std::vector<std::string> texts_of(const std::vector<FieldText> &fields)
 {
     std::vector<std::string> texts;
+    texts.reserve(fields.size());
     for (const FieldText &f : fields)
         texts.emplace_back(f.text);
     return texts;
@@ -315,7 +316,7 @@ void expect_same_impedances(const Consumer &now, const std::array<Complex, 3> &b
 struct KeptCase {
     int kind;
     std::vector<Typed> typed;
-    std::string_view file_values; // the same consumer as a circuit file's input kind
+    std::string_view file_values;        // the same consumer as a circuit file's input kind
     std::vector<std::string_view> texts; // of the kind's fields in tab order
 };
 
@@ -363,9 +364,9 @@ TEST_P(KeptValues, StartingAgainInTheSameKindAndStructureShowsTheConvertedValues
                 calculator.switch_structure(id, false);
             calculator.start_entry(id, c.kind);
             for (const Typed &t : c.typed)
-                ASSERT_EQ(calculator.commit(prefix_of(id) + std::string(t.field_suffix), t.text)
-                              .status,
-                          CommitStatus::stored);
+                ASSERT_EQ(
+                    calculator.commit(prefix_of(id) + std::string(t.field_suffix), t.text).status,
+                    CommitStatus::stored);
             ASSERT_TRUE(calculator.convert(id).recalculate);
             const std::vector<std::string> report = painted_report(calculator);
             const std::array<Complex, 3> Z = calculator.circuit()[id].Z();

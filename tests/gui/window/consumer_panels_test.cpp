@@ -5,6 +5,7 @@
 #include "toolkit/controls.h"
 #include "window/form1.h"
 
+#include <QImage>
 #include <QRadioButton>
 #include <QTest>
 
@@ -311,6 +312,147 @@ INSTANTIATE_TEST_SUITE_P(ConsumerStructureKind, EveryKind, ::testing::ValuesIn(a
                                     (info.param.star ? "Star" : "Delta") + "Kind" +
                                     std::to_string(info.param.kind);
                          });
+
+// The texts of the entry fields of `kind`, in tab order.
+std::vector<std::string> entry_texts(const TForm1 &form, ConsumerId id, int kind)
+{
+    std::vector<std::string> texts;
+    for (const FieldSpec &field : field_table())
+        if (field.consumer == id && field.kind == kind)
+            texts.push_back(form.edit(field.name).text());
+    return texts;
+}
+
+class EveryKindKept : public ConsumerColumn, public ::testing::WithParamInterface<EntryCase> {};
+
+// Per input kind, values that all differ from the kind's start values.
+const std::array<std::vector<Typing>, 6> kept_typing{{
+    {{"1_21", "7e3", Qt::Key_Return, ""}, {"1_32", "-0,25", Qt::Key_Tab, ""}},
+    {{"2_11", "400", Qt::Key_Return, ""}, {"2_12", "30", Qt::Key_Tab, ""}},
+    {{"3_12", "0,1", Qt::Key_Return, ""}},
+    {{"4_1", "1e-9", Qt::Key_Return, ""}},
+    {{"5_1", "7,5", Qt::Key_Return, ""}, {"5_2", "0,85", Qt::Key_Tab, ""}},
+    {{"6_1", "15", Qt::Key_Return, ""}, {"6_3", "0,92", Qt::Key_Tab, ""}},
+}};
+
+// "ändern", start and finish without typing a thing: the fields show what the
+// consumer was converted from, and it stays exactly as it was, report and all.
+TEST_P(EveryKindKept, ChangeStartFinishWithoutTypingKeepsTheConsumer)
+{
+    const EntryCase p = GetParam();
+    const Column &c = column(p.consumer);
+    const char *finish = c.finish[static_cast<std::size_t>(p.kind - 1)];
+
+    start_entry_of(c, p.star, p.kind);
+    for (const Typing &t : kept_typing[static_cast<std::size_t>(p.kind - 1)])
+        type(c.field(t.field), QString::fromUtf8(t.text), t.key);
+    const std::vector<std::string> typed = entry_texts(*form, c.id, p.kind);
+    click_button(finish);
+    const std::array<Complex, 3> Z = consumer(c.id).Z();
+    const QImage picture = form->qt_canvas().image().copy();
+    const std::array<std::string, 2> shown_row_1{text_of(c.field("11")), text_of(c.field("12"))};
+    ASSERT_GT(painted_results(), 100) << "the conversion recalculates";
+
+    click_button(c.change);
+    ASSERT_EQ(painted_results(), 0) << "the change button wipes the results";
+    click_button(c.start);
+    EXPECT_EQ(entry_texts(*form, c.id, p.kind), typed);
+    click_button(finish);
+
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(consumer(c.id).Z()[i].re, Z[i].re) << "branch " << i + 1;
+        EXPECT_EQ(consumer(c.id).Z()[i].im, Z[i].im) << "branch " << i + 1;
+    }
+    EXPECT_EQ(text_of(c.field("11")), shown_row_1[0]);
+    EXPECT_EQ(text_of(c.field("12")), shown_row_1[1]);
+    EXPECT_TRUE(form->qt_canvas().image() == picture) << "the report is painted as before";
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ConsumerStructureKind, EveryKindKept,
+                         ::testing::ValuesIn(all_entry_cases()),
+                         [](const ::testing::TestParamInfo<EntryCase> &info) {
+                             return std::string(info.param.consumer == ConsumerId::A ? "A" : "B") +
+                                    (info.param.star ? "Star" : "Delta") + "Kind" +
+                                    std::to_string(info.param.kind);
+                         });
+
+// The start button pressed again during that entry is still the way back to the
+// start values.
+TEST_F(ConsumerColumn, StartingAgainDuringTheEntryOfAConvertedConsumerWritesTheStartValues)
+{
+    start_entry_of(column_b, false, 3);
+    type("E_b3_11", "250", Qt::Key_Return);
+    click_button("Button7");
+    click_button("B_b_neu");
+    click_button("B_eing_b");
+    EXPECT_EQ(text_of("E_b3_11"), "   250.0000");
+    click_button("B_eing_b");
+    EXPECT_EQ(text_of("E_b3_11"), "  1000.0000");
+    click_button("Button7");
+    EXPECT_EQ(consumer(ConsumerId::B).delta_Z[0].re, 1000);
+}
+
+TEST_F(ConsumerColumn, AfterAStructureSwitchALineBelowThePanelOnShowSaysWhatToDo)
+{
+    const std::string hint = "Eingabeart wählen und Eingabe starten";
+    // The line just below the panel, inside the column, over an empty results area
+    // and clear of every other control, its text painted.
+    const auto expect_hint_below = [&](const Label &label, const Panel &panel) {
+        SCOPED_TRACE(label.objectName().toStdString() + " below " +
+                     panel.objectName().toStdString());
+        settle();
+        ASSERT_TRUE(label.isVisible());
+        EXPECT_EQ(label.text(), hint);
+        const QRect line = label.geometry();
+        EXPECT_GE(line.top(), panel.geometry().bottom() + 1);
+        EXPECT_LE(line.top(), panel.geometry().bottom() + 8);
+        EXPECT_GE(line.left(), panel.x());
+        EXPECT_LE(line.right(), panel.geometry().right());
+        for (const QWidget *other : form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (other != &label && other->isVisible()) {
+                EXPECT_FALSE(other->geometry().intersects(line))
+                    << other->objectName().toStdString();
+            }
+        }
+        int ink = 0;
+        const QImage shown = form->grab(line).toImage();
+        for (int y = 0; y < line.height(); ++y) {
+            for (int x = 0; x < line.width(); ++x) {
+                EXPECT_EQ(form->qt_canvas().pixel(line.x() + x, line.y() + y), colors::white);
+                ink += qGray(shown.pixel(x * shown.width() / line.width(),
+                                         y * shown.height() / line.height())) < 128;
+            }
+        }
+        EXPECT_GT(ink, 20);
+    };
+    for (const Column *c : {&column_a, &column_b}) {
+        const Label &label = form->label(c->id == ConsumerId::A ? "L_hint_a" : "L_hint_b");
+        EXPECT_EQ(label.text(), "") << "nothing to say at start-up";
+
+        pick(c->structure, 1); // never converted: the equivalence panel below the choice's place
+        expect_hint_below(label, form->panel(c->equivalence));
+        click_button(c->change);
+        expect_hint_below(label, form->panel(c->choice_panel));
+        pick(c->choice_group, 1); // choosing a kind is not yet starting
+        expect_hint_below(label, form->panel(c->choice_panel));
+        click_button(c->start);
+        EXPECT_EQ(label.text(), "");
+        click_button(c->finish[1]);
+        EXPECT_EQ(label.text(), "");
+
+        pick(c->structure, 0); // converted before: the equivalence panel in the choice's place
+        expect_hint_below(label, form->panel(c->equivalence));
+        click_button(c->change);
+        expect_hint_below(label, form->panel(c->choice_panel));
+        click_button(c->start);
+        click_button(c->finish[1]);
+        EXPECT_EQ(label.text(), "");
+        click_button(c->change); // entered: choosing again needs no hint
+        EXPECT_EQ(label.text(), "");
+    }
+    EXPECT_TRUE(recorder.messages.empty());
+}
 
 TEST_F(ConsumerColumn, EntryLabelsCarryTheirOwnBlanksAndSpellingsPerConsumerAndStructure)
 {
