@@ -65,20 +65,48 @@ const QImage &QtCanvas::image() const
     return image_;
 }
 
-// 32-bit pixels fill their rows exactly (rows are 32-bit aligned), so the image is
-// one run of pixels from the first row to the last.
-CanvasSnapshot QtCanvas::snapshot() const
+bool operator==(const CanvasSnapshot &a, const CanvasSnapshot &b)
+{
+    const auto same_row = [](const auto &x, const auto &y) { return x == y || *x == *y; };
+    return a.size == b.size && a.device_pixel_ratio == b.device_pixel_ratio &&
+           std::ranges::equal(a.rows, b.rows, same_row) && a.pen_color == b.pen_color &&
+           a.pen_width == b.pen_width && a.brush_color == b.brush_color &&
+           a.brush_style == b.brush_style && a.font_name == b.font_name;
+}
+
+std::size_t CanvasSnapshot::own_bytes(const CanvasSnapshot *other) const
+{
+    std::size_t bytes = 0;
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        if (other && y < other->rows.size() && other->rows[y] == rows[y])
+            continue;
+        bytes += sizeof(Row) + rows[y]->size() * sizeof(Row::value_type);
+    }
+    return bytes;
+}
+
+CanvasSnapshot QtCanvas::snapshot(const CanvasSnapshot *earlier) const
 {
     const QImage &picture = image();
     CanvasSnapshot s{picture.size(), picture.devicePixelRatio(), {}, pen_color(),
                      pen_width(),    brush_color(),              brush_style(), font_name()};
-    const auto *pixels = reinterpret_cast<const QRgb *>(picture.constBits());
-    const qsizetype count = picture.sizeInBytes() / qsizetype(sizeof(QRgb));
-    for (qsizetype k = 0; k < count; ++k) {
-        if (!s.runs.empty() && s.runs.back().second == pixels[k])
-            ++s.runs.back().first;
+    const bool comparable = earlier && earlier->size == picture.size();
+    s.rows.reserve(static_cast<std::size_t>(picture.height()));
+    CanvasSnapshot::Row row;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto *pixels = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        row.clear();
+        for (int x = 0; x < picture.width(); ++x) {
+            if (!row.empty() && row.back().second == pixels[x])
+                ++row.back().first;
+            else
+                row.emplace_back(1, pixels[x]);
+        }
+        const auto at = static_cast<std::size_t>(y);
+        if (comparable && *earlier->rows[at] == row)
+            s.rows.push_back(earlier->rows[at]);
         else
-            s.runs.emplace_back(1, pixels[k]);
+            s.rows.push_back(std::make_shared<const CanvasSnapshot::Row>(row));
     }
     return s;
 }
@@ -91,13 +119,15 @@ void QtCanvas::restore(const CanvasSnapshot &snapshot)
         image_.setDevicePixelRatio(snapshot.device_pixel_ratio);
         image_.fill(Qt::white);
     }
-    auto *pixels = reinterpret_cast<QRgb *>(image_.bits());
-    const qsizetype count = image_.sizeInBytes() / qsizetype(sizeof(QRgb));
-    qsizetype at = 0;
-    for (const auto &[length, colour] : snapshot.runs) {
-        const qsizetype n = std::min<qsizetype>(length, count - at);
-        std::fill_n(pixels + at, n, colour);
-        at += n;
+    const int height = std::min(image_.height(), static_cast<int>(snapshot.rows.size()));
+    for (int y = 0; y < height; ++y) {
+        auto *pixels = reinterpret_cast<QRgb *>(image_.scanLine(y));
+        int x = 0;
+        for (const auto &[length, colour] : *snapshot.rows[static_cast<std::size_t>(y)]) {
+            const int n = std::min(static_cast<int>(length), image_.width() - x);
+            std::fill_n(pixels + x, n, colour);
+            x += n;
+        }
     }
     set_pen_color(snapshot.pen_color);
     set_pen_width(snapshot.pen_width);

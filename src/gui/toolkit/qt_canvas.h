@@ -20,20 +20,24 @@
 namespace kallistor {
 
 // What a window canvas shows and the drawing state it paints on with, as a value
-// small enough to keep many of: the image as runs of equal pixels (a window picture
-// is mostly plain areas and short runs of text), a few ten kilobytes instead of
-// megabytes.
+// small enough to keep many of: each row of the image as runs of equal pixels (a
+// window picture is mostly plain areas and short runs of text), and a row that
+// equals the row of an earlier snapshot shares its runs with it. A step that
+// repaints part of the picture costs only the rows it changed.
 struct CanvasSnapshot {
+    using Row = std::vector<std::pair<quint32, QRgb>>; // length, colour
     QSize size;
     qreal device_pixel_ratio = 1;
-    std::vector<std::pair<quint32, QRgb>> runs; // length, colour; row after row
+    std::vector<std::shared_ptr<const Row>> rows;
     Color pen_color;
     int pen_width = 1;
     Color brush_color;
     BrushStyle brush_style = BrushStyle::solid;
     std::string font_name;
 
-    friend bool operator==(const CanvasSnapshot &, const CanvasSnapshot &) = default;
+    friend bool operator==(const CanvasSnapshot &a, const CanvasSnapshot &b);
+    // Bytes of the rows not shared with `other` (all when null).
+    [[nodiscard]] std::size_t own_bytes(const CanvasSnapshot *other = nullptr) const;
 };
 
 // The window canvas: everything drawn stays in an image of the client area until
@@ -58,8 +62,9 @@ public:
 
     // The picture so far; ends the painting pass that is open, if any.
     [[nodiscard]] const QImage &image() const;
-    // The picture and drawing state, to be shown again exactly by restore.
-    [[nodiscard]] CanvasSnapshot snapshot() const;
+    // The picture and drawing state, to be shown again exactly by restore; rows
+    // equal to those of `earlier` are shared with it.
+    [[nodiscard]] CanvasSnapshot snapshot(const CanvasSnapshot *earlier = nullptr) const;
     void restore(const CanvasSnapshot &snapshot);
     // The colour at client pixel (x, y).
     [[nodiscard]] Color pixel(int x, int y) const;

@@ -185,8 +185,9 @@ private:
     bool rendering_client_ = false;
     bool greet_ = true;
 
-    // At least a hundred steps back; a state is a few ten kilobytes.
-    UndoHistory<WindowState> history_{200};
+    // A hundred steps back. A step keeps what it changed: a few ten kilobytes, up to
+    // some 350 kB when it repaints the whole report.
+    UndoHistory<WindowState> history_{100};
     // The window after the last step, which undo goes back from.
     WindowState current_;
     int action_depth_ = 0;

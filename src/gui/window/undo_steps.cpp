@@ -96,7 +96,12 @@ bool ControlState::same_step_as(const ControlState &other) const
 
 WindowState TForm1::state() const
 {
-    WindowState s{calculator_,        {}, results_shown_, node_tags_shown_, canvas_.snapshot(),
+    // Rows of the canvas the last step did not change are shared with its state.
+    WindowState s{calculator_,
+                  {},
+                  results_shown_,
+                  node_tags_shown_,
+                  canvas_.snapshot(&current_.canvas),
                   write_circuit(calculator_)};
     s.controls.reserve(controls_.size());
     for (const auto &[name, widget] : controls_) {

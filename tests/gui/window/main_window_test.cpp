@@ -8,11 +8,15 @@
 #include "window/form1.h"
 #include "window/main_window.h"
 #include "window/phasor_window.h"
+#include "window/screen_fit.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QMenu>
 #include <QPrinter>
 #include <QProcess>
@@ -514,6 +518,105 @@ TEST_F(WindowFiles, AnUnwritableTargetSaysSoAndKeepsTheOldFile)
     ASSERT_EQ(recorder.messages.size(), 1U);
     EXPECT_EQ(recorder.messages[0].kind, MessageKind::error);
     EXPECT_TRUE(window->file_path().isEmpty());
+}
+
+TEST_F(WindowFiles, SaveAsGivesTheJsonSuffixToANameWithout)
+{
+    answers.file = path("bare");
+    ASSERT_TRUE(window->save_as());
+    EXPECT_EQ(window->file_path(), path("bare.json"));
+    EXPECT_FALSE(QFile::exists(path("bare")));
+}
+
+TEST_F(WindowFiles, BothWindowsComeBackWhereTheyWere)
+{
+    window->move(40, 30);
+    window->show_phasors();
+    PhasorWindow &phasors = *window->phasor_window();
+    phasors.resize(900, 640);
+    phasors.move(300, 200);
+    const QRect phasor_place = phasors.geometry();
+    phasors.close();
+    QCoreApplication::processEvents();
+    answers.save_choice = SaveChoice::discard;
+    const QPoint main_place = window->pos();
+    ASSERT_TRUE(window->close());
+    window.reset();
+
+    window = open_window();
+    EXPECT_EQ(window->pos(), main_place);
+    window->show_phasors();
+    EXPECT_EQ(window->phasor_window()->geometry(), phasor_place);
+}
+
+TEST(PlaceBeside, TheSecondWindowStaysOnTheScreenBesideTheMainOneWhereThereIsRoom)
+{
+    struct Case {
+        const char *what;
+        QRect main;
+        QSize wanted;
+        QRect available;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"room on the right", {0, 0, 1320, 780}, {1200, 780}, {0, 0, 2560, 1440},
+         {1320, 0, 1200, 780}},
+        {"room on the left only", {1300, 100, 1200, 800}, {1000, 700}, {0, 0, 2560, 1440},
+         {300, 100, 1000, 700}},
+        {"no room: over the main window at the right edge", {0, 0, 1280, 700}, {1200, 790},
+         {0, 0, 1280, 720}, {80, 0, 1200, 720}},
+        {"pushed up to stay on the screen", {0, 500, 600, 400}, {600, 500}, {0, 0, 1920, 1080},
+         {600, 500, 600, 500}},
+        {"a panel at the top", {0, 0, 800, 600}, {800, 600}, {0, 30, 1920, 1050},
+         {800, 30, 800, 600}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRect place = place_beside(c.main, c.wanted, c.available);
+        EXPECT_EQ(place, c.expected);
+        EXPECT_TRUE(c.available.contains(place));
+    }
+}
+
+TEST(StartUpMessage, LeftOutWhenAFileReplacesTheStartUpCircuit)
+{
+    test::MessageRecorder recorder;
+    { const TForm1 greeting; }
+    EXPECT_EQ(recorder.messages.size(), 1U);
+    { const TForm1 quiet(nullptr, false); }
+    EXPECT_EQ(recorder.messages.size(), 1U);
+}
+
+// The real save dialog asks about the name that will be written: typed "x" with x.json
+// already there, it asks about x.json before anything is replaced.
+TEST(SaveDialog, AsksAboutTheFileWithItsSuffix)
+{
+    QTemporaryDir folder;
+    const QString existing = folder.filePath("x.json");
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    QString question;
+    test::close_next_dialog([&](QWidget &dialog) {
+        auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("x"));
+        // Escape on the question: keep the old file.
+        test::close_next_dialog([&](QWidget &box) {
+            if (auto *message = qobject_cast<QMessageBox *>(&box))
+                question = message->text();
+        });
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    const QString chosen = choose_file(nullptr, FileDialogKind::save, QStringLiteral("Speichern"),
+                                       folder.filePath("Schaltung.json"),
+                                       QStringLiteral("Kallistor-Schaltungen (*.json)"),
+                                       QStringLiteral("json"));
+    EXPECT_TRUE(chosen.isEmpty());
+    EXPECT_TRUE(question.contains(QStringLiteral("x.json"))) << question.toStdString();
+    EXPECT_EQ(test::read_all(existing), QByteArray("kept"));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <random>
@@ -324,6 +325,39 @@ TEST_F(Undo, TypedTextNotCommittedAndARefusedTextAreNoSteps)
     settle();
     EXPECT_EQ(recorder.messages.size(), 1U);
     EXPECT_EQ(form().history().undo_count(), steps);
+}
+
+// A hundred steps must not cost more than a small part of the memory of a desktop:
+// the canvas is kept as runs of pixels, not as its image of 3.8 MB, and a step keeps
+// only the rows of the picture it changed.
+TEST_F(Undo, AStepKeepsOnlyWhatItChanged)
+{
+    const auto own_bytes = [](const WindowState &state, const WindowState *before) {
+        std::size_t bytes = sizeof(WindowState) + state.canvas.own_bytes(before ? &before->canvas : nullptr) +
+                            state.controls.size() * sizeof(ControlState) + state.circuit_text.size();
+        for (const ControlState &control : state.controls) {
+            bytes += static_cast<std::size_t>(control.text.size()) * 2;
+            for (const QString &line : control.lines)
+                bytes += static_cast<std::size_t>(line.size()) * 2;
+        }
+        return bytes;
+    };
+    const WindowState start = form().state();
+    click("Button6"); // the node table on show
+    const WindowState table = form().state();
+    pick("RG_betr_wink", 1); // every result in other numbers
+    const WindowState rect = form().state();
+    click("CB_l3auf");
+    const WindowState opened = form().state();
+    const std::size_t whole = own_bytes(start, nullptr);
+    std::cout << "[ undo ] a whole window state: " << whole / 1024
+              << " KiB; steps keep: node table " << own_bytes(table, &start) / 1024
+              << " KiB, display mode " << own_bytes(rect, &table) / 1024 << " KiB, L3 opened "
+              << own_bytes(opened, &rect) / 1024 << " KiB\n";
+    EXPECT_LT(whole, 1024U * 1024U);
+    EXPECT_LT(own_bytes(table, &start), whole);
+    EXPECT_TRUE(form().state().canvas == opened.canvas);
+    EXPECT_FALSE(opened.canvas == rect.canvas);
 }
 
 // A random walk through the window's controls: after n steps and n undos the window
