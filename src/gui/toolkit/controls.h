@@ -27,7 +27,9 @@ void set_color(QWidget &widget, Color color);
 
 // A one-line text field. Entering it selects the whole text. Its exit event fires
 // when the focus really moves to another control of the window, never when the
-// window merely loses activation (a modal dialog opening or closing).
+// window merely loses activation (a modal dialog opening or closing). The undo and
+// redo keys take back its typing while it has typing to take back, and otherwise
+// reach the window's own undo and redo.
 class Edit final : public QLineEdit {
 public:
     explicit Edit(QWidget *parent);
@@ -41,6 +43,7 @@ public:
     std::function<void(Edit &, char32_t &key)> on_key_press;
 
 protected:
+    bool event(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

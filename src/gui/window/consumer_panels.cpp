@@ -540,6 +540,12 @@ void TForm1::show_loaded_consumer(ConsumerId id)
     update_hint(*this, consumer);
 }
 
+void TForm1::update_hints()
+{
+    update_hint(*this, consumer_a_window);
+    update_hint(*this, consumer_b_window);
+}
+
 // "N aufgetrennt" opens the neutral between consumer A and consumer B. On four
 // conductors that matters only while B has a star point; on three, the neutral
 // between A and B exists only while both consumers are stars.

@@ -96,6 +96,8 @@ public:
     void set_up_source_fields();
     void set_up_line_fields();
     void update_neutral_box();
+    // The line under each consumer's panels that says what to do next, as its state is.
+    void update_hints();
     // A field refusing its text takes the focus back after the event that moved it
     // away (the request is queued); when that event hid the field, the focus would end
     // in a control not on show, where every key goes unseen. Queued behind that

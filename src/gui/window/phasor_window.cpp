@@ -1,5 +1,7 @@
 #include "window/phasor_window.h"
 
+#include "window/client_export.h"
+
 #include "painting/svg_canvas.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/message.h"
@@ -18,7 +20,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
@@ -117,21 +118,10 @@ bool near(CanvasPoint p, CanvasPoint q)
     return std::abs(p.x - q.x) <= tolerance && std::abs(p.y - q.y) <= tolerance;
 }
 
+// Whole or not at all, as every file the window writes.
 bool save_bytes(const QString &path, const QByteArray &bytes, QString &error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("Die Datei „%1“ kann nicht angelegt werden: %2")
-                    .arg(QFileInfo(path).fileName(), file.errorString());
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        error = QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden: %2")
-                    .arg(QFileInfo(path).fileName(), file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return write_text_file(path, bytes, error);
 }
 
 const QString no_results_error =
@@ -480,13 +470,12 @@ void PhasorWindow::save_svg()
 void PhasorWindow::save_as(const QString &suffix, const QString &filter)
 {
     const QString folder = folder_.isEmpty() ? QDir::homePath() : folder_;
-    QString path =
+    const QString path =
         choose_file(this, FileDialogKind::save, QStringLiteral("Zeigerdiagramm speichern"),
-                    QDir(folder).filePath(QStringLiteral("Zeigerdiagramm.") + suffix), filter);
+                    QDir(folder).filePath(QStringLiteral("Zeigerdiagramm.") + suffix), filter,
+                    suffix);
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QLatin1Char('.') + suffix;
     folder_ = QFileInfo(path).absolutePath();
     QString error;
     const bool written =

@@ -114,6 +114,8 @@ void TForm1::ltg_auf()
         set_color(check_box(opened_check_boxes[i]), red[i] ? colors::red : colors::white);
     clear_results();
     draw_circuit();
+    // Cutting off L1, L2 and L3 counts an unfinished consumer B as entered.
+    update_hints();
     if (circuit().both_entered())
         recalculate();
 }

@@ -4,6 +4,7 @@
 // for a writer.
 
 #include "gui_test_support.h"
+#include "program_window.h"
 
 #include "../../core/files/full_file_system.h"
 #include "files/file_io.h"
@@ -46,18 +47,8 @@ void put(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-class FileFaults : public ::testing::Test {
+class FileFaults : public test::ProgramWindow {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(folder.isValid());
-        settings = std::make_unique<QSettings>(folder.filePath("settings.ini"), QSettings::IniFormat);
-        window = std::make_unique<MainWindow>(std::make_unique<TForm1>(), QSize(1600, 1000),
-                                              settings.get());
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        recorder.messages.clear();
-    }
     void TearDown() override { set_file_system_calls(system_file_calls()); }
 
     void trigger(const char *action)
@@ -122,12 +113,6 @@ protected:
                 << "left behind: " << name.toStdString();
     }
 
-    test::MessageRecorder recorder;
-    test::ModalDialogGuard guard;
-    test::DialogAnswers answers;
-    QTemporaryDir folder;
-    std::unique_ptr<QSettings> settings;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(FileFaults, AFullDiskKeepsTheOldFiles)

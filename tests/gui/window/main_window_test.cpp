@@ -1,4 +1,5 @@
 #include "gui_test_support.h"
+#include "program_window.h"
 
 #include "files/circuit_file.h"
 #include "toolkit/controls.h"
@@ -44,50 +45,8 @@ void write_all(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-// Everything a person sees of the controls: which are on show, their texts, states.
-std::map<std::string, std::string> visible_state(const TForm1 &form)
-{
-    std::map<std::string, std::string> state;
-    for (const QWidget *widget : form.findChildren<QWidget *>()) {
-        if (widget->objectName().isEmpty() || !widget->isVisibleTo(&form))
-            continue;
-        std::string value = widget->isEnabled() ? "on" : "off";
-        if (const auto *edit = qobject_cast<const QLineEdit *>(widget))
-            value += " text=" + edit->text().toStdString();
-        else if (const auto *group = dynamic_cast<const RadioGroup *>(widget))
-            value += " item=" + std::to_string(group->item_index());
-        else if (const auto *box = dynamic_cast<const CheckBox *>(widget))
-            value += box->checked() ? " checked" : " unchecked";
-        else if (const auto *label = dynamic_cast<const Label *>(widget))
-            value += " text=" + label->text();
-        value += " at " + std::to_string(widget->x()) + "," + std::to_string(widget->y());
-        state[widget->objectName().toStdString()] = value;
-    }
-    return state;
-}
-
-class WindowFiles : public ::testing::Test {
+class WindowFiles : public test::ProgramWindow {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(folder.isValid());
-        settings = std::make_unique<QSettings>(folder.filePath("settings.ini"), QSettings::IniFormat);
-        window = open_window();
-    }
-
-    std::unique_ptr<MainWindow> open_window()
-    {
-        auto opened = std::make_unique<MainWindow>(std::make_unique<TForm1>(), QSize(1600, 1000),
-                                                   settings.get());
-        opened->show();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(opened.get()));
-        recorder.messages.clear();
-        return opened;
-    }
-
-    [[nodiscard]] TForm1 &form() const { return window->form(); }
-    [[nodiscard]] QString path(const char *name) const { return folder.filePath(name); }
-
     void click_item(const char *group, int index)
     {
         QTest::mouseClick(&form().radio_group(group).button(index), Qt::LeftButton);
@@ -135,12 +94,6 @@ protected:
         ASSERT_TRUE(recorder.messages.empty()) << recorder.messages.front().text;
     }
 
-    test::MessageRecorder recorder;
-    test::ModalDialogGuard guard;
-    test::DialogAnswers answers;
-    QTemporaryDir folder;
-    std::unique_ptr<QSettings> settings;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(WindowFiles, ASavedCircuitGivesKallistorCalcTheWindowsReport)
@@ -165,13 +118,13 @@ TEST_F(WindowFiles, OpeningAFileShowsWhatTypingItShowsAndSavesItUnchanged)
     answers.file = path("hand.json");
     ASSERT_TRUE(window->save());
     const QImage typed = form().qt_canvas().image().copy();
-    const auto typed_controls = visible_state(form());
+    const auto typed_controls = test::visible_state(form());
 
     const std::unique_ptr<MainWindow> second = open_window();
     ASSERT_TRUE(second->open_file(path("hand.json")));
     EXPECT_TRUE(recorder.messages.empty());
     EXPECT_EQ(second->form().qt_canvas().image(), typed);
-    EXPECT_EQ(visible_state(second->form()), typed_controls);
+    EXPECT_EQ(test::visible_state(second->form()), typed_controls);
     EXPECT_FALSE(second->has_unsaved_changes());
 
     ASSERT_TRUE(second->save_to(path("again.json")));
@@ -339,12 +292,12 @@ TEST_F(WindowFiles, ClosingWithUnsavedChangesCanBeCancelled)
 
 TEST_F(WindowFiles, NeuLooksLikeAFreshStart)
 {
-    const auto fresh = visible_state(form());
+    const auto fresh = test::visible_state(form());
     const QImage fresh_picture = form().qt_canvas().image().copy();
     build_circuit_by_hand();
     answers.save_choice = SaveChoice::discard;
     window->new_circuit();
-    EXPECT_EQ(visible_state(form()), fresh);
+    EXPECT_EQ(test::visible_state(form()), fresh);
     EXPECT_EQ(write_circuit(form().calculator()), write_circuit(start_up_calculator()));
     EXPECT_EQ(form().qt_canvas().image(), fresh_picture);
 }

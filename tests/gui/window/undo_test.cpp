@@ -1,4 +1,5 @@
 #include "gui_test_support.h"
+#include "program_window.h"
 
 #include "files/circuit_file.h"
 #include "toolkit/controls.h"
@@ -59,42 +60,18 @@ TEST(UndoHistory, KeepsOnlyTheNewestStepsUpToItsLimit)
     EXPECT_EQ(history.redo_count(), 100U);
 }
 
-// Everything a person sees of the window: each named control on show with its state,
-// the canvas pixels, the report text, and the circuit the window would save.
+// Everything a person sees of the window: the controls, the canvas pixels, and the
+// circuit the window would save.
 struct Seen {
     std::map<std::string, std::string> controls;
     QImage canvas;
     std::string circuit;
-
-    friend bool operator==(const Seen &, const Seen &) = default;
 };
 
-Seen seen(const TForm1 &form)
+Seen seen(TForm1 &form)
 {
-    Seen s;
-    for (const QWidget *widget : form.findChildren<QWidget *>()) {
-        if (widget->objectName().isEmpty() || !widget->isVisibleTo(&form))
-            continue;
-        std::string value = widget->isEnabled() ? "on" : "off";
-        if (const auto *edit = qobject_cast<const QLineEdit *>(widget))
-            value += " text=" + edit->text().toStdString();
-        else if (const auto *group = dynamic_cast<const RadioGroup *>(widget))
-            value += " item=" + std::to_string(group->item_index());
-        else if (const auto *box = dynamic_cast<const CheckBox *>(widget)) {
-            value.append(box->checked() ? " checked" : " unchecked");
-            value.append(" colour=").append(std::to_string(color_of(*box).g));
-        }
-        else if (const auto *label = dynamic_cast<const Label *>(widget))
-            value += " text=" + label->text();
-        else if (const auto *list = dynamic_cast<const ListBox *>(widget))
-            for (int k = 0; k < list->line_count(); ++k)
-                value.append(1, '\n').append(list->line(k));
-        value += " at " + std::to_string(widget->x()) + "," + std::to_string(widget->y());
-        s.controls[widget->objectName().toStdString()] = value;
-    }
-    s.canvas = form.qt_canvas().image().copy();
-    s.circuit = write_circuit(const_cast<TForm1 &>(form).calculator());
-    return s;
+    return {test::visible_state(form), form.qt_canvas().image().copy(),
+            write_circuit(form.calculator())};
 }
 
 // Names the first control whose state differs, for a readable failure.
@@ -114,21 +91,15 @@ std::string first_difference(const Seen &a, const Seen &b)
     return a.canvas == b.canvas ? "" : "canvas pixels";
 }
 
-class Undo : public ::testing::Test {
+class Undo : public test::ProgramWindow {
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        settings = std::make_unique<QSettings>(folder.filePath("settings.ini"), QSettings::IniFormat);
-        window = std::make_unique<MainWindow>(std::make_unique<TForm1>(), QSize(1600, 1000),
-                                              settings.get());
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        recorder.messages.clear();
-        answers.save_choice = SaveChoice::discard;
+        ProgramWindow::SetUp();
+        answers.save_choice = SaveChoice::discard; // "Neu" and "Öffnen" drop what a test did
     }
 
-    TForm1 &form() { return window->form(); }
+    using ProgramWindow::form;
     QAction &undo_action() { return window->action(QStringLiteral("action_undo")); }
     QAction &redo_action() { return window->action(QStringLiteral("action_redo")); }
 
@@ -164,12 +135,6 @@ public:
         settle();
     }
 
-    QTemporaryDir folder;
-    std::unique_ptr<QSettings> settings;
-    test::MessageRecorder recorder;
-    test::ModalDialogGuard guard;
-    test::DialogAnswers answers; // "Neu" and "Öffnen" discard what the test did
-    std::unique_ptr<MainWindow> window;
 };
 
 struct ActionCase {
@@ -298,7 +263,8 @@ TEST_F(Undo, KeysUndoTheWindowOutsideFieldsAndTheTypingInsideOne)
     press(QKeySequence(Qt::CTRL | Qt::Key_Y));
     EXPECT_EQ(first_difference(end, seen(form())), "");
 
-    // Inside a field Ctrl+Z takes back what was typed there, nothing of the window.
+    // Inside a field Ctrl+Z takes back what was typed there, nothing of the window;
+    // with nothing typed to take back, it takes back the window's last step.
     Edit &field = form().edit("E_zl1re");
     QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(5, 8));
     settle();
@@ -308,6 +274,10 @@ TEST_F(Undo, KeysUndoTheWindowOutsideFieldsAndTheTypingInsideOne)
     settle();
     EXPECT_EQ(field.QLineEdit::text(), shown);
     EXPECT_EQ(form().history().undo_count(), 2U);
+    QTest::keySequence(&field, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    settle();
+    EXPECT_EQ(form().history().undo_count(), 1U);
+    EXPECT_EQ(form().radio_group("RG_ltg_imp").item_index(), 0);
 }
 
 TEST_F(Undo, TypedTextNotCommittedAndARefusedTextAreNoSteps)
