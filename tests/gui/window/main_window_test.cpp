@@ -473,6 +473,49 @@ TEST_F(WindowFiles, AnUnwritableTargetSaysSoAndKeepsTheOldFile)
     EXPECT_TRUE(window->file_path().isEmpty());
 }
 
+// A consumer refused by the plausibility check shows no result anywhere in the window,
+// says so on red in its report block for as long as the refusal stands, and shows its
+// message once, not again at each later recalculation.
+TEST_F(WindowFiles, ARefusedConsumerShowsNoResultAndSaysSoUntilItIsMended)
+{
+    click("B_a_neu");
+    click("B_eing_a");
+    type("E_a1_11", "0.0005");
+    click("B_a_ende");
+    ASSERT_EQ(recorder.messages.size(), 1U);
+    EXPECT_EQ(recorder.messages[0].kind, MessageKind::error);
+    const auto red_in_block_a = [&] {
+        int red = 0;
+        for (int y = 388; y < 473; ++y)
+            for (int x = 650; x < 930; ++x)
+                red += form().qt_canvas().pixel(x, y) == colors::red ? 1 : 0;
+        return red;
+    };
+    const std::string report = window->report_text();
+    EXPECT_NE(report.find("Z_1A zu niederohmig"), std::string::npos) << report;
+    for (const char *result : {"I_1A", "U_Z1A", "S_Z1A", "I_N", "U_SPA", "S_ges"})
+        EXPECT_EQ(report.find(result), std::string::npos) << result;
+    EXPECT_GT(red_in_block_a(), 100);
+
+    // Another display mode recalculates: still refused, no second message.
+    click_item("RG_betr_wink", 1);
+    click("Button6");
+    EXPECT_EQ(recorder.messages.size(), 1U);
+    EXPECT_GT(red_in_block_a(), 100);
+    const ListBox &table = form().list_box("LB_pot");
+    ASSERT_GT(table.line_count(), 2);
+    EXPECT_NE(table.line(2).find("Keine Knotenpotentiale"), std::string::npos) << table.line(2);
+
+    // Mended: full results again, no red line.
+    click("B_a_neu");
+    click("B_eing_a");
+    type("E_a1_11", "500");
+    click("B_a_ende");
+    EXPECT_EQ(recorder.messages.size(), 1U);
+    EXPECT_EQ(red_in_block_a(), 0);
+    EXPECT_NE(window->report_text().find("I_1A"), std::string::npos);
+}
+
 TEST_F(WindowFiles, SaveAsGivesTheJsonSuffixToANameWithout)
 {
     answers.file = path("bare");
