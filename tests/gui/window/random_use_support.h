@@ -8,6 +8,7 @@
 #include "painting/recording_canvas.h"
 #include "results/solution.h"
 
+#include <QImage>
 #include <QString>
 
 #include <array>
@@ -166,6 +167,40 @@ inline std::string drawing_difference(const std::vector<CanvasOp> &painted,
         return "painted " + std::to_string(painted.size()) + " operations, fresh " +
                std::to_string(fresh.size());
     return {};
+}
+
+// Where two texts part: the first line that differs in each.
+inline std::string line_difference(const std::string &before, const std::string &after)
+{
+    std::size_t start = 0;
+    while (start < before.size() && start < after.size() && before[start] == after[start])
+        ++start;
+    start = before.rfind('\n', start == 0 ? 0 : start - 1);
+    start = start == std::string::npos ? 0 : start + 1;
+    const auto line = [start](const std::string &text) {
+        const std::size_t end = text.find('\n', start);
+        return start >= text.size()
+                   ? std::string("(end)")
+                   : text.substr(start, end == std::string::npos ? end : end - start);
+    };
+    return "\n    before: " + line(before) + "\n    after:  " + line(after);
+}
+
+// Where two pictures part: their sizes, or the first differing pixel and how many differ.
+inline std::string pixel_difference(const QImage &before, const QImage &after)
+{
+    if (before.size() != after.size())
+        return "size " + std::to_string(before.width()) + "x" + std::to_string(before.height()) +
+               " became " + std::to_string(after.width()) + "x" + std::to_string(after.height());
+    const QImage a = before.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = after.convertToFormat(QImage::Format_ARGB32);
+    long differing = 0;
+    std::string first;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && differing++ == 0)
+                first = "first at (" + std::to_string(x) + "," + std::to_string(y) + ")";
+    return std::to_string(differing) + " pixels differ, " + first;
 }
 
 // Every stored input that a field can reach lies within that field's bounds.

@@ -4,28 +4,50 @@
 
 #include "calculator.h"
 #include "entry/entry_fields.h"
+#include "files/circuit_file.h"
 #include "painting/recording_canvas.h"
 #include "toolkit/controls.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/message.h"
 #include "window/form1.h"
+#include "window/main_window.h"
+#include "window/phasor_window.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QKeySequence>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bitset>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// The window driven by random user actions. After every action:
+// The program window (menu bar, files, undo, exports, phasor window around the form)
+// driven by random user actions. After every action:
 // - node 0 stays the reference (potential exactly 0);
 // - the focus never rests in a control that is not on show;
 // - a recalculation run with both consumers entered and every stored input inside
@@ -38,7 +60,23 @@
 //   recalculation by a copy of the calculator as it is now, and so does the node
 //   table. The fresh recalculation runs on a new recording canvas: the report must
 //   not depend on what the window drew before, and what the window shows must still
-//   describe the circuit the action left behind.
+//   describe the circuit the action left behind;
+// - the phasor window, while on show, has results exactly while the report is on show;
+// - after a save that had to succeed (a name given, its folder there, no refused
+//   text), the file reads back to the circuit the window holds, the window names that
+//   file and its title has no "*"; a save that could not succeed said why;
+// - after "Neu" or opening that went ahead (no question, or the question answered
+//   with discard or with a save that succeeded) the window holds the start-up circuit
+//   or the circuit the file reads to, nothing is left to undo and the title has no
+//   "*"; opening a file that reads to no circuit said why; "Beenden" closes the
+//   window exactly when it goes ahead;
+// - undo and then redo of the same step (also several in a row) bring back the
+//   circuit and the canvas pixels as they were before the undo;
+// - a menu key pressed outside an edit field reaches its enabled action; an export
+//   that had to succeed wrote its file (the text export exactly the report); copying
+//   puts the report on the clipboard, or says there is none;
+// - a real message box (some actions show their messages in one instead of the
+//   recorder) closes on Return or Escape.
 //
 // KALLISTOR_RANDOM_SEED picks another seed, KALLISTOR_RANDOM_ACTIONS the number of
 // actions. A failure prints the seed and the tail of the action log; the same seed
@@ -105,6 +143,19 @@ std::string name_of(const QWidget *widget)
 
 class RandomUse : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        settings_ = std::make_unique<QSettings>(folder_.filePath(QStringLiteral("settings.ini")),
+                                                QSettings::IniFormat);
+        // A file that is no circuit and a folder where a file name is expected.
+        QFile broken(folder_.filePath(QStringLiteral("kaputt.json")));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("{ \"sources\": nicht json");
+        broken.close();
+        ASSERT_TRUE(QDir(folder_.path()).mkdir(QStringLiteral("ordner.json")));
+    }
+
     // Runs `actions` random actions from `seed`, in episodes that each start a new window.
     void run(std::uint64_t seed, int actions)
     {
@@ -115,7 +166,7 @@ protected:
             open_window();
             const int episode_end = action_ + 50 + static_cast<int>(random.below(550));
             log("--- new window");
-            while (action_ < std::min(actions, episode_end) && !failed_) {
+            while (action_ < std::min(actions, episode_end) && !failed_ && !closed_) {
                 act(random);
                 settle();
                 check_after_action();
@@ -131,9 +182,15 @@ protected:
                   << shapes_.count() << " of 256 circuit shapes), " << plausibility_messages_
                   << " plausibility messages, " << comparisons_ << " report comparisons, "
                   << commits_seen_ << " commits, " << refusals_ << " refusals, " << messages_
-                  << " messages, " << skipped_comparisons_
-                  << " reports left on show during an entry\n";
-        form_.reset();
+                  << " messages (" << real_boxes_ << " in real boxes), " << skipped_comparisons_
+                  << " reports left on show during an entry\n"
+                  << "[ random use ] window: " << menu_keys_ << " menu keys, " << saves_
+                  << " saves read back, " << opens_ << " files opened, " << news_
+                  << " new circuits, " << undos_ << " undos, " << redos_ << " redos ("
+                  << undo_redo_comparisons_ << " compared with the state before the undo), "
+                  << exports_ << " exports, " << phasor_toggles_ << " phasor check box clicks, "
+                  << copies_ << " reports copied, " << quits_ << " windows closed\n";
+        close_window();
     }
 
 private:
@@ -156,7 +213,7 @@ private:
         QCoreApplication::processEvents();
     }
 
-    void log(std::string line)
+    void log(const std::string &line)
     {
         std::string entry = "#";
         entry += std::to_string(action_);
@@ -181,13 +238,23 @@ private:
                       << tail;
     }
 
+    void close_window()
+    {
+        before_undo_.clear();
+        form_ = nullptr;
+        window_.reset();
+    }
+
     void open_window()
     {
-        form_.reset();
+        close_window();
         commits_.clear();
-        form_ = std::make_unique<TForm1>();
-        form_->show();
-        if (!QTest::qWaitForWindowActive(form_.get())) {
+        closed_ = false;
+        window_ = std::make_unique<MainWindow>(std::make_unique<TForm1>(), QSize(1600, 1000),
+                                               settings_.get());
+        form_ = &window_->form();
+        window_->show();
+        if (!QTest::qWaitForWindowActive(window_.get())) {
             fail("the window never became active");
             return;
         }
@@ -196,6 +263,9 @@ private:
         groups_ = form_->findChildren<RadioGroup *>();
         boxes_ = form_->findChildren<CheckBox *>();
         buttons_ = form_->findChildren<Button *>();
+        for (QAction *entry : window_->findChildren<QAction *>())
+            QObject::connect(entry, &QAction::triggered, window_.get(),
+                             [this, name = entry->objectName()] { ++triggered_[name]; });
 
         recorder_.on_message = [this] { on_message(); };
         form_->observation.run_pipeline = [this](Calculator &calculator, Canvas &canvas) {
@@ -267,6 +337,66 @@ private:
         const test::RecordedMessage message = recorder_.messages.back();
         if (recorder_.messages.size() > 1000)
             recorder_.messages.clear();
+        check_message(message);
+        if (real_messages_)
+            show_real_box(message);
+    }
+
+    // Runs `open_modal`, which shows a modal dialog and returns when it is closed,
+    // and answers the dialog by `key` once it has become the active window. Empty
+    // when that closed it, else what went wrong.
+    std::string answer_modal_by_key(Qt::Key key, const std::function<void()> &open_modal)
+    {
+        guard_.reset();
+        bool pressed = false;
+        bool forced = false;
+        int ticks = 0;
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!pressed) {
+                // On a busy machine the dialog takes a few ticks to become active.
+                if (!modal || (!modal->isActiveWindow() && ++ticks < 200))
+                    return;
+                QWidget *focus = modal->focusWidget();
+                QTest::keyClick(focus ? focus : modal, key);
+                pressed = true;
+                ticks = 0;
+                return;
+            }
+            // About a second for the key to close it.
+            if (modal && ++ticks > 100) {
+                forced = true;
+                modal->close();
+            }
+        });
+        answer.start();
+        open_modal();
+        answer.stop();
+        guard_.emplace();
+        if (!pressed)
+            return "no dialog opened";
+        return forced ? "the dialog did not close on the key" : "";
+    }
+
+    // Shows `message` in the real message box, as the program does without the
+    // recorder.
+    void show_real_box(const test::RecordedMessage &message)
+    {
+        ++real_boxes_;
+        const bool by_return = real_key_ == Qt::Key_Return;
+        log(std::string("  the message in a real box, answered by ") +
+            (by_return ? "Return" : "Escape"));
+        const std::string problem = answer_modal_by_key(
+            real_key_, [&message] { show_message_box(message.kind, message.text); });
+        if (!problem.empty())
+            fail("the message box \"" + message.text + "\" answered by " +
+                 (by_return ? "Return" : "Escape") + ": " + problem);
+    }
+
+    void check_message(const test::RecordedMessage &message)
+    {
         const bool refusal =
             message.kind == MessageKind::error && message.text.starts_with("Ihre Eingabe");
         if (!refusal) {
@@ -298,7 +428,7 @@ private:
     {
         if (!widget.isVisible() || !widget.isEnabled())
             return false;
-        const QWidget *hit = form_->childAt(widget.mapTo(form_.get(), at));
+        const QWidget *hit = form_->childAt(widget.mapTo(form_, at));
         return hit && (hit == &widget || widget.isAncestorOf(hit));
     }
 
@@ -472,7 +602,7 @@ private:
     {
         QWidget *focus = QApplication::focusWidget();
         if (!focus)
-            focus = form_.get();
+            focus = form_;
         static constexpr std::array<std::pair<Qt::Key, const char *>, 9> keys{
             {{Qt::Key_Tab, "Tab"},
              {Qt::Key_Backtab, "Shift+Tab"},
@@ -491,22 +621,563 @@ private:
     void act(test::Random &random)
     {
         recalculations_before_ = form_->observation.recalculations;
-        const std::size_t choice = random.below(100);
-        if (choice < 45) {
+        // Now and then the messages of an action appear in real message boxes, answered
+        // by a key as a person would; the recorder takes the rest (real boxes are slow).
+        real_messages_ = random.percent(3);
+        real_key_ = random.percent(50) ? Qt::Key_Return : Qt::Key_Escape;
+        const std::size_t choice = random.below(1000);
+        if (choice < 380) {
             type_into_a_field(random);
-        } else if (choice < 92) {
+        } else if (choice < 780) {
             std::string what;
             if (!click_something(random, what))
                 log("(nothing of that sort to click)");
-        } else {
+        } else if (choice < 850) {
             key_on_focus(random);
+        } else {
+            use_the_window(random, choice - 850);
         }
+        real_messages_ = false;
+    }
+
+    // The menu bar and what it opens: 150 slots.
+    void use_the_window(test::Random &random, std::size_t slot)
+    {
+        if (slot < 30) {
+            const std::size_t n = 1 + random.below(3);
+            for (std::size_t k = 0; k < n && press_undo(random); ++k) {
+            }
+        } else if (slot < 50) {
+            const std::size_t n = 1 + random.below(3);
+            for (std::size_t k = 0; k < n && press_redo(random); ++k) {
+            }
+        } else if (slot < 75) {
+            undo_then_redo(random);
+        } else if (slot < 85) {
+            start_new(random);
+        } else if (slot < 100) {
+            open_chosen_file(random);
+        } else if (slot < 105) {
+            open_recent_file(random);
+        } else if (slot < 117) {
+            save(random, false);
+        } else if (slot < 125) {
+            save(random, true);
+        } else if (slot < 134) {
+            export_report(random);
+        } else if (slot < 142) {
+            use_phasor_window(random);
+        } else if (slot < 147) {
+            copy_report(random);
+        } else if (slot < 149) {
+            quit(random);
+        } else {
+            about();
+        }
+    }
+
+    // Chooses the menu entry `name` as a person would: mostly by its key on the
+    // focus, now and then from the menu. Inside an edit field the keys of undo, redo
+    // and copy belong to the field, so there only the menu reaches the window's action.
+    void choose(test::Random &random, const char *name)
+    {
+        QAction &entry = window_->action(QString::fromLatin1(name));
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || focus->window() != window_.get())
+            focus = window_.get();
+        const std::string_view action_name(name);
+        const bool field_keys = action_name == "action_undo" || action_name == "action_redo" ||
+                                action_name == "action_copy_report";
+        const QList<QKeySequence> keys = entry.shortcuts();
+        if (keys.isEmpty() || (field_keys && qobject_cast<QLineEdit *>(focus)) ||
+            random.percent(15)) {
+            log(std::string("menu ") + name);
+            entry.trigger();
+            return;
+        }
+        const QKeySequence &key =
+            keys[static_cast<qsizetype>(random.below(static_cast<std::size_t>(keys.size())))];
+        const std::string key_name = key.toString().toStdString();
+        log(key_name + " (" + name + ") on " + name_of(focus));
+        ++menu_keys_;
+        const bool enabled = entry.isEnabled();
+        const int before = triggered_[entry.objectName()];
+        QTest::keySequence(focus, key);
+        if (enabled && triggered_[entry.objectName()] == before)
+            fail(key_name + " on " + name_of(focus) + " did not reach " + name);
+    }
+
+    // The circuit file and the canvas pixels before an undo, and the size of the redo
+    // side right after it: the redo that brings the size back redoes that step.
+    struct BeforeUndo {
+        std::string circuit;
+        QImage canvas;
+        std::size_t redo_count = 0;
+    };
+
+    bool press_undo(test::Random &random)
+    {
+        const UndoHistory<WindowState> &history = form_->history();
+        const std::size_t undo_before = history.undo_count();
+        const std::size_t redo_before = history.redo_count();
+        BeforeUndo seen{write_circuit(form_->calculator()), form_->qt_canvas().image(),
+                        redo_before + 1};
+        choose(random, "action_undo");
+        settle();
+        if (history.undo_count() + 1 != undo_before || history.redo_count() != redo_before + 1)
+            return false;
+        ++undos_;
+        before_undo_.push_back(std::move(seen));
+        if (before_undo_.size() > 8)
+            before_undo_.erase(before_undo_.begin());
+        return true;
+    }
+
+    bool press_redo(test::Random &random)
+    {
+        const UndoHistory<WindowState> &history = form_->history();
+        const std::size_t undo_before = history.undo_count();
+        const std::size_t redo_before = history.redo_count();
+        const std::string step = history.redo_name();
+        choose(random, "action_redo");
+        settle();
+        if (history.undo_count() != undo_before + 1 || history.redo_count() + 1 != redo_before) {
+            before_undo_.clear();
+            return false;
+        }
+        ++redos_;
+        if (before_undo_.empty() || before_undo_.back().redo_count != redo_before) {
+            before_undo_.clear();
+            return true;
+        }
+        const BeforeUndo seen = std::move(before_undo_.back());
+        before_undo_.pop_back();
+        ++undo_redo_comparisons_;
+        const std::string circuit = write_circuit(form_->calculator());
+        if (circuit != seen.circuit)
+            fail("undo and redo of \"" + step + "\" left another circuit than before the undo: " +
+                 test::line_difference(seen.circuit, circuit));
+        else if (form_->qt_canvas().image() != seen.canvas)
+            fail("undo and redo of \"" + step +
+                 "\" left other canvas pixels than before the undo: " +
+                 test::pixel_difference(seen.canvas, form_->qt_canvas().image()));
+        return true;
+    }
+
+    void undo_then_redo(test::Random &random)
+    {
+        const std::size_t n = 1 + random.below(4);
+        log(std::to_string(n) + " x undo, then as many redos");
+        std::size_t undone = 0;
+        while (undone < n && press_undo(random))
+            ++undone;
+        for (std::size_t k = 0; k < undone && press_redo(random); ++k) {
+        }
+    }
+
+    // What tells afterwards how the save question and the file dialog of an action went.
+    struct Before {
+        std::size_t asked = 0;   // save questions so far
+        std::size_t dialogs = 0; // file dialogs so far
+        long refusals = 0;
+        long commits = 0;
+        long messages = 0;
+        std::string circuit;
+        QString path; // the file the window names
+    };
+
+    static const char *choice_name(SaveChoice choice)
+    {
+        switch (choice) {
+        case SaveChoice::save:
+            return "save";
+        case SaveChoice::discard:
+            return "discard";
+        case SaveChoice::cancel:
+            return "cancel";
+        }
+        return "?";
+    }
+
+    // A file name from the dialog: a few circuits, one without suffix, one with
+    // umlauts and a blank, a file that is no circuit, a picture, a folder, a name in a
+    // folder that does not exist; now and then the dialog is cancelled.
+    QString circuit_answer(test::Random &random) const
+    {
+        static const std::vector<QString> names{
+            QStringLiteral("a.json"),      QStringLiteral("b.json"),
+            QStringLiteral("Schaltung"),   QStringLiteral("ä ö.json"),
+            QStringLiteral("kaputt.json"), QStringLiteral("bild.png"),
+            QStringLiteral("ordner.json"), QStringLiteral("fehlt/c.json")};
+        if (random.percent(15))
+            return {};
+        return folder_.filePath(random.pick(names));
+    }
+
+    // Sets the answers of this action's save question and file dialog.
+    Before before_action(test::Random &random)
+    {
+        static constexpr std::array<SaveChoice, 3> choices{SaveChoice::save, SaveChoice::discard,
+                                                           SaveChoice::cancel};
+        answers_.save_choice = choices[random.below(choices.size())];
+        answers_.file = circuit_answer(random);
+        log(std::string("  answers ready: ") + choice_name(answers_.save_choice) + ", file " +
+            test::loggable(QFileInfo(answers_.file).fileName()));
+        return {answers_.asked.size(),
+                answers_.kinds.size(),
+                refusals_,
+                commits_seen_,
+                messages_,
+                write_circuit(form_->calculator()),
+                window_->file_path()};
+    }
+
+    [[nodiscard]] bool asked_for(const Before &b, FileDialogKind kind) const
+    {
+        for (std::size_t k = b.dialogs; k < answers_.kinds.size(); ++k)
+            if (answers_.kinds[k] == kind)
+                return true;
+        return false;
+    }
+
+    // Checks a save that an action attempted and returns whether it had to succeed:
+    // a file name given (asked for when `asks_name`), its folder there, no refused
+    // text. The file must then read back to `expected` (when known), and after a save
+    // of its own (`direct`) the window names the file and its title has no "*".
+    bool check_save(const Before &b, bool asks_name, const std::optional<std::string> &expected,
+                    bool direct)
+    {
+        if (refusals_ > b.refusals) {
+            log("  the typed text was refused: nothing saved");
+            return false;
+        }
+        QString target = b.path;
+        if (asks_name) {
+            if (!asked_for(b, FileDialogKind::save)) {
+                fail("saving under a new name asked for no name");
+                return false;
+            }
+            if (answers_.file.isEmpty())
+                return false;
+            target = answers_.file;
+            if (QFileInfo(target).suffix().isEmpty())
+                target += QStringLiteral(".json");
+        }
+        const QFileInfo info(target);
+        if (!info.absoluteDir().exists() || info.isDir()) {
+            if (messages_ == b.messages)
+                fail("the save into " + target.toStdString() +
+                     ", which cannot succeed, said nothing");
+            return false;
+        }
+        ++saves_;
+        const QByteArray bytes = test::read_all(target);
+        try {
+            const std::string read_back = write_circuit(read_circuit(
+                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                start_up_));
+            if (expected && read_back != *expected)
+                fail("the file just saved reads back to another circuit than the window's: " +
+                     test::line_difference(*expected, read_back));
+        } catch (const CircuitFileError &error) {
+            fail(std::string("the file just saved does not read back: ") + error.what());
+        }
+        if (direct) {
+            if (window_->file_path() != info.absoluteFilePath())
+                fail("after saving into " + target.toStdString() + " the window names \"" +
+                     window_->file_path().toStdString() + "\"");
+            expect_clean_title("a save");
+        }
+        return true;
+    }
+
+    // Whether the question about unsaved changes, if it came, let the action go on; a
+    // save chosen there is checked as any save.
+    bool went_on(const Before &b)
+    {
+        if (answers_.asked.size() == b.asked)
+            return true;
+        log(std::string("  asked to save first: ") + choice_name(answers_.save_choice));
+        switch (answers_.save_choice) {
+        case SaveChoice::discard:
+            return true;
+        case SaveChoice::cancel:
+            return false;
+        case SaveChoice::save:
+            break;
+        }
+        // A text committed on the way may have changed the circuit saved.
+        const bool committed = commits_seen_ > b.commits;
+        return check_save(b, b.path.isEmpty(),
+                          committed ? std::nullopt : std::optional<std::string>(b.circuit), false);
+    }
+
+    void expect_clean_title(const std::string &after)
+    {
+        window_->refresh_title();
+        if (window_->isWindowModified())
+            fail("the title has a \"*\" right after " + after);
+    }
+
+    void expect_fresh_start(const std::string &after)
+    {
+        expect_clean_title(after);
+        if (form_->history().can_undo() || form_->history().can_redo())
+            fail("there are steps to undo or redo right after " + after);
+    }
+
+    void save(test::Random &random, bool under_new_name)
+    {
+        const Before b = before_action(random);
+        choose(random, under_new_name ? "action_save_as" : "action_save");
+        settle();
+        const bool saved = check_save(b, under_new_name || b.path.isEmpty(),
+                                      write_circuit(form_->calculator()), true);
+        if (!saved && window_->file_path() != b.path)
+            fail("a save that did not happen changed the file the window names");
+    }
+
+    void start_new(test::Random &random)
+    {
+        const Before b = before_action(random);
+        choose(random, "action_new");
+        settle();
+        if (!went_on(b))
+            return;
+        ++news_;
+        if (write_circuit(form_->calculator()) != start_up_text_)
+            fail("after Neu the window does not hold the start-up circuit");
+        if (!window_->file_path().isEmpty())
+            fail("after Neu the window still names " + window_->file_path().toStdString());
+        expect_fresh_start("Neu");
+    }
+
+    // After opening `path` went ahead: the window shows what the file reads to, or,
+    // for a file that reads to no circuit, said why.
+    void expect_opened(const Before &b, const QString &path)
+    {
+        std::optional<std::string> expected;
+        if (QFileInfo(path).isFile()) {
+            const QByteArray bytes = test::read_all(path);
+            try {
+                expected = write_circuit(read_circuit(
+                    std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                    start_up_));
+            } catch (const CircuitFileError &) {
+            }
+        }
+        if (!expected) {
+            if (messages_ == b.messages)
+                fail("opening " + path.toStdString() + ", which holds no circuit, said nothing");
+            return;
+        }
+        ++opens_;
+        const std::string shown = write_circuit(form_->calculator());
+        if (shown != *expected)
+            fail("the window shows another circuit than " + path.toStdString() +
+                 " reads to: " + test::line_difference(*expected, shown));
+        if (window_->file_path() != QFileInfo(path).absoluteFilePath())
+            fail("after opening " + path.toStdString() + " the window names \"" +
+                 window_->file_path().toStdString() + "\"");
+        expect_fresh_start("opening a file");
+    }
+
+    void open_chosen_file(test::Random &random)
+    {
+        const Before b = before_action(random);
+        choose(random, "action_open");
+        settle();
+        const bool asked = asked_for(b, FileDialogKind::open);
+        if (!went_on(b)) {
+            if (asked)
+                fail("opening went on after the question was cancelled or the save failed");
+            return;
+        }
+        if (!asked) {
+            fail("opening asked for no file");
+            return;
+        }
+        if (!answers_.file.isEmpty())
+            expect_opened(b, answers_.file);
+    }
+
+    void open_recent_file(test::Random &random)
+    {
+        const QStringList recent = window_->recent_files();
+        if (recent.isEmpty()) {
+            log("(no file opened recently)");
+            return;
+        }
+        const auto k =
+            static_cast<qsizetype>(random.below(static_cast<std::size_t>(recent.size())));
+        const Before b = before_action(random);
+        log("menu Zuletzt geöffnet " + std::to_string(k + 1) + ": " +
+            QFileInfo(recent[k]).fileName().toStdString());
+        window_->action(QStringLiteral("action_recent_%1").arg(k + 1)).trigger();
+        settle();
+        if (went_on(b))
+            expect_opened(b, recent[k]);
+    }
+
+    void quit(test::Random &random)
+    {
+        const Before b = before_action(random);
+        choose(random, "action_quit");
+        settle();
+        const bool went = went_on(b);
+        if (window_->isVisible() == went)
+            fail(went ? "Beenden went ahead, but the window stayed"
+                      : "the window closed although Beenden did not go ahead");
+        if (!window_->isVisible()) {
+            ++quits_;
+            closed_ = true;
+            log("  the window closed");
+        }
+    }
+
+    // Exports the report in one of the four formats; an export that can succeed must
+    // have written its file.
+    void export_report(test::Random &random)
+    {
+        static constexpr std::array<const char *, 4> formats{"pdf", "png", "svg", "txt"};
+        const QString format = QString::fromLatin1(formats[random.below(formats.size())]);
+        const bool on_show = form_->results_shown();
+        const std::string report = window_->report_text();
+        const std::vector<QString> names{QStringLiteral("bild"), QStringLiteral("bild.") + format,
+                                         QStringLiteral("a.json"), QStringLiteral("ordner.json"),
+                                         QStringLiteral("fehlt/bild.") + format};
+        answers_.file = random.percent(15) ? QString() : folder_.filePath(random.pick(names));
+        const std::size_t dialogs = answers_.kinds.size();
+        const long messages = messages_;
+        log("menu Exportieren " + format.toStdString() + ", file " +
+            test::loggable(QFileInfo(answers_.file).fileName()));
+        window_->action(QStringLiteral("action_export_") + format).trigger();
+        settle();
+        const bool asked = answers_.kinds.size() > dialogs;
+        if (format == QLatin1String("txt") && !on_show) {
+            if (asked)
+                fail("the text export asked for a file with no report on show");
+            if (messages_ == messages)
+                fail("the text export with no report on show said nothing");
+            return;
+        }
+        if (!asked) {
+            fail("exporting asked for no file");
+            return;
+        }
+        if (answers_.file.isEmpty())
+            return;
+        QString target = answers_.file;
+        if (QFileInfo(target).suffix().isEmpty())
+            target += QLatin1Char('.') + format;
+        const QFileInfo info(target);
+        if (!info.absoluteDir().exists() || info.isDir()) {
+            if (messages_ == messages)
+                fail("the export into " + target.toStdString() +
+                     ", which cannot succeed, said nothing");
+            return;
+        }
+        ++exports_;
+        const QByteArray bytes = test::read_all(target);
+        bool good = false;
+        if (format == QLatin1String("pdf"))
+            good = bytes.startsWith("%PDF-");
+        else if (format == QLatin1String("png"))
+            good = !QImage::fromData(bytes, "PNG").isNull();
+        else if (format == QLatin1String("svg"))
+            good = bytes.contains("<svg");
+        else
+            good = bytes == QByteArray::fromStdString(report);
+        if (!good)
+            fail("the " + format.toStdString() + " export wrote " + std::to_string(bytes.size()) +
+                 " bytes into " + target.toStdString() + " that are not what it exports");
+    }
+
+    // Shows the phasor window, clicks some of its check boxes, sometimes closes it
+    // and goes back to the program window.
+    void use_phasor_window(test::Random &random)
+    {
+        choose(random, "action_phasors");
+        settle();
+        PhasorWindow *phasors = window_->phasor_window();
+        if (!phasors || !phasors->isVisible()) {
+            fail("Zeigerdiagramm showed no window");
+            return;
+        }
+        const std::size_t clicks = random.below(4);
+        for (std::size_t k = 0; k < clicks; ++k) {
+            std::vector<QCheckBox *> boxes;
+            for (QCheckBox *box : phasors->findChildren<QCheckBox *>())
+                if (box->isVisible() && box->isEnabled())
+                    boxes.push_back(box);
+            if (boxes.empty())
+                break;
+            QCheckBox *box = random.pick(boxes);
+            const bool was = box->isChecked();
+            log("  click phasor box " + box->text().toStdString());
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(7, box->height() / 2));
+            settle();
+            ++phasor_toggles_;
+            if (box->isChecked() == was)
+                fail("a click on the phasor box " + box->text().toStdString() + " changed nothing");
+        }
+        if (random.percent(30)) {
+            log("  close the phasor window");
+            phasors->close();
+        }
+        // A person clicks back into the program window.
+        log("  back to the program window");
+        window_->activateWindow();
+        if (!QTest::qWaitForWindowActive(window_.get()))
+            fail("the program window did not become active again");
+    }
+
+    void copy_report(test::Random &random)
+    {
+        const long messages = messages_;
+        const std::string report = window_->report_text();
+        QApplication::clipboard()->setText(QStringLiteral("(vor dem Kopieren)"));
+        choose(random, "action_copy_report");
+        settle();
+        if (report.empty()) {
+            if (messages_ == messages)
+                fail("copying with no report on show said nothing");
+            return;
+        }
+        ++copies_;
+        if (QApplication::clipboard()->text().toStdString() != report)
+            fail("after copying, the clipboard does not hold the report");
+    }
+
+    void about()
+    {
+        const bool by_return = real_key_ == Qt::Key_Return;
+        log(std::string("menu Über Kallistor, answered by ") + (by_return ? "Return" : "Escape"));
+        const std::string problem = answer_modal_by_key(
+            real_key_, [this] { window_->action(QStringLiteral("action_about")).trigger(); });
+        if (!problem.empty())
+            fail("the about box: " + problem);
     }
 
     void check_after_action()
     {
-        if (failed_)
+        if (failed_ || closed_)
             return;
+        // A real dialog closes; on a desktop the window manager then activates the
+        // program window again, which the offscreen platform leaves to the test.
+        if (!window_->isActiveWindow()) {
+            log("  (the program window activated again)");
+            window_->activateWindow();
+            if (!QTest::qWaitForWindowActive(window_.get()))
+                fail("the program window did not become active again");
+        }
+        if (form_->history().redo_count() == 0)
+            before_undo_.clear();
+        if (const PhasorWindow *phasors = window_->phasor_window();
+            phasors && phasors->isVisible() && phasors->has_results() != form_->results_shown())
+            fail(std::string("the phasor window ") +
+                 (phasors->has_results() ? "shows results while the report is wiped"
+                                         : "shows no results while the report is on show"));
         const Solution &solution = form_->solution();
         if (solution.node_potential[0].re != 0 || solution.node_potential[0].im != 0)
             fail("node 0 left the reference potential");
@@ -552,9 +1223,16 @@ private:
         }
     }
 
+    QTemporaryDir folder_;
+    std::unique_ptr<QSettings> settings_;
+    const Calculator start_up_ = start_up_calculator();
+    const std::string start_up_text_ = write_circuit(start_up_);
     test::MessageRecorder recorder_;
-    test::ModalDialogGuard guard_;
-    std::unique_ptr<TForm1> form_;
+    // Put aside while a real dialog is answered by a key.
+    std::optional<test::ModalDialogGuard> guard_{std::in_place};
+    test::DialogAnswers answers_;
+    std::unique_ptr<MainWindow> window_;
+    TForm1 *form_ = nullptr;
     QList<Edit *> edits_;
     QList<RadioGroup *> groups_;
     QList<CheckBox *> boxes_;
@@ -570,7 +1248,25 @@ private:
     std::optional<QString> surely_number_;
     std::optional<std::string> surely_number_field_;
 
+    bool closed_ = false;        // Beenden closed the window: the episode ends
+    bool real_messages_ = false; // this action's messages go to real message boxes
+    Qt::Key real_key_ = Qt::Key_Return;
+    std::map<QString, int> triggered_; // by action name
+    std::vector<BeforeUndo> before_undo_;
+
     int windows_ = 0;
+    long menu_keys_ = 0;
+    long saves_ = 0;
+    long opens_ = 0;
+    long news_ = 0;
+    long undos_ = 0;
+    long redos_ = 0;
+    long undo_redo_comparisons_ = 0;
+    long exports_ = 0;
+    long phasor_toggles_ = 0;
+    long copies_ = 0;
+    long quits_ = 0;
+    long real_boxes_ = 0;
     long recalculations_ = 0;
     long comparisons_ = 0;
     long commits_seen_ = 0;
