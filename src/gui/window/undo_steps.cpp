@@ -132,6 +132,8 @@ WindowState TForm1::state() const
 
 void TForm1::apply_control_state(const ControlState &c)
 {
+    if (!c.widget)
+        return;
     QWidget &widget = *c.widget;
     if (auto *field = dynamic_cast<Edit *>(&widget)) {
         if (field->QLineEdit::text() != c.text)
