@@ -29,18 +29,6 @@ constexpr int timed_out = 124;
 const std::string circuit = R"({"consumer_b": {"impedances": [[100, 0], [1000, 0], [1000, 0]]}})";
 const std::string old_bytes = "the user's old file\n";
 
-void put(const fs::path &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::set<std::string> names_in(const fs::path &dir)
-{
-    std::set<std::string> names;
-    for (const auto &entry : fs::directory_iterator(dir))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 class CalcFiles : public testing::Test {
 protected:

@@ -80,6 +80,14 @@ private:
     DialogHooks previous_;
 };
 
+// Writes `bytes` as the whole file at `path`.
+inline void write_all(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
 // The whole file, or nothing when it cannot be read.
 inline QByteArray read_all(const QString &path)
 {

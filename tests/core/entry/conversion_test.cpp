@@ -350,7 +350,23 @@ void PrintTo(const KeptCase &c, std::ostream *os)
     *os << "kind " << c.kind;
 }
 
-class KeptValues : public testing::TestWithParam<KeptCase> {};
+class KeptValues : public testing::TestWithParam<KeptCase> {
+protected:
+    // A fresh calculator's consumer `id` in `star` or delta, converted from the case's
+    // typed values.
+    static Calculator converted(const KeptCase &c, ConsumerId id, bool star)
+    {
+        Calculator calculator = start_up_calculator();
+        if (!star)
+            calculator.switch_structure(id, false);
+        calculator.start_entry(id, c.kind);
+        for (const Typed &t : c.typed)
+            EXPECT_EQ(calculator.commit(prefix_of(id) + std::string(t.field_suffix), t.text).status,
+                      CommitStatus::stored);
+        EXPECT_TRUE(calculator.convert(id).recalculate);
+        return calculator;
+    }
+};
 
 TEST_P(KeptValues, StartingAgainInTheSameKindAndStructureShowsTheConvertedValues)
 {
@@ -359,15 +375,7 @@ TEST_P(KeptValues, StartingAgainInTheSameKindAndStructureShowsTheConvertedValues
     for (const ConsumerId id : consumer_ids) {
         for (const bool star : {true, false}) {
             SCOPED_TRACE(std::string(1, facts_of(id).letter) + (star ? " star" : " delta"));
-            Calculator calculator = start_up_calculator();
-            if (!star)
-                calculator.switch_structure(id, false);
-            calculator.start_entry(id, c.kind);
-            for (const Typed &t : c.typed)
-                ASSERT_EQ(
-                    calculator.commit(prefix_of(id) + std::string(t.field_suffix), t.text).status,
-                    CommitStatus::stored);
-            ASSERT_TRUE(calculator.convert(id).recalculate);
+            Calculator calculator = converted(c, id, star);
             const std::vector<std::string> report = painted_report(calculator);
             const std::array<Complex, 3> Z = calculator.circuit()[id].Z();
 
@@ -398,14 +406,7 @@ TEST_P(KeptValues, AnotherKindOrStructureStartsFromTheStartValues)
     for (const ConsumerId id : consumer_ids) {
         for (const bool star : {true, false}) {
             SCOPED_TRACE(std::string(1, facts_of(id).letter) + (star ? " star" : " delta"));
-            Calculator calculator = start_up_calculator();
-            if (!star)
-                calculator.switch_structure(id, false);
-            calculator.start_entry(id, c.kind);
-            for (const Typed &t : c.typed)
-                calculator.commit(prefix_of(id) + std::string(t.field_suffix), t.text);
-            calculator.convert(id);
-
+            Calculator calculator = converted(c, id, star);
             Calculator other = calculator;
             EXPECT_EQ(texts_of(other.start_entry(id, other_kind)),
                       start_value_texts(id, star, other_kind));

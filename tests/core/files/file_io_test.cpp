@@ -20,23 +20,13 @@ namespace kallistor {
 namespace {
 
 namespace fs = std::filesystem;
+using test::names_in;
+using test::put;
 using test::read_whole_file;
 
 const std::string old_bytes = "old file, kept byte for byte\n";
 const std::string new_bytes = std::string(5000, 'n') + "\nnew file\n";
 
-void put(const fs::path &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::set<std::string> names_in(const fs::path &dir)
-{
-    std::set<std::string> names;
-    for (const auto &entry : fs::directory_iterator(dir))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 mode_t mode_of(const fs::path &path)
 {

@@ -12,11 +12,27 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
 
 namespace kallistor::test {
+
+// Writes `bytes` as the whole file at `path`.
+inline void put(const std::filesystem::path &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The names of the entries of `dir`: what a write left behind.
+inline std::set<std::string> names_in(const std::filesystem::path &dir)
+{
+    std::set<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
 
 class FullFileSystem {
 public:

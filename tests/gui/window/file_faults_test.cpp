@@ -40,12 +40,6 @@ using test::read_all;
 
 const QByteArray old_bytes = "the old file, kept byte for byte\n";
 
-void put(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 class FileFaults : public test::ProgramWindow {
 protected:
@@ -80,8 +74,8 @@ protected:
         ASSERT_TRUE(window->save());
         const QByteArray saved = read_all(circuit);
         ASSERT_FALSE(saved.isEmpty());
-        put(dir + "/other.json", old_bytes);
-        put(dir + "/report.txt", old_bytes);
+        test::write_all(dir + "/other.json", old_bytes);
+        test::write_all(dir + "/report.txt", old_bytes);
         QTest::mouseClick(&window->form().check_box("CB_l3auf"), Qt::LeftButton, {}, QPoint(6, 8));
         window->refresh_title();
         ASSERT_TRUE(window->isWindowModified());

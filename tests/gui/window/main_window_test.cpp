@@ -37,13 +37,7 @@ namespace kallistor {
 namespace {
 
 using test::read_all;
-
-void write_all(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using test::write_all;
 
 class WindowFiles : public test::ProgramWindow {
 protected:
@@ -589,11 +583,7 @@ TEST(SaveDialog, AsksAboutTheFileWithItsSuffix)
 {
     QTemporaryDir folder;
     const QString existing = folder.filePath("x.json");
-    {
-        QFile file(existing);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("kept");
-    }
+    write_all(existing, "kept");
     QString question;
     test::close_next_dialog([&](QWidget &dialog) {
         auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
