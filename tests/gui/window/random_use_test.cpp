@@ -80,7 +80,9 @@
 //
 // KALLISTOR_RANDOM_SEED picks another seed, KALLISTOR_RANDOM_ACTIONS the number of
 // actions. A failure prints the seed and the tail of the action log; the same seed
-// and action count replay the same run.
+// and action count replay the same run. A crash (a sanitizer's report ends the
+// process) prints no log: KALLISTOR_RANDOM_TRACE=1 writes each line of the log to
+// stderr as it is made.
 
 namespace kallistor {
 namespace {
@@ -219,6 +221,8 @@ private:
         entry += std::to_string(action_);
         entry += ' ';
         entry += line;
+        if (trace_)
+            std::cerr << entry << std::endl;
         log_.push_back(std::move(entry));
         if (log_.size() > 40)
             log_.pop_front();
@@ -915,8 +919,17 @@ private:
     void expect_clean_title(const std::string &after)
     {
         window_->refresh_title();
-        if (window_->isWindowModified())
-            fail("the title has a \"*\" right after " + after);
+        if (!window_->isWindowModified())
+            return;
+        // Typed text not committed counts as a change: name the fields holding some.
+        std::string typed;
+        for (const Edit *field : edits_)
+            if (field->isModified() && field->isVisible() && !field->isReadOnly())
+                typed +=
+                    " " + name_of(field) + " (" + test::loggable(field->QLineEdit::text()) + ")";
+        fail("the title has a \"*\" right after " + after + "; the focus is on " +
+             name_of(QApplication::focusWidget()) +
+             "; fields with typed text:" + (typed.empty() ? std::string(" none") : typed));
     }
 
     void expect_fresh_start(const std::string &after)
@@ -1248,6 +1261,7 @@ private:
     std::optional<QString> surely_number_;
     std::optional<std::string> surely_number_field_;
 
+    const bool trace_ = environment_number("KALLISTOR_RANDOM_TRACE").value_or(0) != 0;
     bool closed_ = false;        // Beenden closed the window: the episode ends
     bool real_messages_ = false; // this action's messages go to real message boxes
     Qt::Key real_key_ = Qt::Key_Return;
