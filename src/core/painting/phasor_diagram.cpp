@@ -255,19 +255,24 @@ int text_width(std::string_view text)
 // "100 V", "200 mA", "5 µA": the scale step with the prefix that keeps it whole.
 std::string step_text(Real step, std::string_view unit)
 {
-    static constexpr std::array<std::pair<Real, std::string_view>, 3> prefixes{{
+    static constexpr std::array<std::pair<Real, std::string_view>, 5> prefixes{{
         {1e-3L, "m"},
         {1e-6L, "µ"},
         {1e-9L, "n"},
+        {1e-12L, "p"},
+        {1e-15L, "f"},
     }};
     std::string text;
+    const auto prefixed =
+        std::ranges::find_if(prefixes, [&](const auto &p) { return step >= p.first; });
     if (step >= 1) {
         text = format_fixed(step, 0, 0) + ' ';
+    } else if (prefixed != prefixes.end()) {
+        text = format_fixed(step / prefixed->first, 0, 0) + ' ';
+        text += prefixed->second;
     } else {
-        const auto &[factor, prefix] =
-            *std::ranges::find_if(prefixes, [&](const auto &p) { return step >= p.first; });
-        text = format_fixed(step / factor, 0, 0) + ' ';
-        text += prefix;
+        // Below every prefix (a current of next to nothing): the exponent form.
+        text = format_exponent(step, 1) + ' ';
     }
     text += unit;
     return text;

@@ -89,18 +89,26 @@ CanvasSnapshot QtCanvas::snapshot(const CanvasSnapshot *earlier) const
 {
     const QImage &picture = image();
     CanvasSnapshot s{picture.size(), picture.devicePixelRatio(), {}, pen_color(),
-                     pen_width(),    brush_color(),              brush_style(), font_name()};
+                     pen_width(),    brush_color(),              brush_style(), font_name(),
+                     generation_};
     const bool comparable = earlier && earlier->size == picture.size();
+    if (comparable && earlier->generation == generation_) {
+        s.rows = earlier->rows;
+        return s;
+    }
+    const int width = picture.width();
     s.rows.reserve(static_cast<std::size_t>(picture.height()));
     CanvasSnapshot::Row row;
     for (int y = 0; y < picture.height(); ++y) {
-        const auto *pixels = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        const auto *pixel = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        const QRgb *const end = pixel + width;
         row.clear();
-        for (int x = 0; x < picture.width(); ++x) {
-            if (!row.empty() && row.back().second == pixels[x])
-                ++row.back().first;
-            else
-                row.emplace_back(1, pixels[x]);
+        while (pixel != end) {
+            const QRgb colour = *pixel;
+            const QRgb *const run_end =
+                std::find_if(pixel + 1, end, [colour](QRgb p) { return p != colour; });
+            row.emplace_back(static_cast<quint32>(run_end - pixel), colour);
+            pixel = run_end;
         }
         const auto at = static_cast<std::size_t>(y);
         if (comparable && *earlier->rows[at] == row)
@@ -134,6 +142,7 @@ void QtCanvas::restore(const CanvasSnapshot &snapshot)
     set_brush_color(snapshot.brush_color);
     set_brush_style(snapshot.brush_style);
     set_font_name(snapshot.font_name);
+    ++generation_;
     if (on_change)
         on_change(QRect(QPoint(0, 0), image_.deviceIndependentSize().toSize()));
 }
@@ -203,6 +212,7 @@ void QtCanvas::set_up(QPainter &painter, bool with_brush)
 
 void QtCanvas::changed(const QRect &area) const
 {
+    ++generation_;
     if (on_change)
         on_change(
             area.adjusted(-pen_width() - 1, -pen_width() - 1, pen_width() + 1, pen_width() + 1));

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QRawFont>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,7 +35,11 @@ struct CanvasSnapshot {
     Color brush_color;
     BrushStyle brush_style = BrushStyle::solid;
     std::string font_name;
+    // Which drawing of its canvas the picture shows: an equal count means the canvas
+    // has not drawn since, so its rows need not be looked at again.
+    std::uint64_t generation = 0;
 
+    // Equal pictures and drawing states, whatever their generations.
     friend bool operator==(const CanvasSnapshot &a, const CanvasSnapshot &b);
     // Bytes of the rows not shared with `other` (all when null).
     [[nodiscard]] std::size_t own_bytes(const CanvasSnapshot *other = nullptr) const;
@@ -122,6 +127,8 @@ private:
         bool brush_known = false;
     };
     mutable PainterState applied_;
+    // Counts the drawing operations (and restores) of the image, see CanvasSnapshot.
+    mutable std::uint64_t generation_ = 0;
     std::optional<FontCache> font_cache_;
     bool plain_text_ = false;
 };

@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <utility>
+#include <vector>
 
 namespace kallistor {
 
@@ -311,15 +312,27 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-bool MainWindow::commit_typed_field()
+// The field being typed in first, then any other field showing typed text (undo can
+// bring back a text that was refused and left standing), each as leaving it would:
+// one step to undo.
+bool MainWindow::commit_typed_fields()
 {
-    auto *field = dynamic_cast<Edit *>(QApplication::focusWidget());
-    if (!field || !form_->isAncestorOf(field) || !field->isModified())
-        return true;
-    // As leaving the field would: one step to undo.
-    if (field->on_exit)
-        field->on_exit(*field);
-    return !field->isModified();
+    std::vector<Edit *> typed;
+    if (auto *focused = dynamic_cast<Edit *>(QApplication::focusWidget());
+        focused && form_->isAncestorOf(focused))
+        typed.push_back(focused);
+    for (Edit *field : form_->findChildren<Edit *>())
+        if (field != QApplication::focusWidget())
+            typed.push_back(field);
+    for (Edit *field : typed) {
+        if (!field->isModified() || !field->isVisible() || field->isReadOnly())
+            continue;
+        if (field->on_exit)
+            field->on_exit(*field);
+        if (field->isModified())
+            return false;
+    }
+    return true;
 }
 
 void MainWindow::undo()
@@ -429,7 +442,7 @@ QString MainWindow::suggested_path(const QString &suffix) const
 
 bool MainWindow::save_as()
 {
-    if (!commit_typed_field())
+    if (!commit_typed_fields())
         return false;
     const QString path =
         choose_file(this, FileDialogKind::save, QStringLiteral("Schaltung speichern"),
@@ -439,7 +452,7 @@ bool MainWindow::save_as()
 
 bool MainWindow::save_to(const QString &path)
 {
-    if (!commit_typed_field())
+    if (!commit_typed_fields())
         return false;
     const std::string text = write_circuit(form_->calculator());
     QString error;

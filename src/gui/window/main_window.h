@@ -79,8 +79,8 @@ private:
     void remember_recent(const QString &path);
     // Asks about unsaved changes; true when the window may go on (saved or discarded).
     bool may_discard_changes();
-    // Commits the edit field being typed in; false when it refused the text.
-    bool commit_typed_field();
+    // Commits every edit field holding typed text; false when one refused its text.
+    bool commit_typed_fields();
     void mark_saved();
     void update_phasors();
     void update_undo_actions();

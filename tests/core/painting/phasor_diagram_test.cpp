@@ -389,6 +389,33 @@ TEST(PhasorDiagram, ArrowsAreDrawnInTheirSetsInks)
 
 // Each set alone shows only its arrows; with no current set the voltages take the
 // whole area.
+// A consumer of a few milliohms behind a line of 10 GOhm: its branch voltages are
+// some ten picovolts, below the nano prefix the scale bar once ended with.
+TEST(PhasorDiagram, TheScaleOfPicovoltsHasItsPrefix)
+{
+    struct Case {
+        Real consumer_ohm;
+        const char *bar;
+    };
+    for (const Case &c : {Case{2e-3L, " pV"}, Case{1e-3L, " pV"}}) {
+        SCOPED_TRACE(c.bar);
+        Circuit circuit = start_up();
+        circuit.ideal_line = false;
+        circuit.Z_L1 = circuit.Z_L2 = circuit.Z_L3 = circuit.Z_N = {1e10, 0};
+        circuit[ConsumerId::A].star_Z.fill({c.consumer_ohm, 0});
+        PhasorOptions consumer_a;
+        for (int k = 0; k < phasor_set_count; ++k)
+            consumer_a.show(static_cast<PhasorSet>(k), false);
+        consumer_a.consumer_a = true;
+        Painted p;
+        paint(circuit, consumer_a, p);
+        std::string texts;
+        for (const CanvasOp &op : p.canvas.ops())
+            texts += op.text.empty() ? "" : op.text + " | ";
+        EXPECT_NE(texts.find(c.bar), std::string::npos) << texts;
+    }
+}
+
 TEST(PhasorDiagram, ShowsOnlyTheChosenSets)
 {
     Circuit circuit = start_up();

@@ -8,6 +8,7 @@
 #include "window/undo_history.h"
 
 #include <QAction>
+#include <QFile>
 #include <QApplication>
 #include <QRadioButton>
 #include <QSettings>
@@ -295,6 +296,33 @@ TEST_F(Undo, TypedTextNotCommittedAndARefusedTextAreNoSteps)
     settle();
     EXPECT_EQ(recorder.messages.size(), 1U);
     EXPECT_EQ(form().history().undo_count(), steps);
+}
+
+// Undo and redo bring back a refused text left standing in a field, also where the
+// focus has gone elsewhere since; saving then commits it as leaving the field would,
+// so the refusal is told and nothing is saved that the window does not show.
+TEST_F(Undo, SavingCommitsATypedTextThatUndoBroughtBack)
+{
+    pick("RG_ltg_imp", 1);
+    WindowState typed = form().state();
+    Edit &field = form().edit("E_zl1re");
+    for (ControlState &control : typed.controls)
+        if (control.widget == &field) {
+            control.text = QStringLiteral(",,");
+            control.modified = true;
+        }
+    form().restore(typed);
+    settle();
+    ASSERT_EQ(field.QLineEdit::text(), QStringLiteral(",,"));
+    ASSERT_FALSE(field.hasFocus());
+
+    answers.file = path("typed.json");
+    EXPECT_FALSE(window->save());
+    ASSERT_EQ(recorder.messages.size(), 1U);
+    EXPECT_EQ(recorder.messages[0].kind, MessageKind::error);
+    EXPECT_FALSE(QFile::exists(path("typed.json")));
+    window->refresh_title();
+    EXPECT_TRUE(window->isWindowModified());
 }
 
 // A hundred steps must not cost more than a small part of the memory of a desktop:
