@@ -4,8 +4,6 @@
 #include "toolkit/controls.h"
 #include "window/quiet_handlers.h"
 
-#include <QApplication>
-
 #include <string>
 #include <utility>
 
@@ -43,7 +41,7 @@ std::string step_name(std::string_view control)
     for (const Name &name : names)
         if (name.control == control)
             return name.step;
-    // The finish buttons of the entry panels: P_a1 ... P_b6 hold one each.
+    // A committed field, by the panel its name stands for.
     if (control.starts_with("E_u") || control.starts_with("E_p"))
         return "Wert der Spannungsquellen";
     if (control.starts_with("E_z"))
