@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -167,6 +168,9 @@ private:
     // Makes every control's handler a user step (see user_action).
     void record_handlers_as_steps();
     void apply_control_state(const ControlState &control);
+    // Shows a state undo or redo handed back (none: nothing to undo or redo) and
+    // makes it the current one.
+    bool show_kept_state(std::optional<WindowState> kept);
     void notify_history();
     void apply_diagram_controls(const DiagramCaptions &captions);
     void show_loaded_supply();

@@ -204,22 +204,20 @@ void TForm1::user_action(std::string_view name, const std::function<void()> &act
 
 bool TForm1::undo()
 {
-    std::optional<WindowState> before = history_.undo(current_);
-    if (!before)
-        return false;
-    restore(*before);
-    current_ = std::move(*before);
-    notify_history();
-    return true;
+    return show_kept_state(history_.undo(current_));
 }
 
 bool TForm1::redo()
 {
-    std::optional<WindowState> after = history_.redo(current_);
-    if (!after)
+    return show_kept_state(history_.redo(current_));
+}
+
+bool TForm1::show_kept_state(std::optional<WindowState> kept)
+{
+    if (!kept)
         return false;
-    restore(*after);
-    current_ = std::move(*after);
+    restore(*kept);
+    current_ = std::move(*kept);
     notify_history();
     return true;
 }
