@@ -36,9 +36,10 @@ ensure_packages() {
 
 # What building and running the two programs needs: the compiler and build tools,
 # Qt 6 Widgets (with the OpenGL headers its CMake files look for), the JSON library,
-# the fonts the window's Arial maps to, and Qt's German texts for its own dialogs.
+# the fonts the window's Arial maps to, Qt's German texts for its own dialogs, and
+# msgfmt for the English message catalog.
 run_packages=(g++ cmake ninja-build qt6-base-dev libgl-dev nlohmann-json3-dev fonts-liberation2
-    fontconfig qt6-translations-l10n)
+    fontconfig qt6-translations-l10n gettext)
 # Everything test.sh builds on top: tests, benchmarks, the German locale, and
 # Python's jsonschema for the test of the circuit file's schema.
 build_packages=("${run_packages[@]}" pkg-config libgtest-dev libgmock-dev libbenchmark-dev locales
