@@ -1,5 +1,6 @@
 #include "window/form1.h"
 
+#include "window/accessible_names.h"
 #include "window/quiet_handlers.h"
 
 #include "painting/diagram.h"
@@ -59,6 +60,7 @@ TForm1::TForm1(QWidget *parent, bool greet)
 
     build_layout();
     FormCreate();
+    name_controls_for_assistive_technology(*this);
     record_handlers_as_steps();
     current_ = state();
 }

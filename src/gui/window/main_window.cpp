@@ -7,6 +7,7 @@
 #include "toolkit/dialogs.h"
 #include "toolkit/message.h"
 #include "window/client_export.h"
+#include "window/manual_window.h"
 #include "window/phasor_window.h"
 #include "window/screen_fit.h"
 
@@ -225,6 +226,10 @@ void MainWindow::build_menus()
         QKeySequence(QStringLiteral("Ctrl+D")));
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Hilfe"));
+    add(help, "action_manual", QStringLiteral("&Handbuch"), [this] { show_manual(this); },
+        QKeySequence::HelpContents);
+    add(help, "action_shortcuts", QStringLiteral("&Tastenkürzel"), [this] { show_shortcuts(this); });
+    help->addSeparator();
     add(help, "action_about", QStringLiteral("Über &Kallistor"), [this] { show_about(); });
 
     rebuild_recent_menu();
