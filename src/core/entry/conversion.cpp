@@ -3,6 +3,7 @@
 #include "circuit/complex_ops.h"
 #include "circuit/network_facts.h"
 #include "circuit/number_text.h"
+#include "language/language.h"
 
 #include <cmath>
 
@@ -123,9 +124,9 @@ EquivalentsView equivalents_view(const Circuit &circuit, ConsumerId consumer)
     const bool is_a = consumer == ConsumerId::A;
 
     EquivalentsView view;
-    view.heading_1 = is_a ? "Äquivalente Beschreibung des Verbrauchers A"
-                          : "Äquivalente Beschreibung des Verbrauchers B";
-    view.heading_2 = "   durch Impedanzen: Alle Werte in OHM";
+    view.heading_1 = is_a ? i18n("Äquivalente Beschreibung des Verbrauchers A")
+                          : i18n("Äquivalente Beschreibung des Verbrauchers B");
+    view.heading_2 = i18n("   durch Impedanzen: Alle Werte in OHM");
     view.imag_labels = {"Imag =", "Imag =", "Imag ="};
     view.re_fields = is_a ? std::array<std::string_view, 3>{"E_a11", "E_a21", "E_a31"}
                           : std::array<std::string_view, 3>{"E_b11", "E_b21", "E_b31"};

@@ -2,6 +2,7 @@
 
 #include "circuit/complex_ops.h"
 #include "circuit/number_text.h"
+#include "language/language.h"
 
 #include <algorithm>
 
@@ -166,35 +167,23 @@ bool is_line(FieldQuantity q)
     return q == line_re || q == line_im;
 }
 
-const std::string_view greeting = "Ihre Eingabe   ";
-
 std::string invalid_text_message(std::string_view text)
 {
-    std::string m{greeting};
-    m += text;
-    m += "\renthält unzulässige Zeichen!";
-    return m;
+    return fill_in(i18n("Ihre Eingabe   %1\renthält unzulässige Zeichen!"), {text});
 }
 
 std::string too_large_message(std::string_view text)
 {
-    std::string m{greeting};
-    m += text;
-    m += "\rist keine zulässige Zahl!";
-    return m;
+    return fill_in(i18n("Ihre Eingabe   %1\rist keine zulässige Zahl!"), {text});
 }
 
-// The bounds read as three significant digits: 5.00E+002.
+// The bounds read as three significant digits: 5.00E+002. The second line starts
+// 23 blanks in, below the typed text.
 std::string out_of_range_message(std::string_view text, Real lower, Real upper)
 {
-    std::string m{greeting};
-    m += text;
-    m += "   liegt ausserhalb des zulässigen Wertebereiches!\r";
-    m.append(23, ' ');
-    m += format_exponent(lower, 2);
-    m += " <= Zahl <= ";
-    m += format_exponent(upper, 2);
-    return m;
+    return fill_in(i18n("Ihre Eingabe   %1   liegt ausserhalb des zulässigen Wertebereiches!\r"
+                        "                       %2 <= Zahl <= %3"),
+                   {text, format_exponent(lower, 2), format_exponent(upper, 2)});
 }
 
 } // namespace

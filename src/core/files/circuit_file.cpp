@@ -5,6 +5,7 @@
 #include "circuit/number_text.h"
 #include "entry/conversion.h"
 #include "entry/entry_fields.h"
+#include "language/language.h"
 
 #include <algorithm>
 #include <array>
@@ -81,8 +82,10 @@ std::string listed(std::initializer_list<std::string_view> items)
     std::string text;
     std::size_t k = 0;
     for (const std::string_view item : items) {
+        if (k + 1 == items.size() && k > 0)
+            return fill_in(i18n("%1 und %2"), {text, item});
         if (k > 0)
-            text += k + 1 == items.size() ? " und " : ", ";
+            text += ", ";
         text += item;
         ++k;
     }
@@ -94,39 +97,35 @@ std::string found(const json &value)
 {
     switch (value.type()) {
     case json::value_t::object:
-        return "ein Objekt";
+        return i18n("ein Objekt");
     case json::value_t::array:
-        return "ein Array";
+        return i18n("ein Array");
     case json::value_t::string:
-        return "die Zeichenkette " + in_quotes(value.get_ref<const std::string &>());
+        return fill_in(i18n("die Zeichenkette %1"),
+                       {in_quotes(value.get_ref<const std::string &>())});
     case json::value_t::boolean:
         return value.get<bool>() ? "true" : "false";
     case json::value_t::number_integer:
     case json::value_t::number_unsigned:
     case json::value_t::number_float:
-        return "die Zahl " + value.dump();
+        return fill_in(i18n("die Zahl %1"), {value.dump()});
     case json::value_t::null:
         return "null";
     default:
-        return "ein unbekannter Wert";
+        return i18n("ein unbekannter Wert");
     }
 }
 
 [[noreturn]] void refuse_value(const std::string &where, std::string_view expected,
                                const json &value)
 {
-    std::string what = "Erwartet wird ";
-    what += expected;
-    what += ", gefunden wurde ";
-    what += found(value);
-    what += '.';
-    refuse(where, what);
+    refuse(where, fill_in(i18n("Erwartet wird %1, gefunden wurde %2."), {expected, found(value)}));
 }
 
 void expect_object(const json &value, const std::string &where)
 {
     if (!value.is_object())
-        refuse_value(where, "ein Objekt", value);
+        refuse_value(where, i18n("ein Objekt"), value);
 }
 
 // Refuses the first key of `object` that is not in `allowed`.
@@ -136,20 +135,24 @@ void check_keys(const json &object, std::initializer_list<std::string_view> allo
     for (const auto &item : object.items()) {
         if (std::ranges::find(allowed, std::string_view(item.key())) != allowed.end())
             continue;
-        const std::string place = where.empty() ? "auf der obersten Ebene" : "in " + where;
         refuse(at_key(where, item.key()),
-               "Unbekannter Schlüssel; " + place + " sind nur " + listed(allowed) + " zulässig.");
+               where.empty()
+                   ? fill_in(i18n("Unbekannter Schlüssel; auf der obersten Ebene sind nur %1 "
+                                  "zulässig."),
+                             {listed(allowed)})
+                   : fill_in(i18n("Unbekannter Schlüssel; in %1 sind nur %2 zulässig."),
+                             {where, listed(allowed)}));
     }
 }
 
 const json &expect_array(const json &value, std::size_t size, const std::string &where)
 {
-    const std::string expected = "ein Array mit " + std::to_string(size) + " Einträgen";
+    const std::string expected = fill_in(i18n("ein Array mit %1 Einträgen"), {std::to_string(size)});
     if (!value.is_array())
         refuse_value(where, expected, value);
     if (value.size() != size)
-        refuse(where,
-               "Erwartet wird " + expected + ", es hat aber " + std::to_string(value.size()) + '.');
+        refuse(where, fill_in(i18n("Erwartet wird %1, es hat aber %2."),
+                              {expected, std::to_string(value.size())}));
     return value;
 }
 
@@ -171,7 +174,7 @@ std::string number_text(const json &value, const std::string &where)
     else if (value.is_number_float())
         written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value.get<double>());
     else
-        refuse_value(where, "eine Zahl", value);
+        refuse_value(where, i18n("eine Zahl"), value);
     return {buffer.data(), written.ptr};
 }
 
@@ -198,7 +201,7 @@ std::optional<std::int64_t> whole_number(const json &value)
 bool expect_boolean(const json &value, const std::string &where)
 {
     if (!value.is_boolean())
-        refuse_value(where, "true oder false", value);
+        refuse_value(where, i18n("true oder false"), value);
     return value.get<bool>();
 }
 
@@ -255,8 +258,8 @@ public:
     void apply(const json &input)
     {
         if (!input.is_object())
-            refuse("",
-                   "Die Eingabe muss ein JSON-Objekt sein, gefunden wurde " + found(input) + '.');
+            refuse("", fill_in(i18n("Die Eingabe muss ein JSON-Objekt sein, gefunden wurde %1."),
+                               {found(input)}));
         // Format and version first: a foreign or newer file says so rather than
         // stumbling over a key this version does not know.
         if (const auto it = input.find("format"); it != input.end())
@@ -283,9 +286,9 @@ private:
     {
         if (format.is_string() && format.get_ref<const std::string &>() == format_name)
             return;
-        refuse("format", "Dies ist keine Schaltungsdatei von Kallistor: erwartet wird \"" +
-                             std::string(format_name) + "\", gefunden wurde " + found(format) +
-                             '.');
+        refuse("format", fill_in(i18n("Dies ist keine Schaltungsdatei von Kallistor: erwartet wird "
+                                      "\"%1\", gefunden wurde %2."),
+                                 {format_name, found(format)}));
     }
 
     static void check_version(const json &version)
@@ -298,10 +301,11 @@ private:
         const bool newer =
             (number && *number > circuit_file_version) || (version.is_number_unsigned() && !number);
         if (newer)
-            refuse("version", "Die Datei ist in Version " + version.dump() +
-                                  " des Formats geschrieben; dieses Programm kennt nur Version " +
-                                  known + " und kann diese Version nicht lesen.");
-        refuse_value("version", "die Formatversion " + known, version);
+            refuse("version",
+                   fill_in(i18n("Die Datei ist in Version %1 des Formats geschrieben; dieses "
+                                "Programm kennt nur Version %2 und kann diese Version nicht lesen."),
+                           {version.dump(), known}));
+        refuse_value("version", fill_in(i18n("die Formatversion %1"), {known}), version);
     }
 
     // Commits `value` as the text of the edit field `field`; a refusal carries the
@@ -332,8 +336,8 @@ private:
         const std::string u_where = at_key(where, "U_q");
         // A preset disables the source fields and writes its own values at every redraw.
         if (calculator_.circuit().preset != SourcePreset::free)
-            refuse(u_where, "Quellenspannungen lassen sich nur mit \"preset\": \"Speziell\" "
-                            "eingeben; jede andere Vorgabe setzt ihre eigenen Werte.");
+            refuse(u_where, i18n("Quellenspannungen lassen sich nur mit \"preset\": \"Speziell\" "
+                                 "eingeben; jede andere Vorgabe setzt ihre eigenen Werte."));
         static constexpr std::array<std::string_view, 3> magnitude_fields{"E_u1", "E_u2", "E_u3"};
         static constexpr std::array<std::string_view, 3> angle_fields{"E_p1", "E_p2", "E_p3"};
         const json &values = expect_array(*it, 3, u_where);
@@ -347,7 +351,7 @@ private:
 
     void apply_preset(const json &value, const std::string &where)
     {
-        constexpr std::string_view expected = "\"230,00 V\", \"230,94 V\" oder \"Speziell\"";
+        const std::string_view expected = i18n("\"230,00 V\", \"230,94 V\" oder \"Speziell\"");
         const std::string &name = expect_string(value, expected, where);
         const auto it = std::ranges::find(preset_names, name, &PresetName::name);
         if (it == preset_names.end())
@@ -390,8 +394,8 @@ private:
             const std::string z_where = at_key(where, conductor.key);
             // The window hides the impedance fields of an ideal line and zeroes them.
             if (calculator_.circuit().ideal_line)
-                refuse(z_where, "Leitungsimpedanzen gibt es nur bei einer realen Leitung "
-                                "(\"ideal\": false).");
+                refuse(z_where, i18n("Leitungsimpedanzen gibt es nur bei einer realen Leitung "
+                                     "(\"ideal\": false)."));
             const json &pair = expect_array(*it, 2, z_where);
             commit(conductor.re_field, pair[0], at_index(z_where, 0));
             commit(conductor.im_field, pair[1], at_index(z_where, 1));
@@ -404,10 +408,10 @@ private:
     void apply_opened(const json &opened, const std::string &where)
     {
         if (!opened.is_array())
-            refuse_value(where, "ein Array der aufgetrennten Leiter", opened);
+            refuse_value(where, i18n("ein Array der aufgetrennten Leiter"), opened);
         OpenedConductors boxes;
         for (std::size_t k = 0; k < opened.size(); ++k) {
-            constexpr std::string_view expected = "\"L1\", \"L2\", \"L3\" oder \"N\"";
+            const std::string_view expected = i18n("\"L1\", \"L2\", \"L3\" oder \"N\"");
             const std::string &name = expect_string(opened[k], expected, at_index(where, k));
             if (name == "L1")
                 boxes.L1 = true;
@@ -433,7 +437,7 @@ private:
                    where);
 
         if (const auto it = consumer.find("structure"); it != consumer.end()) {
-            constexpr std::string_view expected = "\"star\" oder \"delta\"";
+            const std::string_view expected = i18n("\"star\" oder \"delta\"");
             const std::string &structure = expect_string(*it, expected, at_key(where, "structure"));
             if (structure != "star" && structure != "delta")
                 refuse_value(at_key(where, "structure"), expected, *it);
@@ -445,15 +449,15 @@ private:
             if (!consumer.contains(key))
                 continue;
             if (!kind_key.empty())
-                refuse(where, "Zwei Eingabearten angegeben, \"" + std::string(kind_key) +
-                                  "\" und \"" + std::string(key) +
-                                  "\"; ein Verbraucher wird auf genau eine Art eingegeben.");
+                refuse(where, fill_in(i18n("Zwei Eingabearten angegeben, \"%1\" und \"%2\"; ein "
+                                           "Verbraucher wird auf genau eine Art eingegeben."),
+                                      {kind_key, key}));
             kind_key = key;
         }
         if (kind_key.empty())
-            refuse(where, "Keine Eingabeart angegeben; erwartet wird genau eine von "
-                          "\"impedances\", \"polar\", \"series_rl\", \"capacitances\" oder "
-                          "\"motor\".");
+            refuse(where, i18n("Keine Eingabeart angegeben; erwartet wird genau eine von "
+                               "\"impedances\", \"polar\", \"series_rl\", \"capacitances\" oder "
+                               "\"motor\"."));
 
         const json &values = consumer.at(kind_key);
         const std::string values_where = at_key(where, kind_key);
@@ -491,17 +495,17 @@ private:
         const bool electrical = motor.contains("P_el");
         const bool mechanical = motor.contains("P_mech");
         if (electrical && mechanical)
-            refuse(where, "\"P_el\" und \"P_mech\" zugleich angegeben; ein Motor wird entweder "
-                          "mit seiner elektrischen oder mit seiner mechanischen Leistung "
-                          "eingegeben.");
+            refuse(where, i18n("\"P_el\" und \"P_mech\" zugleich angegeben; ein Motor wird "
+                               "entweder mit seiner elektrischen oder mit seiner mechanischen "
+                               "Leistung eingegeben."));
         if (!electrical && !mechanical)
-            refuse(where, "Die Leistung fehlt: erwartet wird \"P_el\" (elektrisch) oder "
-                          "\"P_mech\" (mechanisch), in kW.");
+            refuse(where, i18n("Die Leistung fehlt: erwartet wird \"P_el\" (elektrisch) oder "
+                               "\"P_mech\" (mechanisch), in kW."));
         if (electrical) {
             if (motor.contains("eta"))
                 refuse(at_key(where, "eta"),
-                       "Ein Wirkungsgrad gehört nur zur mechanischen Leistung \"P_mech\"; mit "
-                       "\"P_el\" sind nur P_el und cos_phi zulässig.");
+                       i18n("Ein Wirkungsgrad gehört nur zur mechanischen Leistung \"P_mech\"; "
+                            "mit \"P_el\" sind nur P_el und cos_phi zulässig."));
             check_keys(motor, {"P_el", "cos_phi"}, where);
             start(id, 5);
             commit(prefix + "5_1", motor.at("P_el"), at_key(where, "P_el"));
@@ -529,7 +533,7 @@ private:
 
     void apply_display(const json &display)
     {
-        constexpr std::string_view expected = "\"polar\" oder \"rect\"";
+        const std::string_view expected = i18n("\"polar\" oder \"rect\"");
         const std::string &mode = expect_string(display, expected, "display");
         if (mode != "polar" && mode != "rect")
             refuse_value("display", expected, display);
@@ -567,21 +571,31 @@ std::string_view text_after(std::string_view text, std::string_view label, char 
 [[noreturn]] void refuse_unreadable(const json::exception &error)
 {
     const std::string_view what = error.what();
-    std::string text = "Die Eingabe ist kein lesbares JSON";
     if (const std::string_view number = text_after(what, "number overflow parsing '", '\'');
-        !number.empty()) {
-        text += ": Die Zahl " + std::string(number.substr(0, 40)) + " ist zu groß.";
-        throw CircuitFileError(text);
-    }
+        !number.empty())
+        throw CircuitFileError(fill_in(i18n("Die Eingabe ist kein lesbares JSON: Die Zahl %1 ist "
+                                            "zu groß."),
+                                       {number.substr(0, 40)}));
     const std::size_t line = number_after(what, " at line ");
     const std::size_t column = number_after(what, ", column ");
-    if (line > 0)
-        text += ": Fehler in Zeile " + std::to_string(line) + ", Spalte " + std::to_string(column);
     // "last read" quotes the input around the fault, with control characters as <U+000A>.
-    if (const std::string_view last = text_after(what, "last read: '", '\''); !last.empty())
-        text += " (zuletzt gelesen: " + in_quotes(last) + ')';
-    text += '.';
-    throw CircuitFileError(text);
+    const std::string_view last = text_after(what, "last read: '", '\'');
+    const std::string quoted = last.empty() ? std::string() : in_quotes(last);
+    const std::string line_text = std::to_string(line);
+    const std::string column_text = std::to_string(column);
+    if (line > 0 && !last.empty())
+        throw CircuitFileError(fill_in(i18n("Die Eingabe ist kein lesbares JSON: Fehler in Zeile "
+                                            "%1, Spalte %2 (zuletzt gelesen: %3)."),
+                                       {line_text, column_text, quoted}));
+    if (line > 0)
+        throw CircuitFileError(fill_in(i18n("Die Eingabe ist kein lesbares JSON: Fehler in Zeile "
+                                            "%1, Spalte %2."),
+                                       {line_text, column_text}));
+    if (!last.empty())
+        throw CircuitFileError(fill_in(i18n("Die Eingabe ist kein lesbares JSON (zuletzt gelesen: "
+                                            "%1)."),
+                                       {quoted}));
+    throw CircuitFileError(i18n("Die Eingabe ist kein lesbares JSON."));
 }
 
 // JSON ends at a NUL byte for nlohmann's parser, which would take "{}\0anything"
@@ -596,9 +610,9 @@ void refuse_nul(std::string_view text)
     const std::size_t line = 1 + static_cast<std::size_t>(std::ranges::count(before, '\n'));
     const std::size_t line_start = before.rfind('\n');
     const std::size_t column = line_start == std::string_view::npos ? at + 1 : at - line_start;
-    throw CircuitFileError("Die Eingabe ist kein lesbares JSON: Fehler in Zeile " +
-                           std::to_string(line) + ", Spalte " + std::to_string(column) +
-                           " (ein Nullbyte; eine Schaltungsdatei ist Text).");
+    throw CircuitFileError(fill_in(i18n("Die Eingabe ist kein lesbares JSON: Fehler in Zeile %1, "
+                                        "Spalte %2 (ein Nullbyte; eine Schaltungsdatei ist Text)."),
+                                   {std::to_string(line), std::to_string(column)}));
 }
 
 // Follows the parse to refuse a key that an object holds twice (nlohmann keeps the
@@ -618,8 +632,8 @@ public:
             object.key = parsed.get<std::string>();
             if (!object.keys.insert(object.key).second)
                 refuse(at_key(object.path, object.key),
-                       "Der Schlüssel steht doppelt im Objekt; jeder Schlüssel darf nur einmal "
-                       "vorkommen.");
+                       i18n("Der Schlüssel steht doppelt im Objekt; jeder Schlüssel darf nur "
+                            "einmal vorkommen."));
             break;
         }
         case json::parse_event_t::object_end:
@@ -903,6 +917,13 @@ void print(const ordered_json &value, std::size_t indent, std::string &out)
 
 } // namespace
 
+std::string too_large_input_message()
+{
+    return fill_in(i18n("Die Eingabe ist größer als %1 MiB (%2 Byte) und wird nicht gelesen."),
+                   {std::to_string(max_circuit_file_bytes / (1024 * 1024)),
+                    std::to_string(max_circuit_file_bytes)});
+}
+
 Calculator start_up_calculator()
 {
     Calculator calculator;
@@ -922,11 +943,9 @@ void apply_circuit_json(const nlohmann::json &input, Calculator &calculator)
 Calculator read_circuit(std::string_view text, const Calculator &start_up)
 {
     if (text.size() > max_circuit_file_bytes)
-        throw CircuitFileError(
-            "Die Eingabe ist größer als " + std::to_string(max_circuit_file_bytes / (1024 * 1024)) +
-            " MiB (" + std::to_string(max_circuit_file_bytes) + " Byte) und wird nicht gelesen.");
+        throw CircuitFileError(too_large_input_message());
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
-        throw CircuitFileError("Die Eingabe ist leer; erwartet wird ein JSON-Objekt.");
+        throw CircuitFileError(i18n("Die Eingabe ist leer; erwartet wird ein JSON-Objekt."));
     refuse_nul(text);
     json input;
     try {

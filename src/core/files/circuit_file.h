@@ -56,6 +56,9 @@ public:
 inline constexpr std::size_t max_circuit_file_bytes = 1024 * 1024;
 inline constexpr int circuit_file_version = 1;
 
+// Why an input over max_circuit_file_bytes is not read, in the language in use.
+[[nodiscard]] std::string too_large_input_message();
+
 // The calculator as the window has it right after its start: 230 V sources (angles
 // 0, -120, +120 degrees), ideal four-conductor line, both consumers three 1 kOhm
 // resistors in star, magnitude-and-angle display, and the solution of the first

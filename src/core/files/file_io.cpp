@@ -1,5 +1,7 @@
 #include "files/file_io.h"
 
+#include "language/language.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,7 +47,7 @@ FileKind kind_of(mode_t mode)
 
 std::string not_regular(FileKind kind)
 {
-    return "Sie ist keine gewöhnliche Datei, sondern " + std::string(file_kind_text(kind)) + '.';
+    return fill_in(i18n("Sie ist keine gewöhnliche Datei, sondern %1."), {file_kind_text(kind)});
 }
 
 // The last component of `path`, for messages.
@@ -148,21 +150,21 @@ std::string_view file_kind_text(FileKind kind)
 {
     switch (kind) {
     case FileKind::missing:
-        return "nicht vorhanden";
+        return i18n("nicht vorhanden");
     case FileKind::regular:
-        return "eine gewöhnliche Datei";
+        return i18n("eine gewöhnliche Datei");
     case FileKind::directory:
-        return "ein Ordner";
+        return i18n("ein Ordner");
     case FileKind::fifo:
-        return "eine benannte Pipe (FIFO)";
+        return i18n("eine benannte Pipe (FIFO)");
     case FileKind::device:
-        return "ein Gerät";
+        return i18n("ein Gerät");
     case FileKind::socket:
-        return "ein Socket";
+        return i18n("ein Socket");
     case FileKind::other:
         break;
     }
-    return "etwas anderes";
+    return i18n("etwas anderes");
 }
 
 FileDescriptor &FileDescriptor::operator=(FileDescriptor &&other) noexcept
@@ -228,8 +230,8 @@ FileRead read_regular_file(const std::string &path, std::size_t max_bytes)
     const auto too_large = [&](std::uintmax_t size) {
         result.outcome = FileRead::Outcome::too_large;
         result.size = size;
-        result.reason = "Sie ist mit " + std::to_string(size) + " Bytes zu groß (höchstens " +
-                        std::to_string(max_bytes) + " Bytes).";
+        result.reason = fill_in(i18n("Sie ist mit %1 Bytes zu groß (höchstens %2 Bytes)."),
+                                {std::to_string(size), std::to_string(max_bytes)});
         return result;
     };
     if (opened.size > max_bytes)
@@ -269,7 +271,8 @@ bool write_file_atomically(const std::string &path, std::string_view bytes, std:
 {
     const FileSystemCalls &calls = installed_calls();
     const auto fail = [&](const std::string &why) {
-        error = "Die Datei „" + file_name(path) + "“ konnte nicht geschrieben werden: " + why;
+        error = fill_in(i18n("Die Datei „%1“ konnte nicht geschrieben werden: %2"),
+                        {file_name(path), why});
         if (!why.empty() && why.back() != '.')
             error += '.';
         if (reason)

@@ -3,6 +3,7 @@
 #include "circuit/complex_ops.h"
 #include "circuit/network_facts.h"
 #include "circuit/number_text.h"
+#include "language/language.h"
 
 #include <cctype>
 
@@ -22,9 +23,10 @@ std::string field_name(ConsumerId id, int k)
 
 std::string message_text(const std::string &branch, Real magnitude)
 {
-    return "Die eingegebene oder aus Ihren Eingaben berechnete äquivalente Impedanz bei " + branch +
-           " \rhat nur einen Betrag von " + format_fixed(magnitude, 9, 4) +
-           " Ohm.\r\rDieser Wert ist zu niederohmig und deutet auf einen Eingabe - Fehler hin.";
+    return fill_in(i18n("Die eingegebene oder aus Ihren Eingaben berechnete äquivalente Impedanz "
+                        "bei %1 \rhat nur einen Betrag von %2 Ohm.\r\rDieser Wert ist zu "
+                        "niederohmig und deutet auf einen Eingabe - Fehler hin."),
+                   {branch, format_fixed(magnitude, 9, 4)});
 }
 
 Complex connection(bool opened)
@@ -36,7 +38,8 @@ Complex connection(bool opened)
 
 std::string refusal_reason(const PlausibilityMessage &message)
 {
-    return message.branch + " zu niederohmig: " + format_fixed(message.magnitude, 0, 4) + " Ohm";
+    return fill_in(i18n("%1 zu niederohmig: %2 Ohm"),
+                   {message.branch, format_fixed(message.magnitude, 0, 4)});
 }
 
 std::array<Complex, network_branch_count> branch_admittances(const NetworkAdmittances &admittances)

@@ -2,6 +2,7 @@
 
 #include "circuit/network_facts.h"
 #include "circuit/number_text.h"
+#include "language/language.h"
 
 #include <array>
 #include <string>
@@ -11,14 +12,15 @@ namespace kallistor {
 namespace {
 
 // The texts in which consumer B's report differs from consumer A's.
+// The titles are marked for the catalog and translated where they are written.
 struct ConsumerReportTexts {
-    std::string_view star_currents_title;
-    std::string_view delta_currents_title;
-    std::string_view conductor_currents_title;
-    std::string_view star_voltages_title;
-    std::string_view delta_voltages_title;
-    std::string_view powers_title;
-    std::string_view delta_rect_powers_title;
+    const char *star_currents_title;
+    const char *delta_currents_title;
+    const char *conductor_currents_title;
+    const char *star_voltages_title;
+    const char *delta_voltages_title;
+    const char *powers_title;
+    const char *delta_rect_powers_title;
     std::string_view star_current_rect_gap; // blanks after "=" of a star current
     std::string_view conductor_rect_open;   // around a delta conductor current
     std::string_view conductor_rect_close;
@@ -27,13 +29,13 @@ struct ConsumerReportTexts {
 };
 
 constexpr ConsumerReportTexts consumer_a_texts{
-    "Verbraucher A: Ströme in AMPERE :",
-    "Ströme im Verbraucher A in AMPERE :",
-    "Ströme zum Verbraucher A in AMPERE :",
-    "Verbraucher A: Spannungen in VOLT :",
-    "Verbraucher A: Spannungen in VOLT :",
-    "Verbraucher A: Leistungen in kVA :",
-    "Verbraucher A: Leistungen in kVA:",
+    I18N_NOOP("Verbraucher A: Ströme in AMPERE :"),
+    I18N_NOOP("Ströme im Verbraucher A in AMPERE :"),
+    I18N_NOOP("Ströme zum Verbraucher A in AMPERE :"),
+    I18N_NOOP("Verbraucher A: Spannungen in VOLT :"),
+    I18N_NOOP("Verbraucher A: Spannungen in VOLT :"),
+    I18N_NOOP("Verbraucher A: Leistungen in kVA :"),
+    I18N_NOOP("Verbraucher A: Leistungen in kVA:"),
     "  ",
     "",
     "",
@@ -42,13 +44,13 @@ constexpr ConsumerReportTexts consumer_a_texts{
 };
 
 constexpr ConsumerReportTexts consumer_b_texts{
-    "Ströme im Verbraucher B in AMPERE :",
-    "Ströme im Verbraucher B in AMPERE :",
-    "Ströme zum Verbraucher B in AMPERE :",
-    "Verbraucher B : Spannungen in Volt :",
-    "Verbraucher B : Spannungen in VOLT :",
-    "Verbraucher B : Leistungen in kVA :",
-    "Verbraucher B : Leistungen in kVA :",
+    I18N_NOOP("Ströme im Verbraucher B in AMPERE :"),
+    I18N_NOOP("Ströme im Verbraucher B in AMPERE :"),
+    I18N_NOOP("Ströme zum Verbraucher B in AMPERE :"),
+    I18N_NOOP("Verbraucher B : Spannungen in Volt :"),
+    I18N_NOOP("Verbraucher B : Spannungen in VOLT :"),
+    I18N_NOOP("Verbraucher B : Leistungen in kVA :"),
+    I18N_NOOP("Verbraucher B : Leistungen in kVA :"),
     " ",
     "( ",
     " ) A",
@@ -100,10 +102,10 @@ public:
     }
 
 private:
-    BlockWriter block(int row, int title_offset, std::string_view title, int first_gap)
+    BlockWriter block(int row, int title_offset, const char *title, int first_gap)
     {
-        return {blocks_,      x_,    report_rows[static_cast<std::size_t>(row)],
-                title_offset, title, first_gap};
+        return {blocks_,      x_,          report_rows[static_cast<std::size_t>(row)],
+                title_offset, i18n(title), first_gap};
     }
 
     std::string line(std::string_view polar_label, SeparatorPair polar_separators,
@@ -212,7 +214,8 @@ void report_refusal(const Solution &solution, ConsumerId id, std::vector<ReportB
     // 6.6 px a character, within the 260 px up to the cell's right edge.
     BlockWriter block(blocks, facts_of(id).origin_x + report_text_indent, report_rows[1],
                       current_title_offset, refusal_reason(refusal->message), report_line_pitch);
-    block.line("keine Ergebnisse (Grenze " + format_fixed(plausibility_threshold, 0, 3) + " Ohm)");
+    block.line(
+        fill_in(i18n("keine Ergebnisse (Grenze %1 Ohm)"), {format_fixed(plausibility_threshold, 0, 3)}));
     blocks.back().alert = true;
 }
 

@@ -1,5 +1,6 @@
 #include "painting/diagram.h"
 
+#include "language/language.h"
 #include "painting/drawing_helpers.h"
 #include "painting/report_grid.h"
 
@@ -163,7 +164,7 @@ EquivalenceCaptions draw_consumer_frame(const Circuit &circuit, Canvas &canvas, 
     canvas.set_brush_color(look.color);
     canvas.rectangle(facts_of(consumer).origin_x, 0, look.frame_right, look.frame_bottom);
 
-    canvas.text_out(look.title_x, look.title_y, look.title);
+    canvas.text_out(look.title_x, look.title_y, i18n(look.title));
 
     EquivalenceCaptions captions = circuit[consumer].star ? draw_star_symbol(canvas, consumer)
                                                           : draw_delta_symbol(canvas, consumer);

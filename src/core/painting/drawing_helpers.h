@@ -1,5 +1,6 @@
 #pragma once
 
+#include "language/language.h"
 #include "painting/diagram.h"
 
 #include <array>
@@ -22,14 +23,14 @@ struct ConsumerLook {
     int frame_pen_width; // 0 is the thinnest line
     int frame_right;     // px, exclusive
     int frame_bottom;    // px, exclusive
-    const char *title;
+    const char *title; // marked for the catalog
     int title_x;
     int title_y;
 };
 
 inline constexpr std::array<ConsumerLook, 2> consumer_looks{{
-    {colors::consumer_a, 1, 930, 188, "Verbraucher A", 750, 5},
-    {colors::consumer_b, 0, 1304, 188, "Verbraucher B", 1120, 5},
+    {colors::consumer_a, 1, 930, 188, I18N_NOOP("Verbraucher A"), 750, 5},
+    {colors::consumer_b, 0, 1304, 188, I18N_NOOP("Verbraucher B"), 1120, 5},
 }};
 
 inline const ConsumerLook &look_of(ConsumerId consumer)

@@ -1,6 +1,7 @@
 #include "painting/input_echo.h"
 
 #include "circuit/network_facts.h"
+#include "language/language.h"
 
 #include <cmath>
 #include <string>
@@ -22,14 +23,14 @@ void echo_line(BlockWriter &block, bool display_polar, std::string_view label, c
 }
 
 struct ImpedanceEchoTexts {
-    std::string_view title;
+    const char *title; // marked for the catalog
     SeparatorPair star_rect;
     SeparatorPair delta_rect;
 };
 
 constexpr std::array<ImpedanceEchoTexts, 2> impedance_echo{{
-    {"Verbraucher A: Impedanzen in OHM :", j_separators, wide_j_separators},
-    {"Verbraucher B: Impedanzen in OHM :", wide_j_separators, wide_j_separators},
+    {I18N_NOOP("Verbraucher A: Impedanzen in OHM :"), j_separators, wide_j_separators},
+    {I18N_NOOP("Verbraucher B: Impedanzen in OHM :"), wide_j_separators, wide_j_separators},
 }};
 
 void echo_impedances(const Circuit &circuit, const Solution &solution, ConsumerId id,
@@ -40,7 +41,7 @@ void echo_impedances(const Circuit &circuit, const Solution &solution, ConsumerI
     const auto &polar = solution[id].Z_polar[consumer.structure()];
 
     BlockWriter block(blocks, facts_of(id).origin_x + report_text_indent, report_rows[0],
-                      title_offset, texts.title, first_line_gap);
+                      title_offset, i18n(texts.title), first_line_gap);
     for (int k = 0; k < 3; ++k) {
         const Complex z = consumer.Z()[k];
         echo_line(block, circuit.display_polar, branch_label("Z_", id, consumer.star, k) + " = ",
@@ -59,14 +60,14 @@ void echo_inputs(const Circuit &circuit, const Solution &solution, std::vector<R
         static constexpr SeparatorPair source_polar{" ·  exp(+j ", " ·  exp(-j "};
         static constexpr SeparatorPair source_rect{" + j", " - j"};
         BlockWriter block(blocks, report_text_x(0), report_rows[0], title_offset,
-                          "Spannungs-Effektivwerte in VOLT :", first_line_gap);
+                          i18n("Spannungs-Effektivwerte in VOLT :"), first_line_gap);
         echo_line(block, polar, "U_q1 = ", s.U_q1, source_polar, source_rect);
         echo_line(block, polar, "U_q2 = ", s.U_q2, source_polar, source_rect);
         echo_line(block, polar, "U_q3 = ", s.U_q3, source_polar, source_rect);
     }
     {
         BlockWriter block(blocks, report_text_x(1), report_rows[0], 3,
-                          "Leitungs-Impedanzen in OHM :", report_line_pitch);
+                          i18n("Leitungs-Impedanzen in OHM :"), report_line_pitch);
         echo_line(block, polar, "Z_L1 = ", s.Z_L1, exp_separators, j_separators);
         echo_line(block, polar, "Z_L2 = ", s.Z_L2, exp_separators, j_separators);
         echo_line(block, polar, "Z_L3 = ", s.Z_L3, exp_separators, j_separators);

@@ -2,6 +2,7 @@
 
 #include "circuit/complex_ops.h"
 #include "circuit/number_text.h"
+#include "language/language.h"
 #include "painting/diagram.h"
 #include "painting/svg_canvas.h"
 
@@ -706,40 +707,45 @@ std::string percent_text(const std::optional<Real> &percent)
 
 std::vector<SequenceTableGroup> sequence_table(const Solution &solution)
 {
+    // Whole names, marked for the catalog, indexed by ConsumerId.
+    static constexpr std::array<const char *, 2> consumer_names{I18N_NOOP("Verbraucher A"),
+                                                                I18N_NOOP("Verbraucher B")};
+    static constexpr std::array<const char *, 2> terminal_titles{
+        I18N_NOOP("Klemmen Verbraucher A"), I18N_NOOP("Klemmen Verbraucher B")};
     if (solution.refused()) {
-        SequenceTableGroup note{"Keine Ergebnisse", {}};
+        SequenceTableGroup note{i18n("Keine Ergebnisse"), {}};
         for (const ConsumerId id : consumer_ids)
             if (const std::optional<Refusal> &refusal = solution[id].refusal)
                 note.rows.push_back(
-                    {std::string("Verbraucher ") + facts_of(id).letter,
-                     "zurückgewiesen (" + refusal->message.branch + " zu niederohmig)"});
+                    {i18n(consumer_names[static_cast<std::size_t>(id)]),
+                     fill_in(i18n("zurückgewiesen (%1 zu niederohmig)"), {refusal->message.branch})});
         return {note};
     }
 
     const auto components = [](SequenceTableGroup &group, const SequencePhasors &c,
                                std::string_view unit) {
-        group.rows.push_back({"Mitsystem", phasor_text(c.pos, unit, true)});
-        group.rows.push_back({"Gegensystem", phasor_text(c.neg, unit, true)});
-        group.rows.push_back({"Nullsystem", phasor_text(c.zero, unit, true)});
+        group.rows.push_back({i18n("Mitsystem"), phasor_text(c.pos, unit, true)});
+        group.rows.push_back({i18n("Gegensystem"), phasor_text(c.neg, unit, true)});
+        group.rows.push_back({i18n("Nullsystem"), phasor_text(c.zero, unit, true)});
     };
     std::vector<SequenceTableGroup> groups;
     for (const ConsumerId id : consumer_ids) {
         const UnbalanceFigures &u = solution[id].unbalance;
         SequenceTableGroup &group = groups.emplace_back();
-        group.title = std::string("Klemmen Verbraucher ") + facts_of(id).letter;
+        group.title = i18n(terminal_titles[static_cast<std::size_t>(id)]);
         components(group, u.components, "V");
-        group.rows.push_back({"Unsymmetriegrad", percent_text(u.unbalance_percent)});
-        group.rows.push_back(
-            {"Abweichung der Leiterspannungen", percent_text(u.line_voltage_deviation_percent)});
+        group.rows.push_back({i18n("Unsymmetriegrad"), percent_text(u.unbalance_percent)});
+        group.rows.push_back({i18n("Abweichung der Leiterspannungen"),
+                              percent_text(u.line_voltage_deviation_percent)});
         for (int k = 0; k < 3; ++k)
             group.rows.push_back(
                 {branch_label("U_", id, false, k), phasor_text(u.line_voltages[k], "V", true)});
     }
     SequenceTableGroup &currents = groups.emplace_back();
-    currents.title = "Leitungsströme";
+    currents.title = i18n("Leitungsströme");
     components(currents, solution.I_unbalance.components, "A");
     currents.rows.push_back(
-        {"Unsymmetriegrad", percent_text(solution.I_unbalance.unbalance_percent)});
+        {i18n("Unsymmetriegrad"), percent_text(solution.I_unbalance.unbalance_percent)});
     return groups;
 }
 
@@ -796,10 +802,11 @@ std::vector<DrawnPhasor> paint_phasor_diagram(const Circuit &circuit, const Solu
     std::vector<DrawnPhasor> drawn;
     if (voltages)
         PanelPainter(canvas, voltage_area, circuit.display_polar)
-            .paint("Spannungen", "V", true, voltage_arrows(circuit, solution, options), drawn);
+            .paint(i18n("Spannungen"), "V", true, voltage_arrows(circuit, solution, options),
+                   drawn);
     if (currents)
         PanelPainter(canvas, current_area, circuit.display_polar)
-            .paint("Ströme", "A", false, current_arrows(circuit, solution, options), drawn);
+            .paint(i18n("Ströme"), "A", false, current_arrows(circuit, solution, options), drawn);
     canvas.set_brush_color(colors::white);
     return drawn;
 }

@@ -3,6 +3,7 @@
 #include "circuit/complex_ops.h"
 #include "circuit/network_facts.h"
 #include "circuit/number_text.h"
+#include "language/language.h"
 #include "painting/diagram.h"
 
 #include <cmath>
@@ -19,7 +20,7 @@ std::string node_line(int node, Complex potential)
 {
     std::string number = node < 10 ? " " : "";
     number += std::to_string(node);
-    std::string text = "Knoten Nr.";
+    std::string text = i18n("Knoten Nr.");
     text += number;
     text += " : U_";
     text += number;
@@ -45,7 +46,7 @@ NodePotentialLines header_lines()
     NodePotentialLines lines;
     lines.reserve(node_potential_line_count);
     lines.emplace_back(
-        "  POTENTIALE AN DEN NUMMERIERTEN KNOTEN GEGENÜBER DEM (BEZUGS-)PUNKT  N  (KNOTEN 0)");
+        i18n("  POTENTIALE AN DEN NUMMERIERTEN KNOTEN GEGENÜBER DEM (BEZUGS-)PUNKT  N  (KNOTEN 0)"));
     lines.emplace_back(88, '=');
     return lines;
 }
@@ -67,9 +68,9 @@ NodePotentialLines potential_table_lines(const Solution &solution)
     NodePotentialLines lines = header_lines();
     for (const ConsumerId id : consumer_ids)
         if (const std::optional<Refusal> &refusal = solution[id].refusal)
-            lines.push_back(std::string("Keine Knotenpotentiale: Verbraucher ") +
-                            facts_of(id).letter + " zurückgewiesen, " +
-                            refusal_reason(refusal->message));
+            lines.push_back(
+                fill_in(i18n("Keine Knotenpotentiale: Verbraucher %1 zurückgewiesen, %2"),
+                        {std::string(1, facts_of(id).letter), refusal_reason(refusal->message)}));
     return lines;
 }
 

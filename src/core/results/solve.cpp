@@ -1,5 +1,6 @@
 #include "circuit/complex_ops.h"
 #include "circuit/network_facts.h"
+#include "language/language.h"
 #include "results/solution.h"
 
 #include <cmath>
@@ -272,9 +273,9 @@ std::vector<std::string> refusal_note(const Solution &solution)
         if (!refusal)
             continue;
         if (lines.empty())
-            lines.emplace_back("Keine Ergebnisse:");
-        lines.push_back(std::string("Verbraucher ") + facts_of(id).letter + " zurückgewiesen (" +
-                        refusal->message.branch + " zu niederohmig)");
+            lines.emplace_back(i18n("Keine Ergebnisse:"));
+        lines.push_back(fill_in(i18n("Verbraucher %1 zurückgewiesen (%2 zu niederohmig)"),
+                                {std::string(1, facts_of(id).letter), refusal->message.branch}));
     }
     return lines;
 }
