@@ -6,6 +6,7 @@
 #include "cli/calc_input.h"
 #include "cli/calc_output.h"
 #include "files/file_io.h"
+#include "language/language.h"
 #include "painting/phasor_diagram.h"
 #include "painting/svg_canvas.h"
 #include "painting/window_picture.h"
@@ -31,69 +32,128 @@ namespace {
 
 using namespace kallistor::calc;
 using kallistor::Calculator;
+using kallistor::fill_in;
+using kallistor::i18n;
+using kallistor::Language;
+using kallistor::language_named;
+using kallistor::language_of_environment;
+using kallistor::use_language;
 using kallistor::max_circuit_file_bytes;
 
 constexpr int exit_ok = 0;
 constexpr int exit_failure = 1;   // output could not be written, or an internal fault
 constexpr int exit_bad_input = 2; // also a circuit refused by the plausibility check
 
-constexpr std::string_view usage =
-    R"(Usage:
-  kallistor-calc [--json | --table | --netlist] [FILE]   one circuit (FILE, or standard input)
-  kallistor-calc --batch [FILE]                          JSON Lines in, JSON Lines out
-  kallistor-calc --json | --batch --fields LIST [FILE]   only the listed JSON members
+// The help, in sections so that each is translated whole; printed in this order.
+constexpr std::array<const char *, 6> usage_sections{
+    I18N_NOOP(R"(Aufruf:
+  kallistor-calc [--json | --table | --netlist] [DATEI]  eine Schaltung (DATEI oder Standardeingabe)
+  kallistor-calc --batch [DATEI]                          JSON Lines hinein, JSON Lines heraus
+  kallistor-calc --json | --batch --fields LISTE [DATEI]  nur die genannten JSON-Einträge
   kallistor-calc --help | --version
-  --allow-refused: also answer for a circuit that the plausibility check refuses
-  --svg FILE:      also write the window's picture (diagram and report) as SVG
-  --phasors FILE:  also write the phasor diagram as SVG
-
-Reads one JSON object describing the circuit, at most 1 MiB (in --batch: per line);
-a circuit file saved by the window is one. Every key is optional and a missing
-one keeps the value the window starts with (230 V sources, ideal four-conductor
-line, both consumers three 1 kOhm resistors in star, magnitude-and-angle display):
-  {
-    "format":     "kallistor-circuit", "version": 1,                 (optional)
+  --allow-refused: auch für eine Schaltung antworten, die die Plausibilitätsprüfung zurückweist
+  --svg DATEI:     zusätzlich das Bild des Fensters (Schaltbild und Bericht) als SVG schreiben
+  --phasors DATEI: zusätzlich das Zeigerdiagramm als SVG schreiben
+  --lang de|en:    die Sprache der Meldungen und des Berichts (sonst die der Umgebung:
+                   LC_ALL, LC_MESSAGES, LANG; Deutsch, wo sie keine nennt)
+)"),
+    I18N_NOOP(R"(
+Liest ein JSON-Objekt, das die Schaltung beschreibt, höchstens 1 MiB (bei --batch: je
+Zeile); eine vom Fenster gespeicherte Schaltungsdatei ist eins. Jeder Schlüssel ist
+freiwillig; ein fehlender behält den Wert, mit dem das Fenster startet (Quellen 230 V,
+ideale Leitung mit vier Leitern, beide Verbraucher drei Widerstände von 1 kOhm im Stern,
+Anzeige nach Betrag und Winkel):
+)"),
+    I18N_NOOP(R"(  {
+    "format":     "kallistor-circuit", "version": 1,                 (freiwillig)
     "sources":    {"preset": "230,00 V" | "230,94 V" | "Speziell",
-                   "U_q": [[abs, deg], [abs, deg], [abs, deg]]},      (U_q with "Speziell" only)
+                   "U_q": [[abs, deg], [abs, deg], [abs, deg]]},      (U_q nur mit "Speziell")
     "line":       {"conductors": 3 | 4, "ideal": true | false,
                    "Z_L1": [re, im], "Z_L2": [re, im], "Z_L3": [re, im], "Z_N": [re, im],
-                   "opened": ["L1", "L2", "L3", "N"]},                   (Z_* with "ideal": false only)
+                   "opened": ["L1", "L2", "L3", "N"]},                   (Z_* nur mit "ideal": false)
     "consumer_a": CONSUMER, "consumer_b": CONSUMER,
     "display":    "polar" | "rect"
   }
-  CONSUMER = {"structure": "star" | "delta", and exactly one of
-    "impedances":   [[re, im], [re, im], [re, im]]            ohm
-    "polar":        [[abs, deg], [abs, deg], [abs, deg]]      ohm, degrees
-    "series_rl":    [[Rs, Ls], [Rs, Ls], [Rs, Ls]]            ohm, henry
-    "capacitances": [C1, C2, C3]                              farad
+  CONSUMER = {"structure": "star" | "delta", und genau eines von
+    "impedances":   [[re, im], [re, im], [re, im]]            Ohm
+    "polar":        [[abs, deg], [abs, deg], [abs, deg]]      Ohm, Grad
+    "series_rl":    [[Rs, Ls], [Rs, Ls], [Rs, Ls]]            Ohm, Henry
+    "capacitances": [C1, C2, C3]                              Farad
     "motor":        {"P_el": kW, "cos_phi": c}
     "motor":        {"P_mech": kW, "cos_phi": c, "eta": e}}
-  Branches are listed 1, 2, 3 in star and 12, 23, 31 in delta. The presets may also
-  be written "230", "230.00 V", "230.94 V" and "free".
+  Die Zweige stehen im Stern in der Folge 1, 2, 3, im Dreieck 12, 23, 31. Die Vorgaben
+  dürfen auch "230", "230.00 V", "230.94 V" und "free" geschrieben werden.
+)"),
+    I18N_NOOP(R"(
+Ausgabe:
+  (ohne)     der Bericht, wie ihn das Fenster malt, danach die Meldungen der Plausibilitätsprüfung
+  --table    die 13 Zeilen der Tabelle der Knotenpotentiale
+  --json     node_potentials, impedances, results, messages, refused, report und table
+  --netlist  ein ngspice-Deck des Netzes (auszuführen mit: ngspice -b DATEI)
+  --batch    je Eingabezeile ein JSON-Objekt wie bei --json, oder {"error": "..."}
+  --fields   eine Komma-Liste aus node_potentials,impedances,results,messages,refused,report,
+             table,sequence,line_voltages (ohne: alle); ohne "report" wird nichts gemalt,
+             was schneller ist
+)"),
+    I18N_NOOP(R"(
+Eine Schaltung mit einer unplausibel kleinen Impedanz weist die Plausibilitätsprüfung
+zurück: Das Fenster zeigt ihre Meldung und keine Ergebnisse, bis sie berichtigt ist.
+kallistor-calc beantwortet sie daher wie eine fehlerhafte Eingabe, außer mit
+--allow-refused: Dann zeigt der Bericht die Eingaben, welche Impedanz zurückgewiesen
+wurde, und die Meldungen, aber keine Ergebnisse; --json hat die Meldungen in "messages",
+die Zurückweisung jedes Verbrauchers (oder null) in "refused" und null für
+node_potentials, results, sequence und line_voltages; --table sagt, dass es keine
+Potentiale gibt; --table und --netlist schreiben die Meldungen in die Standardfehlerausgabe.
+)"),
+    I18N_NOOP(R"(
+Rückgabewert: 0 erledigt (bei --batch: jede Zeile beantwortet; eine fehlerhafte oder
+zurückgewiesene Zeile mit {"error": "..."}); 2 fehlerhafte Eingabe oder Argumente oder
+eine zurückgewiesene Schaltung, mit dem Grund in der Standardfehlerausgabe und nichts in
+der Standardausgabe; 1 die Ausgabe ist misslungen.
+)"),
+};
 
-Output:
-  (default)  the report as the window paints it, then the plausibility messages
-  --table    the 13 lines of the node-potential table
-  --json     node_potentials, impedances, results, messages, refused, report and table
-  --netlist  an ngspice deck of the network (run it with: ngspice -b FILE)
-  --batch    one JSON object per input line, as with --json, or {"error": "..."}
-  --fields   a comma list of node_potentials,impedances,results,messages,refused,report,
-             table,sequence,line_voltages (default: all); without "report" nothing is
-             painted, which is faster
+// One message of kallistor-calc on standard error, in the language in use.
+void complain(std::string_view text)
+{
+    std::cerr << "kallistor-calc: " << text << '\n';
+}
 
-A circuit with an implausibly small impedance is refused by the plausibility check:
-the window shows its message and no results until it is corrected. kallistor-calc
-therefore answers it like a bad input, unless --allow-refused is given: then the
-report shows the inputs, which impedance was refused and the messages, but no
-results; --json has the messages in "messages", each consumer's refusal (or null)
-in "refused", and null for node_potentials, results, sequence and line_voltages;
---table says there are no potentials; --table and --netlist write the messages to
-standard error.
-
-Exit status: 0 done (in --batch: every line answered; a bad or refused line is
-answered with {"error": "..."}); 2 bad input or arguments, or a refused circuit,
-with the reason on standard error and nothing on standard output; 1 output failed.
-)";
+// The language of every message and of the report: --lang (also --lang=VALUE; the
+// last one counts) or else the environment's. Chosen before anything is written, so
+// that even an argument error is in it; false when --lang names no language we have.
+// Without the English catalog the texts stay German, after one warning.
+bool choose_language(int argc, char **argv)
+{
+    std::optional<std::string_view> asked;
+    bool missing = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--lang") {
+            if (i + 1 == argc)
+                missing = true;
+            else
+                asked = argv[++i];
+        } else if (argument.starts_with("--lang=")) {
+            asked = argument.substr(std::string_view("--lang=").size());
+        } else if (argument == "--svg" || argument == "--phasors" || argument == "--fields") {
+            ++i; // their value is a file name or a list, whatever it reads like
+        }
+    }
+    const std::optional<Language> named = asked ? language_named(*asked) : std::nullopt;
+    const Language language = named.value_or(language_of_environment());
+    if (!use_language(language))
+        complain(i18n("Kein englischer Meldungskatalog gefunden; es geht auf Deutsch weiter."));
+    if (missing) {
+        complain(i18n("--lang braucht eine Sprache: de oder en"));
+        return false;
+    }
+    if (asked && !named) {
+        complain(fill_in(i18n("--lang nimmt de oder en, nicht %1"), {*asked}));
+        return false;
+    }
+    return true;
+}
 
 enum class Mode { report, table, json, netlist, batch };
 
@@ -142,9 +202,11 @@ std::optional<Arguments> parse_arguments(int argc, char **argv)
         else if ((picture = option_value("--phasors", argc, argv, i, missing)))
             arguments.phasors_file = picture;
         else if (missing) {
-            std::cerr << "kallistor-calc: " << argument << " needs a file name\n";
+            complain(fill_in(i18n("%1 braucht einen Dateinamen"), {argument}));
             return std::nullopt;
-        } else if (argument == "--help" || argument == "-h")
+        } else if (option_value("--lang", argc, argv, i, missing) || missing)
+            ; // chosen before any message: see choose_language
+        else if (argument == "--help" || argument == "-h")
             arguments.help = true;
         else if (argument == "--version")
             arguments.version = true;
@@ -162,7 +224,7 @@ std::optional<Arguments> parse_arguments(int argc, char **argv)
             std::string_view list;
             if (argument == "--fields") {
                 if (i + 1 == argc) {
-                    std::cerr << "kallistor-calc: --fields needs a list\n";
+                    complain(i18n("--fields braucht eine Liste"));
                     return std::nullopt;
                 }
                 list = argv[++i];
@@ -171,26 +233,26 @@ std::optional<Arguments> parse_arguments(int argc, char **argv)
             }
             const std::optional<JsonFields> fields = parse_json_fields(list);
             if (!fields) {
-                std::cerr << "kallistor-calc: --fields takes a comma list of node_potentials, "
-                             "impedances, results, messages, refused, report, table, sequence, "
-                             "line_voltages; not "
-                          << list << '\n';
+                complain(fill_in(i18n("--fields nimmt eine Komma-Liste aus node_potentials, "
+                                      "impedances, results, messages, refused, report, table, "
+                                      "sequence, line_voltages; nicht %1"),
+                                 {list}));
                 return std::nullopt;
             }
             arguments.fields = *fields;
             arguments.fields_given = true;
         } else if (argument.size() > 1 && argument.front() == '-') {
-            std::cerr << "kallistor-calc: unknown option " << argument << '\n';
+            complain(fill_in(i18n("unbekannte Option %1"), {argument}));
             return std::nullopt;
         } else if (arguments.file) {
-            std::cerr << "kallistor-calc: more than one input file\n";
+            complain(i18n("mehr als eine Eingabedatei"));
             return std::nullopt;
         } else {
             arguments.file = std::string(argument);
         }
         if (mode) {
             if (mode_given) {
-                std::cerr << "kallistor-calc: choose one of --json, --table, --netlist, --batch\n";
+                complain(i18n("nur eine von --json, --table, --netlist, --batch ist möglich"));
                 return std::nullopt;
             }
             mode_given = true;
@@ -198,11 +260,11 @@ std::optional<Arguments> parse_arguments(int argc, char **argv)
         }
     }
     if (arguments.fields_given && arguments.mode != Mode::json && arguments.mode != Mode::batch) {
-        std::cerr << "kallistor-calc: --fields goes with --json or --batch\n";
+        complain(i18n("--fields gehört zu --json oder --batch"));
         return std::nullopt;
     }
     if (arguments.mode == Mode::batch && (arguments.svg_file || arguments.phasors_file)) {
-        std::cerr << "kallistor-calc: --svg and --phasors go with a single circuit, not --batch\n";
+        complain(i18n("--svg und --phasors gehören zu einer einzelnen Schaltung, nicht zu --batch"));
         return std::nullopt;
     }
     return arguments;
@@ -216,7 +278,7 @@ bool write_file(const std::string &path, std::string_view text)
     std::string reason;
     if (kallistor::write_file_atomically(path, text, error, &reason))
         return true;
-    std::cerr << "kallistor-calc: cannot write " << path << ": " << reason << '\n';
+    complain(fill_in(i18n("%1 kann nicht geschrieben werden: %2"), {path, reason}));
     return false;
 }
 
@@ -345,15 +407,15 @@ int run_single(const std::string &text, const Arguments &arguments, const Calcul
     try {
         calculator_from_text(text, start_up, calculation.calculator);
     } catch (const InputError &error) {
-        std::cerr << "kallistor-calc: " << error.what() << '\n';
+        complain(error.what());
         return exit_bad_input;
     }
     calculate(calculation, mode == Mode::json && needs_painting(arguments.fields));
     if (!arguments.allow_refused && !calculation.result.messages.empty()) {
-        std::cerr << "kallistor-calc: " << refusal_text(calculation)
-                  << "\nkallistor-calc: Die Plausibilitätsprüfung weist die Schaltung zurück. "
-                     "Mit --allow-refused wird dennoch geantwortet: mit den Eingaben und der "
-                     "Zurückweisung, ohne Ergebnisse.\n";
+        complain(refusal_text(calculation));
+        complain(i18n("Die Plausibilitätsprüfung weist die Schaltung zurück. Mit --allow-refused "
+                      "wird dennoch geantwortet: mit den Eingaben und der Zurückweisung, ohne "
+                      "Ergebnisse."));
         return exit_bad_input;
     }
 
@@ -382,7 +444,7 @@ int run_single(const std::string &text, const Arguments &arguments, const Calcul
         for (const auto &message : calculation.result.messages) {
             std::string shown = message.text;
             std::ranges::replace(shown, '\r', '\n');
-            std::cerr << "kallistor-calc: " << shown << '\n';
+            complain(shown);
         }
     }
     return write_out(out) && finish_output() ? exit_ok : exit_failure;
@@ -410,12 +472,12 @@ void answer_line(std::string_view line, const Calculator &start_up, const Argume
         return;
     } catch (const std::exception &error) {
         out.resize(start);
-        out += dump_line({{"error", std::string("internal error: ") + error.what()}});
+        out += dump_line({{"error", fill_in(i18n("interner Fehler: %1"), {error.what()})}});
         return;
     } catch (...) {
     }
     out.resize(start);
-    out += "{\"error\":\"internal error\"}\n";
+    out += dump_line({{"error", i18n("interner Fehler")}});
 }
 
 // Lines are read in chunks and shared out among one thread per processor; every
@@ -482,7 +544,7 @@ int run_batch(std::istream &in, const Calculator &start_up, const Arguments &arg
         }
     }
     if (in.bad()) {
-        std::cerr << "kallistor-calc: cannot read the input\n";
+        complain(i18n("Die Eingabe kann nicht gelesen werden."));
         finish_output();
         return exit_bad_input;
     }
@@ -493,11 +555,15 @@ int run(int argc, char **argv)
 {
     const std::optional<Arguments> arguments = parse_arguments(argc, argv);
     if (!arguments) {
-        std::cerr << "Try kallistor-calc --help\n";
+        std::cerr << i18n("Mehr dazu: kallistor-calc --help") << '\n';
         return exit_bad_input;
     }
-    if (arguments->help)
-        return write_out(usage) && finish_output() ? exit_ok : exit_failure;
+    if (arguments->help) {
+        std::string help;
+        for (const char *section : usage_sections)
+            help += i18n(section);
+        return write_out(help) && finish_output() ? exit_ok : exit_failure;
+    }
     if (arguments->version)
         return write_out("kallistor-calc " KALLISTOR_VERSION "\n") && finish_output()
                    ? exit_ok
@@ -508,10 +574,9 @@ int run(int argc, char **argv)
     const bool from_file = arguments->file && *arguments->file != "-";
     const auto refuse_file = [&](kallistor::FileKind kind, const std::string &reason) {
         if (kind == kallistor::FileKind::directory)
-            std::cerr << "kallistor-calc: " << *arguments->file << " is a directory\n";
+            complain(fill_in(i18n("%1 ist ein Ordner"), {*arguments->file}));
         else
-            std::cerr << "kallistor-calc: cannot open " << *arguments->file << ": " << reason
-                      << '\n';
+            complain(fill_in(i18n("%1 kann nicht geöffnet werden: %2"), {*arguments->file, reason}));
         return exit_bad_input;
     };
 
@@ -526,7 +591,7 @@ int run(int argc, char **argv)
         std::istream in(&buffer);
         const int status = run_batch(in, start_up, *arguments);
         if (status == exit_ok && buffer.failed()) {
-            std::cerr << "kallistor-calc: cannot read the input\n";
+            complain(i18n("Die Eingabe kann nicht gelesen werden."));
             return exit_bad_input;
         }
         return status;
@@ -537,9 +602,7 @@ int run(int argc, char **argv)
         kallistor::FileRead read =
             kallistor::read_regular_file(*arguments->file, max_circuit_file_bytes);
         if (read.outcome == kallistor::FileRead::Outcome::too_large) {
-            std::cerr << "kallistor-calc: " << *arguments->file << ": Die Eingabe ist größer als "
-                      << max_circuit_file_bytes / (1024 * 1024) << " MiB ("
-                      << max_circuit_file_bytes << " Byte) und wird nicht gelesen.\n";
+            complain(*arguments->file + ": " + kallistor::too_large_input_message());
             return exit_bad_input;
         }
         if (read.outcome != kallistor::FileRead::Outcome::read)
@@ -548,7 +611,7 @@ int run(int argc, char **argv)
     } else {
         text = read_limited(std::cin);
         if (std::cin.bad()) {
-            std::cerr << "kallistor-calc: cannot read the input\n";
+            complain(i18n("Die Eingabe kann nicht gelesen werden."));
             return exit_bad_input;
         }
     }
@@ -561,11 +624,15 @@ int main(int argc, char **argv)
 {
     std::ios::sync_with_stdio(false);
     try {
+        if (!choose_language(argc, argv)) {
+            std::cerr << i18n("Mehr dazu: kallistor-calc --help") << '\n';
+            return exit_bad_input;
+        }
         return run(argc, argv);
     } catch (const std::exception &error) {
-        std::cerr << "kallistor-calc: internal error: " << error.what() << '\n';
+        complain(fill_in(i18n("interner Fehler: %1"), {error.what()}));
     } catch (...) {
-        std::cerr << "kallistor-calc: internal error\n";
+        complain(i18n("interner Fehler"));
     }
     return exit_failure;
 }

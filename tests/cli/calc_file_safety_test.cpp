@@ -57,7 +57,8 @@ TEST_F(CalcFiles, SvgRefusesWhatItMustNotReplace)
         for (const char *option : {"--svg ", "--phasors "}) {
             const CalcRun run = run_calc(option + path, circuit, limited);
             EXPECT_EQ(run.status, 1) << option << c.name;
-            EXPECT_EQ(run.err, "kallistor-calc: cannot write " + path + ": " + c.reason + "\n");
+            EXPECT_EQ(run.err, "kallistor-calc: " + path + " kann nicht geschrieben werden: " +
+                                   c.reason + "\n");
         }
     }
     EXPECT_EQ(read_whole_file(dir_ / "read-only.svg"), old_bytes);
@@ -100,7 +101,8 @@ TEST_F(CalcFiles, SvgOntoAFullDiskKeepsTheOldFile)
     const CalcRun run = run_calc("--svg " + path, circuit, limited);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "") << "no answer without its picture";
-    EXPECT_EQ(run.err, "kallistor-calc: cannot write " + path + ": No space left on device\n");
+    EXPECT_EQ(run.err, "kallistor-calc: " + path +
+                           " kann nicht geschrieben werden: No space left on device\n");
     EXPECT_EQ(read_whole_file(path), old_bytes);
     EXPECT_EQ(names_in(full.dir()), (std::set<std::string>{"filler", "window.svg"}));
 }
@@ -115,16 +117,17 @@ TEST_F(CalcFiles, FileMustBeARegularFile)
         std::string err;
     };
     const Case cases[] = {
-        {fifo, "kallistor-calc: cannot open " + fifo +
-                   ": Sie ist keine gewöhnliche Datei, sondern eine benannte Pipe (FIFO).\n"},
-        {"--batch " + fifo, "kallistor-calc: cannot open " + fifo +
-                                ": Sie ist keine gewöhnliche Datei, sondern eine benannte Pipe "
-                                "(FIFO).\n"},
+        {fifo, "kallistor-calc: " + fifo +
+                   " kann nicht geöffnet werden: Sie ist keine gewöhnliche Datei, sondern eine "
+                   "benannte Pipe (FIFO).\n"},
+        {"--batch " + fifo, "kallistor-calc: " + fifo +
+                                " kann nicht geöffnet werden: Sie ist keine gewöhnliche Datei, "
+                                "sondern eine benannte Pipe (FIFO).\n"},
         {"--batch /dev/zero",
-         "kallistor-calc: cannot open /dev/zero: Sie ist keine gewöhnliche Datei, sondern ein "
-         "Gerät.\n"},
-        {"/dev/zero", "kallistor-calc: cannot open /dev/zero: Sie ist keine gewöhnliche Datei, "
-                      "sondern ein Gerät.\n"},
+         "kallistor-calc: /dev/zero kann nicht geöffnet werden: Sie ist keine gewöhnliche Datei, "
+         "sondern ein Gerät.\n"},
+        {"/dev/zero", "kallistor-calc: /dev/zero kann nicht geöffnet werden: Sie ist keine "
+                      "gewöhnliche Datei, sondern ein Gerät.\n"},
     };
     for (const Case &c : cases) {
         const CalcRun run = run_calc(c.arguments, "{}", limited);

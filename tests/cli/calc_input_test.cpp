@@ -408,7 +408,7 @@ TEST(CalcInput, SvgAndPhasorsWriteThePicturesBesideTheReport)
     const test::CalcRun unwritable =
         test::run_calc("--svg " + (dir / "missing" / "x.svg").string(), input);
     EXPECT_EQ(unwritable.status, 1);
-    EXPECT_NE(unwritable.err.find("cannot write"), std::string::npos);
+    EXPECT_NE(unwritable.err.find("kann nicht geschrieben werden"), std::string::npos);
     std::filesystem::remove_all(dir);
 }
 
@@ -493,20 +493,23 @@ const BadInput bad_inputs[] = {
     {"invalid_utf8", "", "{\"display\": \"p\xff\xfe\"}", "kein lesbares JSON: Fehler in Zeile 1"},
     {"deep_nesting", "", std::string(100000, '[') + std::string(100000, ']'),
      "Die Eingabe muss ein JSON-Objekt sein"},
-    {"unknown_option", "--frobnicate", "{}", "unknown option --frobnicate"},
-    {"two_modes", "--json --table", "{}", "choose one of"},
+    {"unknown_option", "--frobnicate", "{}", "unbekannte Option --frobnicate"},
+    {"two_modes", "--json --table", "{}", "nur eine von --json, --table, --netlist, --batch"},
     {"fields_unknown_name", "--json --fields results,voltages", "{}",
-     "--fields takes a comma list of node_potentials, impedances, results, messages, refused, "
-     "report, table, sequence, line_voltages; not results,voltages"},
-    {"svg_without_file", "--svg", "{}", "--svg needs a file name"},
-    {"svg_in_batch", "--batch --svg x.svg", "{}", "not --batch"},
-    {"fields_empty_list", "--batch --fields=", "{}", "--fields takes a comma list"},
-    {"fields_without_list", "--batch --fields", "{}", "--fields needs a list"},
-    {"fields_with_the_report", "--fields results", "{}", "--fields goes with --json or --batch"},
+     "--fields nimmt eine Komma-Liste aus node_potentials, impedances, results, messages, "
+     "refused, report, table, sequence, line_voltages; nicht results,voltages"},
+    {"svg_without_file", "--svg", "{}", "--svg braucht einen Dateinamen"},
+    {"svg_in_batch", "--batch --svg x.svg", "{}", "nicht zu --batch"},
+    {"fields_empty_list", "--batch --fields=", "{}", "--fields nimmt eine Komma-Liste"},
+    {"fields_without_list", "--batch --fields", "{}", "--fields braucht eine Liste"},
+    {"fields_with_the_report", "--fields results", "{}", "--fields gehört zu --json oder --batch"},
     {"fields_with_the_table", "--table --fields table", "{}",
-     "--fields goes with --json or --batch"},
-    {"missing_file", "/nonexistent/circuit.json", "{}", "cannot open /nonexistent/circuit.json"},
-    {"directory", "--batch /", "{}", "/ is a directory"},
+     "--fields gehört zu --json oder --batch"},
+    {"missing_file", "/nonexistent/circuit.json", "{}",
+     "/nonexistent/circuit.json kann nicht geöffnet werden"},
+    {"directory", "--batch /", "{}", "/ ist ein Ordner"},
+    {"language_unknown", "--lang fr", "{}", "--lang nimmt de oder en, nicht fr"},
+    {"language_without_name", "--json --lang", "{}", "--lang braucht eine Sprache"},
 };
 
 class BadInputs : public testing::TestWithParam<BadInput> {};

@@ -387,9 +387,18 @@ TEST(CalcOutput, HelpDescribesTheUsage)
 {
     const CalcRun run = run_calc("--help", "");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out.rfind("Usage:\n  kallistor-calc [--json | --table | --netlist] [FILE]", 0),
+    EXPECT_EQ(run.out.rfind("Aufruf:\n  kallistor-calc [--json | --table | --netlist] [DATEI]", 0),
               0U)
         << run.out;
+    const CalcRun english = run_calc("--help --lang en", "");
+    EXPECT_EQ(english.status, 0);
+    EXPECT_EQ(
+        english.out.rfind("Usage:\n  kallistor-calc [--json | --table | --netlist] [FILE]", 0), 0U)
+        << english.out;
+    for (const std::string &help : {run.out, english.out}) {
+        EXPECT_NE(help.find("--lang de|en"), std::string::npos);
+        EXPECT_NE(help.find("table,sequence,line_voltages"), std::string::npos);
+    }
 }
 
 } // namespace

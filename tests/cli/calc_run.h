@@ -34,13 +34,16 @@ inline std::filesystem::path fresh_directory()
 }
 
 // `arguments` is pasted into a shell command line; the tests pass fixed words only.
-// `environment` is an optional prefix such as "LC_ALL=de_DE.UTF-8".
+// The program runs under LANG=C with no other locale variable, so it answers in
+// German whatever locale the tests run in; `environment` is an optional prefix that
+// may change that, such as "LC_ALL=de_DE.UTF-8" or "LANG=en_US.UTF-8".
 inline CalcRun run_calc(std::string_view arguments, std::string_view input,
                         std::string_view environment = {})
 {
     const std::filesystem::path dir = fresh_directory();
     std::ofstream(dir / "in", std::ios::binary) << input;
-    std::string command(environment);
+    std::string command = "unset LC_ALL LC_MESSAGES LANGUAGE; LANG=C; export LANG; ";
+    command += environment;
     command += " '" KALLISTOR_CALC_PATH "' ";
     command += arguments;
     command += " < '" + (dir / "in").string() + "' > '" + (dir / "out").string() + "' 2> '" +
