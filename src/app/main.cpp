@@ -1,14 +1,15 @@
+#include "language/language.h"
 #include "toolkit/application.h"
 #include "window/form1.h"
+#include "window/language_choice.h"
 #include "window/main_window.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QTranslator>
 #include <QScreen>
+#include <QSettings>
 
 #include <cstring>
 #include <memory>
@@ -24,13 +25,23 @@ void name_application()
 
 void set_up(QCommandLineParser &parser)
 {
-    parser.setApplicationDescription(QStringLiteral(
-        "Kallistor: Dreiphasennetz 230 V / 400 V, 50 Hz, mit zwei Verbrauchern"));
+    using kallistor::i18n;
+    parser.setApplicationDescription(QString::fromUtf8(
+        i18n("Kallistor: Dreiphasennetz 230 V / 400 V, 50 Hz, mit zwei Verbrauchern")));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("DATEI"),
-                                 QStringLiteral("Eine Schaltung (JSON), die geöffnet wird."),
-                                 QStringLiteral("[DATEI]"));
+    // TRANSLATORS: the name of the file argument in the usage line, in capitals.
+    const QString file = QString::fromUtf8(i18n("DATEI"));
+    parser.addPositionalArgument(
+        file, QString::fromUtf8(i18n("Eine Schaltung (JSON), die geöffnet wird.")),
+        QLatin1Char('[') + file + QLatin1Char(']'));
+}
+
+// The language the user chose in the window (remembered), else the environment's.
+kallistor::Language chosen_language()
+{
+    const QSettings settings;
+    return kallistor::language_of(kallistor::remembered_language(settings));
 }
 
 // Help and version are answered on the terminal, without a display. Everything else
@@ -52,6 +63,7 @@ int main(int argc, char *argv[])
     if (answers_on_terminal(argc, argv)) {
         const QCoreApplication terminal(argc, argv);
         name_application();
+        kallistor::use_language(chosen_language());
         QCommandLineParser parser;
         set_up(parser);
         parser.process(terminal); // ends the program
@@ -59,11 +71,9 @@ int main(int argc, char *argv[])
 
     QApplication application(argc, argv);
     name_application();
-    // The window speaks German; Qt's own dialogs (files, printing) should as well.
-    QTranslator qt_texts;
-    if (qt_texts.load(QStringLiteral("qtbase_de"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qt_texts);
+    // Before any text is made: the window's language, and Qt's own dialogs (files,
+    // printing) in German when the window speaks German.
+    kallistor::apply_language(chosen_language());
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.kallistor.Kallistor"));
     QIcon icon;
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})

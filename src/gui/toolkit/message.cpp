@@ -1,5 +1,7 @@
 #include "toolkit/message.h"
 
+#include "language/language.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
@@ -39,7 +41,7 @@ void show_message_box(MessageKind kind, std::string_view text)
     body.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const bool error = kind == MessageKind::error;
     QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Information,
-                    error ? QStringLiteral("Fehler") : QStringLiteral("Informationen"), body,
+                    QString::fromUtf8(error ? i18n("Fehler") : i18n("Informationen")), body,
                     QMessageBox::Ok, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.exec();

@@ -1,6 +1,7 @@
 #include "window/client_export.h"
 
 #include "files/file_io.h"
+#include "language/language.h"
 #include "painting/svg_canvas.h"
 #include "window/form1.h"
 
@@ -97,7 +98,7 @@ bool export_pdf(TForm1 &form, const QString &path, const QString &footer, QStrin
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
                                          QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
         if (!paint_client_page(form, writer, footer)) {
-            error = QStringLiteral("Die PDF-Datei konnte nicht erzeugt werden.");
+            error = QString::fromUtf8(i18n("Die PDF-Datei konnte nicht erzeugt werden."));
             return false;
         }
     }
@@ -110,7 +111,7 @@ bool export_png(TForm1 &form, const QString &path, QString &error)
     QBuffer buffer(&image);
     buffer.open(QIODevice::WriteOnly);
     if (!client_image(form, 2).save(&buffer, "PNG")) {
-        error = QStringLiteral("Das PNG-Bild konnte nicht erzeugt werden.");
+        error = QString::fromUtf8(i18n("Das PNG-Bild konnte nicht erzeugt werden."));
         return false;
     }
     return write_whole(path, image, error);

@@ -1,6 +1,8 @@
 #include "window/form1.h"
 
 #include "circuit/network_facts.h"
+#include "language/language.h"
+#include "painting/diagram.h"
 #include "toolkit/controls.h"
 #include "toolkit/message.h"
 
@@ -99,11 +101,11 @@ const ConsumerWindow consumer_a_window{
          "Button4",
          "E_a6_1"},
     }},
-    "        Realteile und Imaginärteile der Impedanzen",
-    "                      in OHM eingeben",
-    "          Rs in OHM  und  Ls  in HENRY ",
+    I18N_NOOP("        Realteile und Imaginärteile der Impedanzen"),
+    I18N_NOOP("                      in OHM eingeben"),
+    I18N_NOOP("          Rs in OHM  und  Ls  in HENRY "),
     "          C  in FARAD",
-    "Kennwerte für symmetrischen Stern-Motor eingeben",
+    I18N_NOOP("Kennwerte für symmetrischen Stern-Motor eingeben"),
     "L_hint_a",
 };
 
@@ -154,11 +156,11 @@ const ConsumerWindow consumer_b_window{
          "Button10",
          "E_b6_1"},
     }},
-    "       Realteile und Imaginärteile der Impedanzen",
-    "                     in OHM eingeben",
-    "         Rs in OHM  und  Ls  in HENRY ",
+    I18N_NOOP("       Realteile und Imaginärteile der Impedanzen"),
+    I18N_NOOP("                     in OHM eingeben"),
+    I18N_NOOP("         Rs in OHM  und  Ls  in HENRY "),
     "             C  in FARAD",
-    "Kennwerte für symmmetrischen Stern-Motor eingeben",
+    I18N_NOOP("Kennwerte für symmmetrischen Stern-Motor eingeben"),
     "L_hint_b",
 };
 
@@ -173,33 +175,37 @@ EntryLabelTexts entry_label_texts(const ConsumerWindow &consumer, int kind, bool
 {
     const std::string letter(1, facts_of(consumer.id).letter);
     const auto &branches = star ? star_branch_names : delta_branch_names;
-    const char *motor_heading = star ? "Kennwerte für symmetrischen Stern-Motor eingeben"
-                                     : "Kennwerte für symmetrischen Dreieck-Motor eingeben";
-    const char *motor_note = "(Motor-Nennleistung: Nennspannung, ideale Leitung)";
+    const char *motor_heading = star ? i18n("Kennwerte für symmetrischen Stern-Motor eingeben")
+                                     : i18n("Kennwerte für symmetrischen Dreieck-Motor eingeben");
+    const char *motor_note = i18n("(Motor-Nennleistung: Nennspannung, ideale Leitung)");
 
     EntryLabelTexts t;
     switch (kind) {
     case 1:
     case 2:
     case 4: {
-        const char *quantity = kind == 1 ? " : Real =" : kind == 2 ? " : Betr =" : " : C =";
+        // %1: the branch and the consumer's letter, "1A" or "12B".
+        const char *quantity = kind == 1   ? "Z_%1 : Real ="
+                               : kind == 2 ? i18n("Z_%1 : Betr =")
+                                           : "Z_%1 : C =";
         for (int i = 0; i < 3; ++i)
-            t.left[i] = "Z_" + std::string(branches[i]) + letter + quantity;
+            t.left[i] = fill_in(quantity, {std::string(branches[i]) + letter});
         if (kind == 1) {
-            t.headings = {consumer.kind_1_heading_1, consumer.kind_1_heading_2};
+            t.headings = {i18n(consumer.kind_1_heading_1), i18n(consumer.kind_1_heading_2)};
             t.right.fill("Imag =");
         } else if (kind == 2) {
-            t.headings = {"Impedanzen eingeben nach Betrag  Betr in  OHM",
-                          "        und Winkel Wink in  GRAD"};
-            t.right.fill("Wink =");
+            t.headings = {i18n("Impedanzen eingeben nach Betrag  Betr in  OHM"),
+                          i18n("        und Winkel Wink in  GRAD")};
+            t.right.fill(i18n("Wink ="));
         } else {
-            t.headings = {"Elementewerte der Kapazitäten eingeben", consumer.kind_4_heading_2};
+            t.headings = {i18n("Elementewerte der Kapazitäten eingeben"),
+                          consumer.kind_4_heading_2};
         }
         break;
     }
     case 3:
-        t.headings = {"Elementewerte der Serien-Ersatzschaltungen eingeben",
-                      consumer.kind_3_heading_2};
+        t.headings = {i18n("Elementewerte der Serien-Ersatzschaltungen eingeben"),
+                      i18n(consumer.kind_3_heading_2)};
         // Only the first row of a star has the blank before its equals sign.
         for (int i = 0; i < 3; ++i)
             t.left[i] = "Z_L" + std::string(branches[i]) + " : Rs " + letter +
@@ -209,12 +215,12 @@ EntryLabelTexts entry_label_texts(const ConsumerWindow &consumer, int kind, bool
     case 5:
         t.headings = {motor_heading, motor_note};
         t.left = {"             P_el =", "     cos(phi) =", ""};
-        t.right = {"Elektr. Leistung in kW", "0.1 ... 1; induktiv", ""};
+        t.right = {i18n("Elektr. Leistung in kW"), i18n("0.1 ... 1; induktiv"), ""};
         break;
     case 6:
-        t.headings = {star ? consumer.kind_6_star_heading : motor_heading, motor_note};
+        t.headings = {star ? i18n(consumer.kind_6_star_heading) : motor_heading, motor_note};
         t.left = {"      P_mech =", "     cos(phi) =", "             eta ="};
-        t.right = {"Mechan. Leistung in kW", "0.1 ... 1; induktiv", "0.1 ... 1"};
+        t.right = {i18n("Mechan. Leistung in kW"), i18n("0.1 ... 1; induktiv"), "0.1 ... 1"};
         break;
     default:
         break;
@@ -243,7 +249,7 @@ void update_hint(TForm1 &form, const ConsumerWindow &consumer)
     constexpr int indent = 7; // px, as the choice panel's controls
     constexpr int gap = 3;    // px below the panel
     Label &hint = form.label(consumer.hint);
-    hint.set_text(waiting ? "Eingabeart wählen und Eingabe starten" : "");
+    hint.set_text(waiting ? i18n("Eingabeart wählen und Eingabe starten") : "");
     hint.move(above.x() + indent, above.y() + above.height() + gap);
 }
 
@@ -538,6 +544,40 @@ void TForm1::show_loaded_consumer(ConsumerId id)
         panel(consumer.choice_panel).show();
     }
     update_hint(*this, consumer);
+}
+
+// The texts the handlers gave the consumers' panels on show, in the language in use.
+void TForm1::relabel_consumers()
+{
+    for (const ConsumerWindow *consumer : {&consumer_a_window, &consumer_b_window}) {
+        const bool star = circuit()[consumer->id].star;
+        for (int kind = 1; kind <= 6; ++kind) {
+            const EntryPanel &entry = consumer->entry_panels[kind - 1];
+            if (panel(entry.panel).isHidden())
+                continue;
+            const EntryLabelTexts labels = entry_label_texts(*consumer, kind, star);
+            for (int h = 0; h < 2; ++h)
+                label(entry.headings[h]).set_text(labels.headings[h]);
+            for (int row = 0; row < 3; ++row) {
+                if (entry.left[row])
+                    label(entry.left[row]).set_text(labels.left[row]);
+                if (entry.right[row])
+                    label(entry.right[row]).set_text(labels.right[row]);
+            }
+        }
+        const EquivalenceCaptions captions = equivalence_row_captions(circuit(), consumer->id);
+        for (int i = 0; i < 3; ++i) {
+            const auto row = static_cast<std::size_t>(i);
+            label(consumer->equivalence_real_labels[row]).set_text(captions[row]);
+            label(consumer->equivalence_imag_labels[row]).set_text(captions[row + 3]);
+        }
+        if (!panel(consumer->equivalence_panel).isHidden()) {
+            const EquivalentsView view = calculator().equivalents(consumer->id);
+            label(consumer->equivalence_headings[0]).set_text(view.heading_1);
+            label(consumer->equivalence_headings[1]).set_text(view.heading_2);
+        }
+        update_hint(*this, *consumer);
+    }
 }
 
 void TForm1::update_hints()

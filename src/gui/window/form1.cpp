@@ -3,6 +3,7 @@
 #include "window/accessible_names.h"
 #include "window/quiet_handlers.h"
 
+#include "language/language.h"
 #include "painting/diagram.h"
 #include "painting/window_picture.h"
 #include "toolkit/controls.h"
@@ -121,8 +122,8 @@ void TForm1::FormCreate()
 {
     draw_node_tags();
     setWindowTitle(
-        QStringLiteral("PROGRAMM  (230 V / 400 V  - 50 Hz- DREIPHASEN-) K A L L I S T O R"
-                       "    STAND 17.04.2019  VERSION 01.00"));
+        QString::fromUtf8(i18n("PROGRAMM  (230 V / 400 V  - 50 Hz- DREIPHASEN-) K A L L I S T O R"
+                               "    STAND 17.04.2019  VERSION 01.00")));
     // Our own number texts never depend on the locale; Qt's locale-aware conversions
     // use the point as well.
     QLocale::setDefault(QLocale::c());
@@ -175,12 +176,12 @@ void TForm1::FormCreate()
     // Item 0 is already selected, so no click event runs here.
     radio_group("RG_betr_wink").set_item_index(0);
 
-    label("L_aaequiue_1").set_text("Äquivalente Beschreibung des Verbrauchers A");
-    label("L_aaequiue_2").set_text("durch Impedanzen: Werte in OHM");
+    label("L_aaequiue_1").set_text(i18n("Äquivalente Beschreibung des Verbrauchers A"));
+    label("L_aaequiue_2").set_text(i18n("durch Impedanzen: Werte in OHM"));
     panel("P_a_aequi").hide();
     panel("P_a_aequi").move(consumer_a_left, entry_panel_top);
-    label("L_baequiue_1").set_text("Äquivalente Beschreibung des Verbrauchers B");
-    label("L_baequiue_2").set_text("durch Impedanzen: Werte in OHM");
+    label("L_baequiue_1").set_text(i18n("Äquivalente Beschreibung des Verbrauchers B"));
+    label("L_baequiue_2").set_text(i18n("durch Impedanzen: Werte in OHM"));
     panel("P_b_aequi").hide();
     panel("P_b_aequi").move(consumer_b_left, entry_panel_top);
 
@@ -200,8 +201,8 @@ void TForm1::FormCreate()
 void TForm1::greet()
 {
     show_message(MessageKind::information,
-                 "Beim Programmstart sind beide Verbraucher mit je drei reellen Widerständen "
-                 "(Wert 1 kOhm) in Stern-Schaltung vorbelegt");
+                 i18n("Beim Programmstart sind beide Verbraucher mit je drei reellen Widerständen "
+                      "(Wert 1 kOhm) in Stern-Schaltung vorbelegt"));
 }
 
 void TForm1::keep_focus_on_show()

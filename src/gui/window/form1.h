@@ -105,6 +105,9 @@ public:
     // request, this moves the focus on to a control on show. Every handler that hides
     // edit fields calls it.
     void keep_focus_on_show();
+    // Gives the consumers' panels on show the texts their handlers gave them, in the
+    // language in use.
+    void relabel_consumers();
 
     // Shows `loaded` (a whole circuit read from a file, or the start-up circuit) in
     // place of the window's circuit: every control is set as the circuit says, without
@@ -112,6 +115,12 @@ public:
     // converted with its choice of input kind; then the results are worked out when
     // both consumers are entered. The node-potential table goes away.
     void load(Calculator loaded);
+    // Shows what `previous` (a window made in another language) shows, in the language
+    // in use: its circuit, entries and solution, every control as it stands (typed text
+    // not yet committed included), its results and tables, with the texts of this
+    // language and a new undo history. Returns the control that stands for the one
+    // holding the focus in `previous` (null: none).
+    QWidget *take_over(const TForm1 &previous);
     // Called after every recalculation and every wipe of the results, so views of the
     // results (the phasor diagram) follow the report.
     std::function<void()> on_results_changed;
@@ -167,6 +176,7 @@ private:
     void build_layout();
     // Makes every control's handler a user step (see user_action).
     void record_handlers_as_steps();
+    [[nodiscard]] static ControlState control_state(QWidget *widget);
     void apply_control_state(const ControlState &control);
     // Shows a state undo or redo handed back (none: nothing to undo or redo) and
     // makes it the current one.

@@ -1,5 +1,6 @@
 #include "window/form1.h"
 
+#include "language/language.h"
 #include "toolkit/controls.h"
 
 #include <QRadioButton>
@@ -85,12 +86,12 @@ Row radio_group(const char *name, const char *parent, int l, int t, int w, int h
 }
 
 const std::vector<std::string> input_kinds{
-    "Impedanzen mit  Z = RE + j IM ",
-    "Impedanzen mit    Z = | Z | · exp ( j phi )",
-    "Bauelementewerte für  R  und   L  in Serie",
-    "Bauelementewerte für C",
-    "Motor mit  P_el,        cos(phi)",
-    "Motor mit  P_mech,  cos(phi),    Wirkungsgrad",
+    I18N_NOOP("Impedanzen mit  Z = RE + j IM "),
+    I18N_NOOP("Impedanzen mit    Z = | Z | · exp ( j phi )"),
+    I18N_NOOP("Bauelementewerte für  R  und   L  in Serie"),
+    I18N_NOOP("Bauelementewerte für C"),
+    I18N_NOOP("Motor mit  P_el,        cos(phi)"),
+    I18N_NOOP("Motor mit  P_mech,  cos(phi),    Wirkungsgrad"),
 };
 
 // Positions in client pixels of the parent. A label's text ends at least one pixel
@@ -100,13 +101,13 @@ const std::vector<Row> &layout_rows()
 {
     static const std::vector<Row> rows{
         label("L_fall", window, 100, 650, 3, 14, ""),
-        radio_group("RG_ltg34", window, 430, 102, 170, 30, "Anschluss-Leitung mit ", {"3 Leitern", "4 Leitern"}, 2, 1, money_green),
-        radio_group("RG_ltg_imp", window, 430, 138, 170, 30, "Leitungs-Impedanzen in Ohm", {"Ideal: Z = 0 ", "Real: Z # 0 "}, 2, 0, money_green),
-        radio_group("RG_struktur_a", window, 778, 22, 118, 35, "Struktur ", {"Stern", "Dreieck  "}, 2, 0, aqua),
-        radio_group("RG_uampl", window, 53, 129, 226, 45, "Kennwerte der Spannungsquellen", {"230,00 V", "230,94 V", "Speziell"}, 3, 0, yellow),
+        radio_group("RG_ltg34", window, 430, 102, 170, 30, I18N_NOOP("Anschluss-Leitung mit "), {I18N_NOOP("3 Leitern"), I18N_NOOP("4 Leitern")}, 2, 1, money_green),
+        radio_group("RG_ltg_imp", window, 430, 138, 170, 30, I18N_NOOP("Leitungs-Impedanzen in Ohm"), {"Ideal: Z = 0 ", "Real: Z # 0 "}, 2, 0, money_green),
+        radio_group("RG_struktur_a", window, 778, 22, 118, 35, I18N_NOOP("Struktur "), {I18N_NOOP("Stern"), I18N_NOOP("Dreieck  ")}, 2, 0, aqua),
+        radio_group("RG_uampl", window, 53, 129, 226, 45, I18N_NOOP("Kennwerte der Spannungsquellen"), {"230,00 V", "230,94 V", I18N_NOOP("Speziell")}, 3, 0, yellow),
         panel("P_ugen", window, 1, 188, 280, 68, yellow, lowered),
         panel("P_zltg", window, 322, 188, 280, 115, money_green, lowered),
-        radio_group("RG_struktur_b", window, 1158, 22, 118, 35, "Struktur", {"Stern  ", "Dreieck"}, 2, 0, lime),
+        radio_group("RG_struktur_b", window, 1158, 22, 118, 35, I18N_NOOP("Struktur"), {I18N_NOOP("Stern  "), I18N_NOOP("Dreieck")}, 2, 0, lime),
         panel("P_b1", window, 1024, 369, 280, 142, colors::white, lowered),
         panel("P_a3", window, 652, 657, 280, 142, colors::white, lowered),
         panel("P_a4", window, 25, 555, 280, 142, colors::white, lowered),
@@ -116,10 +117,10 @@ const std::vector<Row> &layout_rows()
         panel("P_b4", window, 322, 555, 280, 142, colors::white, lowered),
         panel("P_b5", window, 1024, 828, 280, 142, colors::white, lowered),
         panel("P_b6", window, 1024, 947, 280, 142, colors::white, lowered),
-        check_box("CB_l1auf", window, 932, 23, 91, 17, "L1 aufgetrennt"),
-        check_box("CB_l2auf", window, 932, 63, 91, 17, "L2 aufgetrennt"),
-        check_box("CB_l3auf", window, 932, 103, 91, 17, " L3 aufgetrennt"),
-        check_box("CB_nauf", window, 932, 185, 91, 17, "N aufgetrennt", colors::white),
+        check_box("CB_l1auf", window, 932, 23, 91, 17, I18N_NOOP("L1 aufgetrennt")),
+        check_box("CB_l2auf", window, 932, 63, 91, 17, I18N_NOOP("L2 aufgetrennt")),
+        check_box("CB_l3auf", window, 932, 103, 91, 17, I18N_NOOP(" L3 aufgetrennt")),
+        check_box("CB_nauf", window, 932, 185, 91, 17, I18N_NOOP("N aufgetrennt"), colors::white),
         panel("Panel1", window, 1, 256, 280, 47, aqua, flat),
         panel("P_wahl_a", window, 652, 111, 280, 135, colors::white, flat),
         panel("P_a_aequi", window, 652, 252, 280, 116, money_green, lowered),
@@ -130,7 +131,7 @@ const std::vector<Row> &layout_rows()
         panel("P_b2", window, 1024, 513, 280, 142, colors::white, lowered),
         // Right of the real line's labels U_ZL1 and Z_L2 and between the conductors L1 and
         // L2: the caption takes two lines there.
-        button("Button6", window, 431, 23, 168, 35, "Tabelle mit den Knoten- Potentialen anzeigen"),
+        button("Button6", window, 431, 23, 168, 35, I18N_NOOP("Tabelle mit den Knoten- Potentialen anzeigen")),
         // What to do after a structure switch, below the consumer's panel on show (here
         // the choice panel); empty until then.
         label("L_hint_a", window, 657, 326, 0, 14, ""),
@@ -178,7 +179,7 @@ const std::vector<Row> &layout_rows()
         edit("E_b1_22", "P_b1", 200, 50, 65, 22, "10.1234"),
         edit("E_b1_31", "P_b1", 85, 65, 65, 22, "8.3717"),
         edit("E_b1_32", "P_b1", 200, 65, 65, 22, "10.1234"),
-        button("B_umr_b", "P_b1", 7, 93, 265, 45, "       Eingabe Verbraucher  B  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen"),
+        button("B_umr_b", "P_b1", 7, 93, 265, 45, I18N_NOOP("       Eingabe Verbraucher  B  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen")),
         label("L_a3_11", "P_a3", 5, 38, 41, 14, "L_a3_11"),
         label("L_a3_21", "P_a3", 5, 53, 41, 14, "Z_L2 = ("),
         label("L_a3_31", "P_a3", 5, 73, 41, 14, "Z_L3 = ("),
@@ -193,7 +194,7 @@ const std::vector<Row> &layout_rows()
         edit("E_a3_22", "P_a3", 210, 50, 65, 22, "  0.000"),
         edit("E_a3_31", "P_a3", 85, 65, 65, 22, "  100.000"),
         edit("E_a3_32", "P_a3", 210, 65, 65, 22, "  0.000"),
-        button("Button2", "P_a3", 7, 93, 265, 45, "       Eingabe Verbraucher  A  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen"),
+        button("Button2", "P_a3", 7, 93, 265, 45, I18N_NOOP("       Eingabe Verbraucher  A  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen")),
         label("L_a4_1", "P_a4", 5, 38, 36, 14, "L_a4_1"),
         label("L_a4_2", "P_a4", 5, 53, 41, 14, "Z_L2 = ("),
         label("L_a4_3", "P_a4", 5, 68, 41, 14, "Z_L3 = ("),
@@ -202,7 +203,7 @@ const std::vector<Row> &layout_rows()
         edit("E_a4_1", "P_a4", 85, 35, 65, 22, "  100.000"),
         edit("E_a4_2", "P_a4", 85, 50, 65, 22, "  100.000"),
         edit("E_a4_3", "P_a4", 85, 65, 65, 22, "  100.000"),
-        button("Button3", "P_a4", 7, 93, 265, 45, "       Eingabe Verbraucher  A  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen"),
+        button("Button3", "P_a4", 7, 93, 265, 45, I18N_NOOP("       Eingabe Verbraucher  A  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen")),
         label("L_a6_1", "P_a6", 5, 38, 36, 14, "L_a6_1"),
         label("L_a6_2", "P_a6", 5, 53, 36, 14, "L_a6_2"),
         label("L_a6_3", "P_a6", 5, 68, 36, 14, "L_a6_3"),
@@ -214,7 +215,7 @@ const std::vector<Row> &layout_rows()
         edit("E_a6_1", "P_a6", 75, 35, 70, 22, "  100.000"),
         edit("E_a6_2", "P_a6", 75, 50, 70, 22, "  100.000"),
         edit("E_a6_3", "P_a6", 75, 65, 70, 22, "  100.000"),
-        button("Button4", "P_a6", 7, 93, 265, 45, "       Eingabe Verbraucher  A  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen"),
+        button("Button4", "P_a6", 7, 93, 265, 45, I18N_NOOP("       Eingabe Verbraucher  A  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen")),
         label("L_a5_1", "P_a5", 5, 38, 36, 14, "L_a5_1"),
         label("L_a5_2", "P_a5", 5, 53, 36, 14, "L_a5_2"),
         label("L_aue5_1", "P_a5", 5, 4, 48, 14, "L_aue5_1"),
@@ -223,7 +224,7 @@ const std::vector<Row> &layout_rows()
         label("L_a5_22", "P_a5", 155, 53, 42, 14, "L_a5_22"),
         edit("E_a5_1", "P_a5", 79, 35, 70, 22, "  100.000"),
         edit("E_a5_2", "P_a5", 79, 56, 70, 22, "  100.000"),
-        button("Button5", "P_a5", 7, 93, 265, 45, "       Eingabe Verbraucher  A  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen"),
+        button("Button5", "P_a5", 7, 93, 265, 45, I18N_NOOP("       Eingabe Verbraucher  A  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen")),
         label("L_b3_11", "P_b3", 8, 37, 71, 14, "Z_12A : Real ="),
         label("L_b3_21", "P_b3", 5, 53, 41, 14, "Z_L2 = ("),
         label("L_b3_31", "P_b3", 5, 68, 41, 14, "Z_L3 = ("),
@@ -238,7 +239,7 @@ const std::vector<Row> &layout_rows()
         edit("E_b3_22", "P_b3", 200, 50, 65, 22, "10.1234"),
         edit("E_b3_31", "P_b3", 85, 65, 65, 22, "8.3717"),
         edit("E_b3_32", "P_b3", 200, 65, 65, 22, "10.1234"),
-        button("Button7", "P_b3", 7, 93, 265, 45, "       Eingabe Verbraucher  B  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen"),
+        button("Button7", "P_b3", 7, 93, 265, 45, I18N_NOOP("       Eingabe Verbraucher  B  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen")),
         label("L_b4_1", "P_b4", 5, 38, 71, 14, "Z_12A : Real ="),
         label("L_b4_2", "P_b4", 5, 53, 41, 14, "Z_L2 = ("),
         label("L_b4_3", "P_b4", 5, 68, 41, 14, "Z_L3 = ("),
@@ -247,7 +248,7 @@ const std::vector<Row> &layout_rows()
         edit("E_b4_1", "P_b4", 85, 35, 65, 22, " 18.3717"),
         edit("E_b4_2", "P_b4", 85, 50, 65, 22, "8.3717"),
         edit("E_b4_3", "P_b4", 85, 65, 65, 22, "8.3717"),
-        button("Button8", "P_b4", 7, 93, 265, 45, "       Eingabe Verbraucher  B  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen"),
+        button("Button8", "P_b4", 7, 93, 265, 45, I18N_NOOP("       Eingabe Verbraucher  B  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen")),
         label("L_b5_1", "P_b5", 5, 38, 71, 14, "Z_12A : Real ="),
         label("L_b5_2", "P_b5", 5, 53, 41, 14, "Z_L2 = ("),
         label("L_bue5_1", "P_b5", 5, 2, 62, 14, "L_eintext_b1"),
@@ -256,7 +257,7 @@ const std::vector<Row> &layout_rows()
         label("L_b5_22", "P_b5", 155, 53, 42, 14, "L_b5_22"),
         edit("E_b5_1", "P_b5", 78, 35, 70, 22, " 18.3717"),
         edit("E_b5_2", "P_b5", 78, 50, 70, 22, "8.3717"),
-        button("Button9", "P_b5", 7, 93, 265, 45, "       Eingabe Verbraucher  B  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen"),
+        button("Button9", "P_b5", 7, 93, 265, 45, I18N_NOOP("       Eingabe Verbraucher  B  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen")),
         label("L_b6_1", "P_b6", 5, 38, 71, 14, "Z_12A : Real ="),
         label("L_b6_2", "P_b6", 5, 53, 41, 14, "Z_L2 = ("),
         label("L_b6_3", "P_b6", 5, 68, 41, 14, "Z_L3 = ("),
@@ -268,10 +269,10 @@ const std::vector<Row> &layout_rows()
         edit("E_b6_1", "P_b6", 75, 35, 70, 22, " 18.3717"),
         edit("E_b6_2", "P_b6", 75, 50, 70, 22, "8.3717"),
         edit("E_b6_3", "P_b6", 75, 65, 70, 22, "8.3717"),
-        button("Button10", "P_b6", 7, 93, 265, 45, "       Eingabe Verbraucher  B  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen"),
-        radio_group("RG_betr_wink", "Panel1", 0, -2, 280, 48, "Alle Ergebnisse der Rechnung anzeigen als ", {"Betrag und Winkel", "Real-und Imag-Teil"}, 2, 0, lime),
-        button("B_eing_a", "P_wahl_a", 7, 106, 265, 25, "Eingabe Verbraucher A starten"),
-        radio_group("RG_Wahl_A", "P_wahl_a", 7, 5, 266, 95, "Eingabegrößen für den Verbraucher   A   auswählen", input_kinds, 1, 0),
+        button("Button10", "P_b6", 7, 93, 265, 45, I18N_NOOP("       Eingabe Verbraucher  B  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen")),
+        radio_group("RG_betr_wink", "Panel1", 0, -2, 280, 48, I18N_NOOP("Alle Ergebnisse der Rechnung anzeigen als "), {I18N_NOOP("Betrag und Winkel"), I18N_NOOP("Real-und Imag-Teil")}, 2, 0, lime),
+        button("B_eing_a", "P_wahl_a", 7, 106, 265, 25, I18N_NOOP("Eingabe Verbraucher A starten")),
+        radio_group("RG_Wahl_A", "P_wahl_a", 7, 5, 266, 95, I18N_NOOP("Eingabegrößen für den Verbraucher   A   auswählen"), input_kinds, 1, 0),
         label("L_aaequiue_1", "P_a_aequi", 5, 2, 68, 14, "L_aaequiue_1"),
         label("L_aaequiue_2", "P_a_aequi", 5, 17, 62, 14, "L_eintext_a2"),
         label("L_aaequi_11", "P_a_aequi", 5, 36, 61, 14, "L_aaequi_11"),
@@ -286,7 +287,7 @@ const std::vector<Row> &layout_rows()
         edit("E_a12", "P_a_aequi", 205, 35, 65, 22, "  0.000"),
         edit("E_a22", "P_a_aequi", 205, 50, 65, 22, "  0.000"),
         edit("E_a32", "P_a_aequi", 205, 65, 65, 22, "  0.000"),
-        button("B_a_neu", "P_a_aequi", 8, 88, 265, 25, "Verbraucher  A  ändern"),
+        button("B_a_neu", "P_a_aequi", 8, 88, 265, 25, I18N_NOOP("Verbraucher  A  ändern")),
         label("L_a1_11", "P_a1", 5, 36, 41, 14, "L_a1_11"),
         label("L_a1_21", "P_a1", 5, 53, 41, 14, "Z_L2 = ("),
         label("L_a1_31", "P_a1", 5, 70, 41, 14, "Z_L3 = ("),
@@ -301,7 +302,7 @@ const std::vector<Row> &layout_rows()
         edit("E_a1_22", "P_a1", 210, 50, 65, 22, "  0.000"),
         edit("E_a1_31", "P_a1", 79, 67, 65, 22, "  100.000"),
         edit("E_a1_32", "P_a1", 210, 67, 65, 22, "  0.000"),
-        button("B_a_ende", "P_a1", 7, 93, 265, 45, "       Eingabe Verbraucher  A  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen"),
+        button("B_a_ende", "P_a1", 7, 93, 265, 45, I18N_NOOP("       Eingabe Verbraucher  A  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen")),
         label("L_baequi_12", "P_b_aequi", 160, 36, 31, 14, "Imag ="),
         label("L_baequi_22", "P_b_aequi", 160, 54, 31, 14, "Imag ="),
         label("L_baequi_32", "P_b_aequi", 160, 70, 31, 14, "Imag ="),
@@ -310,15 +311,15 @@ const std::vector<Row> &layout_rows()
         label("L_baequi_31", "P_b_aequi", 5, 68, 41, 14, "Z_L3 = ("),
         label("L_baequiue_1", "P_b_aequi", 5, 2, 62, 14, "L_eintext_b1"),
         label("L_baequiue_2", "P_b_aequi", 5, 17, 62, 14, "L_eintext_b2"),
-        button("B_b_neu", "P_b_aequi", 8, 88, 265, 25, "Verbraucher  B  ändern"),
+        button("B_b_neu", "P_b_aequi", 8, 88, 265, 25, I18N_NOOP("Verbraucher  B  ändern")),
         edit("E_b11", "P_b_aequi", 85, 35, 65, 22, " 18.3717"),
         edit("E_b12", "P_b_aequi", 200, 35, 65, 22, "10.1234"),
         edit("E_b21", "P_b_aequi", 85, 50, 65, 22, "8.3717"),
         edit("E_b31", "P_b_aequi", 85, 65, 65, 22, "8.3717"),
         edit("E_b22", "P_b_aequi", 200, 50, 65, 22, "10.1234"),
         edit("E_b32", "P_b_aequi", 200, 65, 65, 22, "10.1234"),
-        button("B_eing_b", "P_wahl_b", 0, 106, 265, 25, "Eingabe Verbraucher B starten"),
-        radio_group("RG_Wahl_b", "P_wahl_b", 7, 5, 266, 95, "Eingabegrößen für den Verbraucher  B   auswählen", input_kinds, 1, 0, colors::white),
+        button("B_eing_b", "P_wahl_b", 0, 106, 265, 25, I18N_NOOP("Eingabe Verbraucher B starten")),
+        radio_group("RG_Wahl_b", "P_wahl_b", 7, 5, 266, 95, I18N_NOOP("Eingabegrößen für den Verbraucher  B   auswählen"), input_kinds, 1, 0, colors::white),
         label("l_a2_11", "P_a2", 5, 36, 41, 14, "L_a1_11"),
         label("l_a2_12", "P_a2", 160, 36, 31, 14, "Imag ="),
         label("l_a2_22", "P_a2", 160, 53, 31, 14, "Imag ="),
@@ -333,7 +334,7 @@ const std::vector<Row> &layout_rows()
         edit("E_a2_22", "P_a2", 210, 50, 65, 22, "  0.000"),
         edit("E_a2_31", "P_a2", 79, 67, 65, 22, "E_a2_31"),
         edit("E_a2_32", "P_a2", 210, 67, 65, 22, "  0.000"),
-        button("Button11", "P_a2", 7, 94, 265, 45, "       Eingabe Verbraucher  A  beenden und Werte                    äquivalent in  Z = RE +j IM  umrechnen"),
+        button("Button11", "P_a2", 7, 94, 265, 45, I18N_NOOP("       Eingabe Verbraucher  A  beenden und Werte                    äquivalent in  Z = RE +j IM  umrechnen")),
         label("l_bue2_1", "P_b2", 5, 4, 48, 14, "L_bue2_1"),
         label("L_b2_11", "P_b2", 5, 36, 71, 14, "Z_12A : Real ="),
         label("L_b2_21", "P_b2", 5, 56, 41, 14, "Z_L2 = ("),
@@ -348,8 +349,8 @@ const std::vector<Row> &layout_rows()
         edit("E_b2_22", "P_b2", 200, 50, 65, 22, "10.1234"),
         edit("E_b2_31", "P_b2", 85, 67, 65, 22, "8.3717"),
         edit("E_b2_32", "P_b2", 200, 67, 65, 22, "10.1234"),
-        button("Button1", "P_b2", 7, 95, 265, 45, "       Eingabe Verbraucher  B  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen"),
-        button("B_potweg", "P_pot", 392, 232, 296, 25, "Anzeige der Knoten-Potentiale ausblenden"),
+        button("Button1", "P_b2", 7, 95, 265, 45, I18N_NOOP("       Eingabe Verbraucher  B  beenden und Werte                    äquivalent in  Z = RE + j IM  umrechnen")),
+        button("B_potweg", "P_pot", 392, 232, 296, 25, I18N_NOOP("Anzeige der Knoten-Potentiale ausblenden")),
         list_box("LB_pot", "P_pot", 48, 11, 640, 195),
     };
     return rows;
@@ -397,11 +398,17 @@ constexpr ClickBinding click_bindings[] = {
 constexpr const char *display_fields[] = {"E_a11", "E_a21", "E_a31", "E_a12", "E_a22", "E_a32",
                                            "E_b11", "E_b21", "E_b31", "E_b12", "E_b22", "E_b32"};
 
+// A caption of the table in the language in use (the table holds the German).
+std::string shown(const std::string &german)
+{
+    return i18n(german.c_str());
+}
+
 QWidget *create_control(const Row &row, QWidget &parent)
 {
     switch (row.kind) {
     case Kind::label: {
-        auto *label = new Label(&parent, row.text);
+        auto *label = new Label(&parent, shown(row.text));
         label->setGeometry(row.left, row.top, row.width, row.height);
         // A caption wider than its design width is shown whole, as a self-sizing
         // label would.
@@ -416,15 +423,19 @@ QWidget *create_control(const Row &row, QWidget &parent)
         return edit;
     }
     case Kind::button:
-        return new Button(&parent, row.text);
+        return new Button(&parent, shown(row.text));
     case Kind::check_box: {
-        auto *box = new CheckBox(&parent, row.text);
+        auto *box = new CheckBox(&parent, shown(row.text));
         if (row.color)
             set_color(*box, *row.color);
         return box;
     }
     case Kind::radio_group: {
-        auto *group = new RadioGroup(&parent, row.text, row.items, row.columns);
+        std::vector<std::string> items;
+        items.reserve(row.items.size());
+        for (const std::string &item : row.items)
+            items.push_back(shown(item));
+        auto *group = new RadioGroup(&parent, shown(row.text), items, row.columns);
         if (row.color)
             set_color(*group, *row.color);
         group->set_item_index(row.selected);

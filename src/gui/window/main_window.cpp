@@ -2,16 +2,19 @@
 
 #include "files/circuit_file.h"
 #include "files/file_io.h"
+#include "language/language.h"
 #include "painting/report_text.h"
 #include "toolkit/controls.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/message.h"
 #include "window/client_export.h"
+#include "window/language_choice.h"
 #include "window/manual_window.h"
 #include "window/phasor_window.h"
 #include "window/screen_fit.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -39,7 +42,8 @@ constexpr int recent_file_count = 5;
 const QString recent_files_key = QStringLiteral("recent_files");
 const QString main_geometry_key = QStringLiteral("main_window/geometry");
 const QString phasor_geometry_key = QStringLiteral("phasor_window/geometry");
-const QString circuit_filter = QStringLiteral("Kallistor-Schaltungen (*.json);;Alle Dateien (*)");
+// The menu entries keep their German text here, to be shown in the language in use.
+constexpr char german_text_property[] = "kallistor_german_text";
 
 struct ExportFormat {
     const char *key;
@@ -49,10 +53,10 @@ struct ExportFormat {
 };
 
 constexpr std::array<ExportFormat, 4> export_formats{{
-    {"pdf", "&PDF ...", "pdf", "PDF-Dokumente (*.pdf)"},
-    {"png", "P&NG ...", "png", "PNG-Bilder (*.png)"},
-    {"svg", "&SVG ...", "svg", "SVG-Bilder (*.svg)"},
-    {"txt", "&Text ...", "txt", "Textdateien (*.txt)"},
+    {"pdf", "&PDF ...", "pdf", I18N_NOOP("PDF-Dokumente (*.pdf)")},
+    {"png", "P&NG ...", "png", I18N_NOOP("PNG-Bilder (*.png)")},
+    {"svg", "&SVG ...", "svg", I18N_NOOP("SVG-Bilder (*.svg)")},
+    {"txt", "&Text ...", "txt", I18N_NOOP("Textdateien (*.txt)")},
 }};
 
 QString from_utf8(std::string_view text)
@@ -60,12 +64,34 @@ QString from_utf8(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A text of the window (UTF-8) as Qt holds it.
+QString ui(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// A German text of the window in the language in use.
+QString shown(const char *german)
+{
+    return QString::fromUtf8(i18n(german));
+}
+
+QString circuit_filter()
+{
+    return ui(i18n("Kallistor-Schaltungen (*.json);;Alle Dateien (*)"));
+}
+
+QString untitled()
+{
+    return ui(i18n("Unbenannt"));
+}
+
 // Copying and exporting the report need one; it exists once both consumers are entered.
 void say_no_report_yet()
 {
     show_message(MessageKind::information,
-                 "Es gibt noch keinen Bericht: vor der Berechnung müssen beide Verbraucher "
-                 "bearbeitet sein.");
+                 i18n("Es gibt noch keinen Bericht: vor der Berechnung müssen beide Verbraucher "
+                      "bearbeitet sein."));
 }
 
 void show_error(const QString &text)
@@ -77,13 +103,13 @@ void show_error(const QString &text)
 
 QString window_title(const QString &file_path, const QString &program_title)
 {
-    const QString name =
-        file_path.isEmpty() ? QStringLiteral("Unbenannt") : QFileInfo(file_path).fileName();
+    const QString name = file_path.isEmpty() ? untitled() : QFileInfo(file_path).fileName();
     return QStringLiteral("%1[*] – %2").arg(name, program_title);
 }
 
 MainWindow::MainWindow(std::unique_ptr<TForm1> form, QSize available, QSettings *settings)
-    : form_(form.get()), settings_(settings)
+    : form_(form.get()), settings_(settings), available_(available),
+      language_shown_(language_in_use())
 {
     setObjectName(QStringLiteral("MainWindow"));
     if (!settings_) {
@@ -170,47 +196,54 @@ QAction &MainWindow::action(const QString &object_name) const
 
 void MainWindow::build_menus()
 {
-    auto add = [this](QMenu *menu, const char *name, const QString &text, auto handler,
+    // Each entry keeps its German text: retranslate_menus shows it in the language in use.
+    auto add = [this](QMenu *menu, const char *name, const char *text, auto handler,
                       const QKeySequence &shortcut = {}) {
-        QAction *entry = menu->addAction(text);
+        QAction *entry = menu->addAction(shown(text));
         entry->setObjectName(QString::fromLatin1(name));
+        entry->setProperty(german_text_property, QByteArray(text));
         if (!shortcut.isEmpty())
             entry->setShortcut(shortcut);
         connect(entry, &QAction::triggered, this, handler);
         return entry;
     };
+    auto add_menu = [](auto *parent, const char *name, const char *text) {
+        QMenu *menu = parent->addMenu(shown(text));
+        menu->setObjectName(QString::fromLatin1(name));
+        menu->menuAction()->setProperty(german_text_property, QByteArray(text));
+        return menu;
+    };
 
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&Datei"));
-    add(file, "action_new", QStringLiteral("&Neu"), [this] { new_circuit(); }, QKeySequence::New);
-    add(file, "action_open", QStringLiteral("Ö&ffnen ..."), [this] { open(); },
-        QKeySequence::Open);
-    recent_menu_ = file->addMenu(QStringLiteral("&Zuletzt geöffnet"));
-    recent_menu_->setObjectName(QStringLiteral("menu_recent"));
+    QMenu *file = add_menu(menuBar(), "menu_file", I18N_NOOP("&Datei"));
+    add(file, "action_new", I18N_NOOP("&Neu"), [this] { new_circuit(); }, QKeySequence::New);
+    add(file, "action_open", I18N_NOOP("Ö&ffnen ..."), [this] { open(); }, QKeySequence::Open);
+    recent_menu_ = add_menu(file, "menu_recent", I18N_NOOP("&Zuletzt geöffnet"));
     file->addSeparator();
-    add(file, "action_save", QStringLiteral("&Speichern"), [this] { save(); }, QKeySequence::Save);
+    add(file, "action_save", I18N_NOOP("&Speichern"), [this] { save(); }, QKeySequence::Save);
     // Some desktops define no key for "save as"; the common one stands in.
     const QKeySequence save_as_key = QKeySequence(QKeySequence::SaveAs).isEmpty()
                                          ? QKeySequence(QStringLiteral("Ctrl+Shift+S"))
                                          : QKeySequence(QKeySequence::SaveAs);
-    add(file, "action_save_as", QStringLiteral("Speichern &unter ..."), [this] { save_as(); },
+    add(file, "action_save_as", I18N_NOOP("Speichern &unter ..."), [this] { save_as(); },
         save_as_key);
-    QMenu *exports = file->addMenu(QStringLiteral("&Exportieren"));
+    QMenu *exports = add_menu(file, "menu_export", I18N_NOOP("&Exportieren"));
     for (const ExportFormat &format : export_formats) {
         const QString key = QString::fromLatin1(format.key);
-        add(exports, (std::string("action_export_") + format.key).c_str(),
-            QString::fromUtf8(format.menu_text), [this, key] { export_picture(key); });
+        add(exports, (std::string("action_export_") + format.key).c_str(), format.menu_text,
+            [this, key] { export_picture(key); });
     }
-    add(file, "action_print", QStringLiteral("&Drucken ..."), [this] { print(); },
+    add(file, "action_print", I18N_NOOP("&Drucken ..."), [this] { print(); },
         QKeySequence::Print);
     file->addSeparator();
-    add(file, "action_quit", QStringLiteral("&Beenden"), [this] { close(); }, QKeySequence::Quit);
+    add(file, "action_quit", I18N_NOOP("&Beenden"), [this] { close(); }, QKeySequence::Quit);
 
-    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
-    // Inside an edit field these keys undo and redo its typing, as everywhere.
-    undo_action_ = add(edit, "action_undo", QStringLiteral("&Rückgängig"), [this] { undo(); },
-                       QKeySequence::Undo);
-    redo_action_ = add(edit, "action_redo", QStringLiteral("&Wiederherstellen"),
-                       [this] { redo(); });
+    QMenu *edit = add_menu(menuBar(), "menu_edit", I18N_NOOP("&Bearbeiten"));
+    // Inside an edit field these keys undo and redo its typing, as everywhere. Their
+    // texts name the step (update_undo_actions).
+    undo_action_ = add(edit, "action_undo", "", [this] { undo(); }, QKeySequence::Undo);
+    redo_action_ = add(edit, "action_redo", "", [this] { redo(); });
+    for (QAction *step : {undo_action_, redo_action_})
+        step->setProperty(german_text_property, QVariant());
     QList<QKeySequence> redo_keys = QKeySequence::keyBindings(QKeySequence::Redo);
     for (const QKeySequence &key :
          {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))})
@@ -218,21 +251,98 @@ void MainWindow::build_menus()
             redo_keys.append(key);
     redo_action_->setShortcuts(redo_keys);
     edit->addSeparator();
-    add(edit, "action_copy_report", QStringLiteral("Bericht &kopieren"), [this] { copy_report(); },
+    add(edit, "action_copy_report", I18N_NOOP("Bericht &kopieren"), [this] { copy_report(); },
         QKeySequence::Copy);
 
-    QMenu *view = menuBar()->addMenu(QStringLiteral("&Ansicht"));
-    add(view, "action_phasors", QStringLiteral("&Zeigerdiagramm"), [this] { show_phasors(); },
+    QMenu *view = add_menu(menuBar(), "menu_view", I18N_NOOP("&Ansicht"));
+    add(view, "action_phasors", I18N_NOOP("&Zeigerdiagramm"), [this] { show_phasors(); },
         QKeySequence(QStringLiteral("Ctrl+D")));
+    // The names of the languages read the same in every language, so that a person
+    // who cannot read the one on show still finds their own.
+    QMenu *languages = add_menu(view, "menu_language", I18N_NOOP("&Sprache"));
+    auto *exclusive = new QActionGroup(languages);
+    struct LanguageEntry {
+        const char *name;
+        const char *text;
+        LanguageChoice choice;
+    };
+    for (const LanguageEntry &entry : {LanguageEntry{"action_language_de", "&Deutsch",
+                                                     LanguageChoice::german},
+                                       LanguageEntry{"action_language_en", "&English",
+                                                     LanguageChoice::english},
+                                       LanguageEntry{"action_language_system",
+                                                     I18N_NOOP("&Wie das System"),
+                                                     LanguageChoice::system}}) {
+        const LanguageChoice choice = entry.choice;
+        QAction *item = add(languages, entry.name, entry.text,
+                            [this, choice] { choose_language(choice); });
+        item->setCheckable(true);
+        item->setChecked(choice == remembered_language(*settings_));
+        exclusive->addAction(item);
+    }
 
-    QMenu *help = menuBar()->addMenu(QStringLiteral("&Hilfe"));
-    add(help, "action_manual", QStringLiteral("&Handbuch"), [this] { show_manual(this); },
+    QMenu *help = add_menu(menuBar(), "menu_help", I18N_NOOP("&Hilfe"));
+    add(help, "action_manual", I18N_NOOP("&Handbuch"), [this] { show_manual(this); },
         QKeySequence::HelpContents);
-    add(help, "action_shortcuts", QStringLiteral("&Tastenkürzel"), [this] { show_shortcuts(this); });
+    add(help, "action_shortcuts", I18N_NOOP("&Tastenkürzel"), [this] { show_shortcuts(this); });
     help->addSeparator();
-    add(help, "action_about", QStringLiteral("Über &Kallistor"), [this] { show_about(); });
+    add(help, "action_about", I18N_NOOP("Über &Kallistor"), [this] { show_about(); });
 
     rebuild_recent_menu();
+}
+
+void MainWindow::retranslate_menus()
+{
+    for (QAction *entry : findChildren<QAction *>()) {
+        const QVariant german = entry->property(german_text_property);
+        if (german.isValid())
+            entry->setText(shown(german.toByteArray().constData()));
+    }
+    update_undo_actions();
+}
+
+void MainWindow::choose_language(LanguageChoice choice)
+{
+    remember_language(*settings_, choice);
+    const Language wanted = language_of(choice);
+    const bool found = apply_language(wanted);
+    if (wanted != language_shown_)
+        show_in_language_in_use();
+    if (!found)
+        show_message(MessageKind::error,
+                     i18n("Die englischen Texte wurden nicht gefunden: das Programm bleibt "
+                          "deutsch."));
+}
+
+// The client area is made afresh in the new language from the state of the old one
+// (circuit, entries, what is on show), with a new undo history: the kept steps hold
+// their texts in the old language. The circuit, its file and whether it has unsaved
+// changes stay as they are.
+void MainWindow::show_in_language_in_use()
+{
+    language_shown_ = language_in_use();
+    auto fresh = std::make_unique<TForm1>(nullptr, false);
+    QWidget *const focus = fresh->take_over(*form_);
+    form_->on_results_changed = nullptr;
+    form_->on_history_changed = nullptr;
+    form_ = fresh.get();
+    program_title_ = form_->windowTitle();
+    const int menu_height = menuBar()->sizeHint().height();
+    std::unique_ptr<QWidget> central =
+        main_window(std::move(fresh), available_ - QSize(0, menu_height));
+    // The old client area is hidden now and goes once the event that switched is
+    // through.
+    setCentralWidget(central.release());
+    centralWidget()->show();
+    form_->on_results_changed = [this] { update_phasors(); };
+    form_->on_history_changed = [this] { update_undo_actions(); };
+    form_->settle_focus(focus);
+    retranslate_menus();
+    if (phasors_) {
+        phasors_->retranslate();
+        update_phasors();
+    }
+    refresh_title();
 }
 
 QStringList MainWindow::recent_files() const
@@ -282,7 +392,7 @@ bool MainWindow::has_unsaved_changes() const
 
 QString MainWindow::document_name() const
 {
-    return file_path_.isEmpty() ? QStringLiteral("Unbenannt") : QFileInfo(file_path_).fileName();
+    return file_path_.isEmpty() ? untitled() : QFileInfo(file_path_).fileName();
 }
 
 void MainWindow::refresh_title()
@@ -355,16 +465,19 @@ void MainWindow::redo()
 void MainWindow::update_undo_actions()
 {
     const auto &history = form_->history();
-    const auto entry_text = [](const char *verb, const std::string &step) {
-        QString text = QString::fromUtf8(verb);
-        if (!step.empty())
-            text += QStringLiteral(": ") + from_utf8(step);
-        return text;
+    // The history keeps the German names of its steps.
+    const auto entry_text = [](const char *verb, const char *verb_with_step,
+                               const std::string &step) {
+        if (step.empty())
+            return shown(verb);
+        return from_utf8(fill_in(i18n(verb_with_step), {i18n(step.c_str())}));
     };
     undo_action_->setEnabled(history.can_undo());
-    undo_action_->setText(entry_text("&Rückgängig", history.undo_name()));
+    undo_action_->setText(
+        entry_text(I18N_NOOP("&Rückgängig"), I18N_NOOP("&Rückgängig: %1"), history.undo_name()));
     redo_action_->setEnabled(history.can_redo());
-    redo_action_->setText(entry_text("&Wiederherstellen", history.redo_name()));
+    redo_action_->setText(entry_text(I18N_NOOP("&Wiederherstellen"),
+                                     I18N_NOOP("&Wiederherstellen: %1"), history.redo_name()));
 }
 
 bool MainWindow::may_discard_changes()
@@ -396,8 +509,8 @@ bool MainWindow::open()
     if (!may_discard_changes())
         return false;
     const QString start = file_path_.isEmpty() ? QDir::homePath() : QFileInfo(file_path_).path();
-    const QString path = choose_file(this, FileDialogKind::open,
-                                     QStringLiteral("Schaltung öffnen"), start, circuit_filter);
+    const QString path = choose_file(this, FileDialogKind::open, ui(i18n("Schaltung öffnen")),
+                                     start, circuit_filter());
     return !path.isEmpty() && open_file(path);
 }
 
@@ -405,7 +518,7 @@ bool MainWindow::open_file(const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
     const auto refuse = [&](const QString &reason) {
-        show_error(QStringLiteral("Die Datei „%1“ kann nicht geöffnet werden.\r%2").arg(name, reason));
+        show_error(ui(i18n("Die Datei „%1“ kann nicht geöffnet werden.\r%2")).arg(name, reason));
         return false;
     };
     // Only a regular file: a FIFO or a device would hold the window up, or never end.
@@ -414,8 +527,8 @@ bool MainWindow::open_file(const QString &path)
     if (read.outcome == FileRead::Outcome::failed)
         return refuse(from_utf8(read.reason));
     if (read.outcome == FileRead::Outcome::too_large)
-        return refuse(QStringLiteral("Sie ist mit %1 Bytes zu groß für eine Schaltung "
-                                     "(höchstens %2 Bytes).")
+        return refuse(ui(i18n("Sie ist mit %1 Bytes zu groß für eine Schaltung "
+                            "(höchstens %2 Bytes)."))
                           .arg(read.size)
                           .arg(max_circuit_file_bytes));
     try {
@@ -440,7 +553,9 @@ bool MainWindow::save()
 QString MainWindow::suggested_path(const QString &suffix) const
 {
     if (file_path_.isEmpty())
-        return QDir(QDir::homePath()).filePath(QStringLiteral("Schaltung.") + suffix);
+        return QDir(QDir::homePath())
+            .filePath(QString::fromUtf8(i18nc("Dateiname", "Schaltung")) + QLatin1Char('.') +
+                      suffix);
     const QFileInfo info(file_path_);
     return info.dir().filePath(info.completeBaseName() + QLatin1Char('.') + suffix);
 }
@@ -450,8 +565,9 @@ bool MainWindow::save_as()
     if (!commit_typed_fields())
         return false;
     const QString path =
-        choose_file(this, FileDialogKind::save, QStringLiteral("Schaltung speichern"),
-                    suggested_path(QStringLiteral("json")), circuit_filter, QStringLiteral("json"));
+        choose_file(this, FileDialogKind::save, ui(i18n("Schaltung speichern")),
+                    suggested_path(QStringLiteral("json")), circuit_filter(),
+                    QStringLiteral("json"));
     return !path.isEmpty() && save_to(path);
 }
 
@@ -491,9 +607,8 @@ void MainWindow::export_picture(const QString &format)
         say_no_report_yet();
         return;
     }
-    const QString path = choose_file(this, FileDialogKind::save, QStringLiteral("Exportieren"),
-                                     suggested_path(suffix), QString::fromUtf8(found->filter),
-                                     suffix);
+    const QString path = choose_file(this, FileDialogKind::save, ui(i18n("Exportieren")),
+                                     suggested_path(suffix), shown(found->filter), suffix);
     if (path.isEmpty())
         return;
     QString error;
@@ -517,11 +632,11 @@ void MainWindow::print()
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setDocName(document_name());
     QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("Drucken"));
+    dialog.setWindowTitle(ui(i18n("Drucken")));
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (!paint_client_page(*form_, printer, document_name()))
-        show_error(QStringLiteral("Der Drucker kann nicht angesprochen werden."));
+        show_error(ui(i18n("Der Drucker kann nicht angesprochen werden.")));
 }
 
 void MainWindow::copy_report()
@@ -537,8 +652,8 @@ void MainWindow::copy_report()
 void MainWindow::show_about()
 {
     QMessageBox::about(
-        this, QStringLiteral("Über Kallistor"),
-        QStringLiteral(
+        this, ui(i18n("Über Kallistor")),
+        ui(i18n(
             "<h3>Kallistor %1</h3>"
             "<p>Berechnet ein Dreiphasennetz 230 V / 400 V, 50 Hz: drei Spannungsquellen, "
             "eine Leitung mit drei oder vier Leitern (ideal oder mit Impedanzen) und zwei "
@@ -546,7 +661,7 @@ void MainWindow::show_about()
             "Spannungen und Leistungen, die Knotenpotentiale und das Schaltbild.</p>"
             "<p>Ohne Fenster rechnet <tt>kallistor-calc</tt> dieselben Schaltungen, etwa "
             "<tt>kallistor-calc --json schaltung.json</tt>; <tt>kallistor-calc --help</tt> "
-            "nennt alle Möglichkeiten.</p>")
+            "nennt alle Möglichkeiten.</p>"))
             .arg(QApplication::applicationVersion()));
 }
 

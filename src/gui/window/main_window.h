@@ -1,6 +1,7 @@
 #pragma once
 
 #include "window/form1.h"
+#include "window/language_choice.h"
 
 #include <QMainWindow>
 #include <QSize>
@@ -69,12 +70,20 @@ public:
     // Updates the title (file name and "*") to the current state.
     void refresh_title();
 
+    // Ansicht > Sprache: remembers the choice and shows the window in its language at
+    // once, the phasor window too, keeping the circuit, its file and whether it has
+    // unsaved changes; the undo history starts afresh.
+    void choose_language(LanguageChoice choice);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build_menus();
+    // The menu entries in the language in use.
+    void retranslate_menus();
+    void show_in_language_in_use();
     void rebuild_recent_menu();
     void remember_recent(const QString &path);
     // Asks about unsaved changes; true when the window may go on (saved or discarded).
@@ -100,6 +109,8 @@ private:
     // Brings the title up to date once the events of a key or click are through.
     QTimer title_refresh_;
     QString program_title_;
+    QSize available_; // the screen's area for windows, given at construction
+    Language language_shown_ = Language::german;
 };
 
 // The window title for a file (empty: not yet saved) and the program's own title.

@@ -2,6 +2,7 @@
 
 #include "window/client_export.h"
 
+#include "language/language.h"
 #include "painting/svg_canvas.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/message.h"
@@ -43,14 +44,16 @@ struct SetCaption {
 
 // In the order of the check boxes: the voltage sets, then the current sets.
 constexpr std::array<SetCaption, phasor_set_count> set_captions{{
-    {PhasorSet::sources, "phasor_set_sources", "Quellenspannungen"},
-    {PhasorSet::star_points, "phasor_set_star_points", "Sternpunktspannungen"},
-    {PhasorSet::consumer_a, "phasor_set_consumer_a", "Spannungen Verbraucher A"},
-    {PhasorSet::consumer_b, "phasor_set_consumer_b", "Spannungen Verbraucher B"},
-    {PhasorSet::line_drops, "phasor_set_line_drops", "Spannungsfälle der Leitung"},
-    {PhasorSet::currents, "phasor_set_currents", "Leitungsströme"},
-    {PhasorSet::consumer_a_currents, "phasor_set_consumer_a_currents", "Ströme Verbraucher A"},
-    {PhasorSet::consumer_b_currents, "phasor_set_consumer_b_currents", "Ströme Verbraucher B"},
+    {PhasorSet::sources, "phasor_set_sources", I18N_NOOP("Quellenspannungen")},
+    {PhasorSet::star_points, "phasor_set_star_points", I18N_NOOP("Sternpunktspannungen")},
+    {PhasorSet::consumer_a, "phasor_set_consumer_a", I18N_NOOP("Spannungen Verbraucher A")},
+    {PhasorSet::consumer_b, "phasor_set_consumer_b", I18N_NOOP("Spannungen Verbraucher B")},
+    {PhasorSet::line_drops, "phasor_set_line_drops", I18N_NOOP("Spannungsfälle der Leitung")},
+    {PhasorSet::currents, "phasor_set_currents", I18N_NOOP("Leitungsströme")},
+    {PhasorSet::consumer_a_currents, "phasor_set_consumer_a_currents",
+     I18N_NOOP("Ströme Verbraucher A")},
+    {PhasorSet::consumer_b_currents, "phasor_set_consumer_b_currents",
+     I18N_NOOP("Ströme Verbraucher B")},
 }};
 constexpr int voltage_set_count = 5;
 
@@ -69,6 +72,18 @@ QColor to_qcolor(Color color)
 QString from_utf8(const std::string &text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A text of the window (UTF-8) as Qt holds it.
+QString ui(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// A German text of the window in the language in use.
+QString shown(const char *german)
+{
+    return QString::fromUtf8(i18n(german));
 }
 
 // The swatch of a set beside its check box: the set's colour as the window's panels
@@ -124,13 +139,17 @@ bool save_bytes(const QString &path, const QByteArray &bytes, QString &error)
     return write_text_file(path, bytes, error);
 }
 
-const QString no_results_error =
-    QStringLiteral("Es gibt noch kein Zeigerdiagramm: vor der Berechnung müssen beide "
-                   "Verbraucher bearbeitet sein.");
+QString no_results_error()
+{
+    return ui(i18n("Es gibt noch kein Zeigerdiagramm: vor der Berechnung müssen beide "
+                   "Verbraucher bearbeitet sein."));
+}
 
-const QString refused_error =
-    QStringLiteral("Es gibt kein Zeigerdiagramm: die Plausibilitätsprüfung weist einen "
-                   "Verbraucher zurück.");
+QString refused_error()
+{
+    return ui(i18n("Es gibt kein Zeigerdiagramm: die Plausibilitätsprüfung weist einen "
+                   "Verbraucher zurück."));
+}
 
 } // namespace
 
@@ -212,8 +231,8 @@ std::vector<DrawnPhasor> PhasorView::paint_on(QPainter &painter) const
         painter.setPen(QColor(110, 110, 110));
         painter.setFont(font());
         painter.drawText(area.adjusted(24, 24, -24, -24), Qt::AlignCenter | Qt::TextWordWrap,
-                         QStringLiteral("Keine Ergebnisse: Das Zeigerdiagramm erscheint, "
-                                        "sobald beide Verbraucher bearbeitet sind."));
+                         ui(i18n("Keine Ergebnisse: Das Zeigerdiagramm erscheint, "
+                                 "sobald beide Verbraucher bearbeitet sind.")));
         return {};
     }
     QtCanvas canvas(painter);
@@ -259,19 +278,21 @@ QSize PhasorView::minimumSizeHint() const
 
 PhasorWindow::PhasorWindow(QWidget *parent)
     : QWidget(parent, Qt::Window), view_(new PhasorView), table_(new QTableWidget(0, 2)),
-      png_button_(new QPushButton(QStringLiteral("Als PNG speichern ..."))),
-      svg_button_(new QPushButton(QStringLiteral("Als SVG speichern ...")))
+      png_button_(new QPushButton), svg_button_(new QPushButton)
 {
     setObjectName(QStringLiteral("phasor_window"));
-    setWindowTitle(QStringLiteral("Zeigerdiagramm"));
 
-    auto *voltages = new QGroupBox(QStringLiteral("Spannungen"));
-    auto *currents = new QGroupBox(QStringLiteral("Ströme"));
+    voltages_ = new QGroupBox;
+    currents_ = new QGroupBox;
+    voltages_->setObjectName(QStringLiteral("phasor_voltages"));
+    currents_->setObjectName(QStringLiteral("phasor_currents"));
+    QGroupBox *voltages = voltages_;
+    QGroupBox *currents = currents_;
     auto *voltage_grid = new QGridLayout(voltages);
     auto *current_grid = new QGridLayout(currents);
     for (std::size_t i = 0; i < set_captions.size(); ++i) {
         const SetCaption &c = set_captions[i];
-        auto *box = new QCheckBox(QString::fromUtf8(c.caption));
+        auto *box = new QCheckBox;
         box->setObjectName(QString::fromLatin1(c.object_name));
         box->setIcon(set_swatch(c.set, devicePixelRatioF() > 1 ? 2 : 1));
         box->setChecked(PhasorOptions{}.shows(c.set));
@@ -294,7 +315,6 @@ PhasorWindow::PhasorWindow(QWidget *parent)
     }
 
     table_->setObjectName(QStringLiteral("phasor_table"));
-    table_->setHorizontalHeaderLabels({QStringLiteral("Größe"), QStringLiteral("Wert")});
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -307,20 +327,15 @@ PhasorWindow::PhasorWindow(QWidget *parent)
     table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     table_->horizontalHeader()->setHighlightSections(false);
+    // A group's figures at a glance even in the smallest window.
     {
         const QFontMetrics label_metrics(table_->font());
-        const QFontMetrics value_metrics(value_font(table_->font()));
-        constexpr int cell_padding = 20; // px around a cell's text
-        table_->setMinimumWidth(label_metrics.horizontalAdvance(QString::fromUtf8(widest_label)) +
-                                value_metrics.horizontalAdvance(QString::fromUtf8(widest_value)) +
-                                2 * cell_padding + 2 * table_->frameWidth() +
-                                table_->verticalScrollBar()->sizeHint().width());
-        // A group's figures at a glance even in the smallest window.
         constexpr int least_rows = 8;
         table_->setMinimumHeight(table_->horizontalHeader()->sizeHint().height() +
                                  least_rows * (label_metrics.height() + 4) +
                                  2 * table_->frameWidth());
     }
+    retranslate();
 
     auto *side = new QWidget;
     auto *side_column = new QVBoxLayout(side);
@@ -373,6 +388,29 @@ PhasorWindow::PhasorWindow(QWidget *parent)
     resize(1200, 760);
     options_changed();
     clear_results();
+}
+
+void PhasorWindow::retranslate()
+{
+    setWindowTitle(ui(i18n("Zeigerdiagramm")));
+    voltages_->setTitle(ui(i18n("Spannungen")));
+    currents_->setTitle(ui(i18n("Ströme")));
+    for (const SetCaption &c : set_captions)
+        set_boxes_[static_cast<std::size_t>(c.set)]->setText(shown(c.caption));
+    table_->setHorizontalHeaderLabels({ui(i18n("Größe")), ui(i18n("Wert"))});
+    // The table shows its widest texts whole.
+    const QFontMetrics label_metrics(table_->font());
+    const QFontMetrics value_metrics(value_font(table_->font()));
+    constexpr int cell_padding = 20; // px around a cell's text
+    table_->setMinimumWidth(label_metrics.horizontalAdvance(shown(widest_label)) +
+                            value_metrics.horizontalAdvance(QString::fromUtf8(widest_value)) +
+                            2 * cell_padding + 2 * table_->frameWidth() +
+                            table_->verticalScrollBar()->sizeHint().width());
+    png_button_->setText(ui(i18n("Als PNG speichern ...")));
+    svg_button_->setText(ui(i18n("Als SVG speichern ...")));
+    // The table's texts and the picture's come from the results, in the language in use.
+    fill_table();
+    view_->update();
 }
 
 void PhasorWindow::show_results(const Circuit &circuit, const Solution &solution)
@@ -459,21 +497,22 @@ void PhasorWindow::fill_table()
 
 void PhasorWindow::save_png()
 {
-    save_as(QStringLiteral("png"), QStringLiteral("PNG-Bilder (*.png)"));
+    save_as(QStringLiteral("png"), ui(i18n("PNG-Bilder (*.png)")));
 }
 
 void PhasorWindow::save_svg()
 {
-    save_as(QStringLiteral("svg"), QStringLiteral("SVG-Bilder (*.svg)"));
+    save_as(QStringLiteral("svg"), ui(i18n("SVG-Bilder (*.svg)")));
 }
 
 void PhasorWindow::save_as(const QString &suffix, const QString &filter)
 {
     const QString folder = folder_.isEmpty() ? QDir::homePath() : folder_;
     const QString path =
-        choose_file(this, FileDialogKind::save, QStringLiteral("Zeigerdiagramm speichern"),
-                    QDir(folder).filePath(QStringLiteral("Zeigerdiagramm.") + suffix), filter,
-                    suffix);
+        choose_file(this, FileDialogKind::save, ui(i18n("Zeigerdiagramm speichern")),
+                    QDir(folder).filePath(QString::fromUtf8(i18nc("Dateiname", "Zeigerdiagramm")) +
+                                          QLatin1Char('.') + suffix),
+                    filter, suffix);
     if (path.isEmpty())
         return;
     folder_ = QFileInfo(path).absolutePath();
@@ -487,7 +526,7 @@ void PhasorWindow::save_as(const QString &suffix, const QString &filter)
 bool PhasorWindow::export_png(const QString &path, QString &error)
 {
     if (!has_diagram()) {
-        error = has_results() ? refused_error : no_results_error;
+        error = has_results() ? refused_error() : no_results_error();
         return false;
     }
     const PhasorOptions options = view_->options();
@@ -502,7 +541,7 @@ bool PhasorWindow::export_png(const QString &path, QString &error)
     {
         QBuffer buffer(&bytes);
         if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
-            error = QStringLiteral("Das PNG-Bild konnte nicht erzeugt werden.");
+            error = ui(i18n("Das PNG-Bild konnte nicht erzeugt werden."));
             return false;
         }
     }
@@ -512,7 +551,7 @@ bool PhasorWindow::export_png(const QString &path, QString &error)
 bool PhasorWindow::export_svg(const QString &path, QString &error)
 {
     if (!has_diagram()) {
-        error = has_results() ? refused_error : no_results_error;
+        error = has_results() ? refused_error() : no_results_error();
         return false;
     }
     const PhasorOptions options = view_->options();

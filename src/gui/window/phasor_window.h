@@ -13,6 +13,7 @@
 #include <vector>
 
 class QCheckBox;
+class QGroupBox;
 class QPaintEvent;
 class QPushButton;
 class QTableWidget;
@@ -93,6 +94,9 @@ public:
     bool export_png(const QString &path, QString &error);
     bool export_svg(const QString &path, QString &error);
 
+    // Every text of the window in the language in use.
+    void retranslate();
+
     // The buttons: ask for a file name and report a failure.
     void save_png();
     void save_svg();
@@ -106,6 +110,8 @@ private:
     std::optional<Circuit> circuit_;
     std::optional<Solution> solution_;
     PhasorView *view_;
+    QGroupBox *voltages_ = nullptr;
+    QGroupBox *currents_ = nullptr;
     std::array<QCheckBox *, phasor_set_count> set_boxes_{};
     QTableWidget *table_;
     QPushButton *png_button_;

@@ -1,5 +1,6 @@
 #include "window/form1.h"
 
+#include "language/language.h"
 #include "painting/diagram.h"
 #include "toolkit/controls.h"
 #include "toolkit/message.h"
@@ -102,13 +103,13 @@ void TForm1::RG_betr_winkClick()
         recalculate();
     if (!a_entered && !b_entered)
         show_message(MessageKind::information,
-                     "Vor der Berechnung müssen beide Verbraucher bearbeitet sein.");
+                     i18n("Vor der Berechnung müssen beide Verbraucher bearbeitet sein."));
     if (!a_entered)
         show_message(MessageKind::information,
-                     "Vor der Berechnung muss Verbraucher A bearbeitet sein.");
+                     i18n("Vor der Berechnung muss Verbraucher A bearbeitet sein."));
     if (!b_entered)
         show_message(MessageKind::information,
-                     "Vor der Berechnung muss Verbraucher B bearbeitet sein.");
+                     i18n("Vor der Berechnung muss Verbraucher B bearbeitet sein."));
 }
 
 void TForm1::Button6Click()

@@ -1,8 +1,12 @@
 #include "window/form1.h"
 
 #include "files/circuit_file.h"
+#include "language/language.h"
+#include "painting/potential_table.h"
 #include "toolkit/controls.h"
 #include "window/quiet_handlers.h"
+
+#include <QRadioButton>
 
 #include <string>
 #include <utility>
@@ -11,7 +15,8 @@ namespace kallistor {
 
 namespace {
 
-// What the edit menu calls a step, by the control whose handler ran it.
+// What the edit menu calls a step, by the control whose handler ran it: the German
+// name, which the menu translates where it shows it.
 std::string step_name(std::string_view control)
 {
     struct Name {
@@ -19,37 +24,37 @@ std::string step_name(std::string_view control)
         const char *step;
     };
     static constexpr Name names[] = {
-        {"RG_struktur_a", "Struktur von Verbraucher A"},
-        {"RG_struktur_b", "Struktur von Verbraucher B"},
-        {"RG_Wahl_A", "Eingabeart von Verbraucher A"},
-        {"RG_Wahl_b", "Eingabeart von Verbraucher B"},
-        {"B_eing_a", "Eingabe von Verbraucher A starten"},
-        {"B_eing_b", "Eingabe von Verbraucher B starten"},
-        {"B_a_neu", "Verbraucher A ändern"},
-        {"B_b_neu", "Verbraucher B ändern"},
-        {"RG_uampl", "Kennwerte der Spannungsquellen"},
-        {"RG_ltg34", "Anschluss-Leitung"},
-        {"RG_ltg_imp", "Leitungs-Impedanzen"},
-        {"CB_l1auf", "L1 aufgetrennt"},
-        {"CB_l2auf", "L2 aufgetrennt"},
-        {"CB_l3auf", "L3 aufgetrennt"},
-        {"CB_nauf", "N aufgetrennt"},
-        {"RG_betr_wink", "Darstellung der Ergebnisse"},
-        {"Button6", "Knoten-Potentiale anzeigen"},
-        {"B_potweg", "Knoten-Potentiale ausblenden"},
+        {"RG_struktur_a", I18N_NOOP("Struktur von Verbraucher A")},
+        {"RG_struktur_b", I18N_NOOP("Struktur von Verbraucher B")},
+        {"RG_Wahl_A", I18N_NOOP("Eingabeart von Verbraucher A")},
+        {"RG_Wahl_b", I18N_NOOP("Eingabeart von Verbraucher B")},
+        {"B_eing_a", I18N_NOOP("Eingabe von Verbraucher A starten")},
+        {"B_eing_b", I18N_NOOP("Eingabe von Verbraucher B starten")},
+        {"B_a_neu", I18N_NOOP("Verbraucher A ändern")},
+        {"B_b_neu", I18N_NOOP("Verbraucher B ändern")},
+        {"RG_uampl", I18N_NOOP("Kennwerte der Spannungsquellen")},
+        {"RG_ltg34", I18N_NOOP("Anschluss-Leitung")},
+        {"RG_ltg_imp", I18N_NOOP("Leitungs-Impedanzen")},
+        {"CB_l1auf", I18N_NOOP("L1 aufgetrennt")},
+        {"CB_l2auf", I18N_NOOP("L2 aufgetrennt")},
+        {"CB_l3auf", I18N_NOOP("L3 aufgetrennt")},
+        {"CB_nauf", I18N_NOOP("N aufgetrennt")},
+        {"RG_betr_wink", I18N_NOOP("Darstellung der Ergebnisse")},
+        {"Button6", I18N_NOOP("Knoten-Potentiale anzeigen")},
+        {"B_potweg", I18N_NOOP("Knoten-Potentiale ausblenden")},
     };
     for (const Name &name : names)
         if (name.control == control)
             return name.step;
     // A committed field, by the panel its name stands for.
     if (control.starts_with("E_u") || control.starts_with("E_p"))
-        return "Wert der Spannungsquellen";
+        return I18N_NOOP("Wert der Spannungsquellen");
     if (control.starts_with("E_z"))
-        return "Wert der Leitungs-Impedanzen";
+        return I18N_NOOP("Wert der Leitungs-Impedanzen");
     if (control.starts_with("E_a"))
-        return "Wert von Verbraucher A";
+        return I18N_NOOP("Wert von Verbraucher A");
     if (control.starts_with("E_b"))
-        return "Wert von Verbraucher B";
+        return I18N_NOOP("Wert von Verbraucher B");
     return {};
 }
 
@@ -60,11 +65,11 @@ std::string finish_step_name(const QWidget &button)
     for (const QWidget *w = button.parentWidget(); w; w = w->parentWidget()) {
         const QString name = w->objectName();
         if (name.startsWith(QLatin1String("P_a")))
-            return "Umrechnung von Verbraucher A";
+            return I18N_NOOP("Umrechnung von Verbraucher A");
         if (name.startsWith(QLatin1String("P_b")))
-            return "Umrechnung von Verbraucher B";
+            return I18N_NOOP("Umrechnung von Verbraucher B");
     }
-    return "Umrechnung";
+    return I18N_NOOP("Umrechnung");
 }
 
 bool same_step(const WindowState &a, const WindowState &b)
@@ -102,30 +107,34 @@ WindowState TForm1::state() const
                   canvas_.snapshot(&current_.canvas),
                   write_circuit(calculator_)};
     s.controls.reserve(controls_.size());
-    for (const auto &[name, widget] : controls_) {
-        ControlState c;
-        c.widget = widget;
-        c.hidden = widget->isHidden();
-        c.enabled = !widget->testAttribute(Qt::WA_Disabled);
-        c.geometry = widget->geometry();
-        c.color = color_of(*widget);
-        if (const auto *field = dynamic_cast<const Edit *>(widget)) {
-            c.text = field->QLineEdit::text();
-            c.modified = field->isModified();
-            c.cursor = field->cursorPosition();
-        } else if (const auto *label = dynamic_cast<const Label *>(widget)) {
-            c.text = label->QLabel::text();
-        } else if (const auto *group = dynamic_cast<const RadioGroup *>(widget)) {
-            c.item = group->item_index();
-        } else if (const auto *box = dynamic_cast<const CheckBox *>(widget)) {
-            c.checked = box->checked();
-        } else if (const auto *list = dynamic_cast<const ListBox *>(widget)) {
-            for (int k = 0; k < list->line_count(); ++k)
-                c.lines.append(to_qstring(list->line(k)));
-        }
-        s.controls.push_back(std::move(c));
-    }
+    for (const auto &[name, widget] : controls_)
+        s.controls.push_back(control_state(widget));
     return s;
+}
+
+ControlState TForm1::control_state(QWidget *widget)
+{
+    ControlState c;
+    c.widget = widget;
+    c.hidden = widget->isHidden();
+    c.enabled = !widget->testAttribute(Qt::WA_Disabled);
+    c.geometry = widget->geometry();
+    c.color = color_of(*widget);
+    if (const auto *field = dynamic_cast<const Edit *>(widget)) {
+        c.text = field->QLineEdit::text();
+        c.modified = field->isModified();
+        c.cursor = field->cursorPosition();
+    } else if (const auto *label = dynamic_cast<const Label *>(widget)) {
+        c.text = label->QLabel::text();
+    } else if (const auto *group = dynamic_cast<const RadioGroup *>(widget)) {
+        c.item = group->item_index();
+    } else if (const auto *box = dynamic_cast<const CheckBox *>(widget)) {
+        c.checked = box->checked();
+    } else if (const auto *list = dynamic_cast<const ListBox *>(widget)) {
+        for (int k = 0; k < list->line_count(); ++k)
+            c.lines.append(to_qstring(list->line(k)));
+    }
+    return c;
 }
 
 void TForm1::apply_control_state(const ControlState &c)
@@ -182,6 +191,52 @@ void TForm1::restore(const WindowState &s)
     if (on_results_changed)
         on_results_changed();
     settle_focus(focus_before);
+}
+
+QWidget *TForm1::take_over(const TForm1 &previous)
+{
+    calculator_ = previous.calculator_;
+    QWidget *focus = nullptr;
+    QWidget *const focus_before = previous.focusWidget();
+    {
+        const QuietHandlers quiet(controls_);
+        for (const auto &[name, widget] : previous.controls_) {
+            const auto found = controls_.find(name);
+            if (found == controls_.end())
+                continue;
+            QWidget *const own = found->second;
+            ControlState c = control_state(widget);
+            c.widget = own;
+            // Captions and table lines are made afresh below, in the language in use;
+            // a label is as wide as its caption.
+            if (const auto *label = dynamic_cast<const Label *>(own)) {
+                c.text = label->QLabel::text();
+                c.geometry.setSize(label->size());
+            }
+            if (dynamic_cast<const ListBox *>(own))
+                c.lines = control_state(own).lines;
+            apply_control_state(c);
+            if (widget == focus_before)
+                focus = own;
+            if (const auto *group = dynamic_cast<const RadioGroup *>(widget)) {
+                for (int k = 0; k < group->count(); ++k)
+                    if (&group->button(k) == focus_before)
+                        focus = &dynamic_cast<RadioGroup *>(own)->button(k);
+            }
+        }
+    }
+    results_shown_ = previous.results_shown_;
+    node_tags_shown_ = previous.node_tags_shown_;
+    relabel_consumers();
+    if (!panel("P_pot").isHidden()) {
+        ListBox &table = list_box("LB_pot");
+        table.clear_lines();
+        for (const std::string &line : potential_table_lines(solution()))
+            table.add_line(line);
+    }
+    paint_picture(canvas_);
+    start_new_history();
+    return focus;
 }
 
 void TForm1::user_action(std::string_view name, const std::function<void()> &action)
