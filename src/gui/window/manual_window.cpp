@@ -106,15 +106,17 @@ public:
         table_->setColumnCount(2);
         table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-        table_->setWordWrap(true);
+        table_->setWordWrap(false);
         table_->verticalHeader()->hide();
+        table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 8);
+        table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
         table_->horizontalHeader()->setStretchLastSection(true);
         auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         auto *column = new QVBoxLayout(this);
         column->addWidget(table_);
         column->addWidget(buttons);
-        resize(fitted(*this, QSize(640, 520)));
+        resize(fitted(*this, QSize(720, 520)));
         fill();
     }
 
@@ -129,8 +131,6 @@ public:
             table_->setItem(row, 0, new QTableWidgetItem(line.keys));
             table_->setItem(row, 1, new QTableWidgetItem(line.action));
         }
-        table_->resizeColumnToContents(0);
-        table_->resizeRowsToContents();
     }
 
 private:
