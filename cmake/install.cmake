@@ -8,6 +8,8 @@ set(kallistor_data ${PROJECT_SOURCE_DIR}/data)
 
 install(TARGETS kallistor-calc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${kallistor_data}/man/kallistor-calc.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The German pages, where man finds them under a German locale (man -L de).
+install(FILES ${kallistor_data}/man/de/kallistor-calc.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -16,6 +18,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
 if(KALLISTOR_BUILD_GUI)
   install(TARGETS kallistor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${kallistor_data}/man/kallistor.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${kallistor_data}/man/de/kallistor.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
+  # The manual the window shows on F1, also to be read without it.
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/manual.de.md ${PROJECT_SOURCE_DIR}/docs/manual.en.md
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${kallistor_data}/${KALLISTOR_APP_ID}.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${kallistor_data}/${KALLISTOR_APP_ID}.metainfo.xml
@@ -38,8 +44,9 @@ a line of three or four conductors, ideal or with impedances, and two loads in
 star or delta, entered as impedances, series R and L, capacitances or a
 symmetric motor. Beside the circuit diagram it shows every current, voltage
 and power of both loads, the line and the sources, and the potentials of all
-nodes; the window's texts are German. kallistor-calc runs the same
-calculation without a window, from JSON, for scripts.")
+nodes; the window and its manual (F1) speak German and English.
+kallistor-calc runs the same calculation without a window, from JSON, for
+scripts.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)

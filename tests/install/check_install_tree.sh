@@ -3,8 +3,10 @@
 # Installs BUILD_DIR into a temporary prefix and checks the tree: exactly the
 # expected files; both programs run from there; the desktop file and the AppStream
 # metainfo pass their validators and agree on one id with the icons; every icon
-# size is a PNG of that size; the man pages render without a warning and document
-# exactly the long options the programs' --help lists. WITH_WINDOW is 1 when the
+# size is a PNG of that size; the man pages, English and German, render without a
+# warning and document exactly the long options the programs' --help lists in that
+# language; the installed English catalog is found; the manual is there in both
+# languages with the same sections. WITH_WINDOW is 1 when the
 # window was built, 0 for a build of kallistor-calc alone; CMAKE the cmake that
 # configured BUILD_DIR (default: the one in PATH).
 set -uo pipefail
@@ -44,28 +46,74 @@ long_options() {
     sed 's/\\-/-/g' "$1" | grep -oE -- '--[a-z][a-z-]*[a-z]' | sort -u
 }
 
-# check_program NAME [ENV...]: NAME runs from the tree, and its man page renders
-# cleanly and documents the same long options as its --help.
+# The environment a language is asked for in: nothing of the caller's locale, no
+# catalog folder of a build tree, no remembered choice of the window.
+mkdir -p "$work/config"
+in_language() {
+    local locale=$1
+    shift
+    env -u LANGUAGE -u LC_MESSAGES -u LANG -u KALLISTOR_LOCALE_DIR LC_ALL="$locale" \
+        XDG_CONFIG_HOME="$work/config" "$@"
+}
+
+# check_page PAGE HELP: PAGE renders cleanly, through groff and through man, and
+# documents the same long options as the --help text in the file HELP.
+check_page() {
+    local page=$1 help=$2
+    local shown=${page#"$prefix"/}
+    [ -f "$page" ] || { fail "no man page $shown"; return; }
+    local warnings
+    warnings=$(groff -k -man -ww -z "$page" 2>&1)
+    [ -z "$warnings" ] || fail "groff warns about $shown: $warnings"
+    if command -v man >/dev/null 2>&1; then
+        warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+        [ -z "$warnings" ] || fail "man warns about $shown: $warnings"
+    fi
+    local missing extra
+    missing=$(comm -23 <(long_options "$help") <(long_options "$page") | tr '\n' ' ')
+    extra=$(comm -13 <(long_options "$help") <(long_options "$page") | tr '\n' ' ')
+    [ -z "$missing" ] || fail "$shown lacks options of --help: $missing"
+    [ -z "$extra" ] || fail "$shown names options --help does not know: $extra"
+}
+
+# check_program NAME [ENV...]: NAME runs from the tree and answers --help in German
+# (the C locale) and in English (an English one, through the installed catalog);
+# its English and German man pages match those answers.
 check_program() {
     local name=$1
     shift
-    local page=$prefix/share/man/man1/$name.1
-    # A program that ignored --help would wait for input or open its window.
-    if ! timeout 30 env "$@" "$prefix/bin/$name" --help </dev/null >"$work/$name.help" \
-        2>"$work/$name.err"; then
-        fail "$name --help from the installed tree: $(head -n 3 "$work/$name.err")"
-        return
-    fi
-    [ -s "$work/$name.help" ] || fail "$name --help printed nothing"
-    [ -f "$page" ] || { fail "no man page $page"; return; }
-    local warnings
-    warnings=$(groff -man -ww -z "$page" 2>&1)
-    [ -z "$warnings" ] || fail "groff warns about $name.1: $warnings"
-    local missing extra
-    missing=$(comm -23 <(long_options "$work/$name.help") <(long_options "$page") | tr '\n' ' ')
-    extra=$(comm -13 <(long_options "$work/$name.help") <(long_options "$page") | tr '\n' ' ')
-    [ -z "$missing" ] || fail "$name.1 lacks options of $name --help: $missing"
-    [ -z "$extra" ] || fail "$name.1 names options $name --help does not know: $extra"
+    local language locale
+    for language in de en; do
+        locale=C.UTF-8
+        [ "$language" = en ] && locale=en_US.UTF-8
+        # A program that ignored --help would wait for input or open its window.
+        if ! in_language "$locale" timeout 30 env "$@" "$prefix/bin/$name" --help </dev/null \
+            >"$work/$name.$language.help" 2>"$work/$name.err"; then
+            fail "$name --help ($language) from the installed tree: $(head -n 3 "$work/$name.err")"
+            return
+        fi
+        [ -s "$work/$name.$language.help" ] || fail "$name --help ($language) printed nothing"
+    done
+    cmp -s "$work/$name.de.help" "$work/$name.en.help" &&
+        fail "$name --help is the same in German and English: no English catalog found"
+    check_page "$prefix/share/man/man1/$name.1" "$work/$name.en.help"
+    check_page "$prefix/share/man/de/man1/$name.1" "$work/$name.de.help"
+}
+
+# check_manual: the manual the window shows on F1 lies beside the README in both
+# languages, each a Markdown text of the same sections.
+check_manual() {
+    local language sections=
+    for language in de en; do
+        local manual=$prefix/share/doc/kallistor/manual.$language.md
+        [ -s "$manual" ] || { fail "no manual share/doc/kallistor/manual.$language.md"; continue; }
+        head -n 1 "$manual" | grep -q '^# Kallistor' || fail "manual.$language.md has no title"
+        local count
+        count=$(grep -c '^##* ' "$manual")
+        [ -z "$sections" ] || [ "$count" = "$sections" ] ||
+            fail "the manuals have different numbers of sections: $sections and $count"
+        sections=$count
+    done
 }
 
 # png_size FILE: "WIDTH HEIGHT" from the IHDR chunk, or nothing when FILE is no PNG.
@@ -77,7 +125,8 @@ png_size() {
         awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }'
 }
 
-expected=(bin/kallistor-calc share/man/man1/kallistor-calc.1 share/doc/kallistor/README.md
+expected=(bin/kallistor-calc share/man/man1/kallistor-calc.1 share/man/de/man1/kallistor-calc.1
+    share/locale/en/LC_MESSAGES/kallistor.mo share/doc/kallistor/README.md
     share/doc/kallistor/LICENSE)
 for program in kallistor-calc kallistor; do
     [ "$program" = kallistor ] && [ "$with_window" != 1 ] && continue
@@ -95,12 +144,20 @@ if [ "$with_window" = 1 ]; then
         desktop=${desktop_files[0]}
         id=$(basename "$desktop" .desktop)
         metainfo=$prefix/share/metainfo/$id.metainfo.xml
-        expected+=(bin/kallistor share/man/man1/kallistor.1 "share/applications/$id.desktop"
-            "share/metainfo/$id.metainfo.xml" "share/icons/hicolor/scalable/apps/$id.svg")
+        expected+=(bin/kallistor share/man/man1/kallistor.1 share/man/de/man1/kallistor.1
+            share/doc/kallistor/manual.de.md share/doc/kallistor/manual.en.md
+            "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
+            "share/icons/hicolor/scalable/apps/$id.svg")
+        check_manual
 
         report=$(desktop-file-validate "$desktop" 2>&1)
         [ -z "$report" ] || fail "desktop-file-validate: $report"
         grep -qx "Icon=$id" "$desktop" || fail "the desktop file's Icon is not $id"
+        # What a desktop shows of the launcher, in English and in German.
+        for key in GenericName Comment Keywords; do
+            grep -q "^$key=." "$desktop" || fail "the desktop file has no $key"
+            grep -q "^$key\[de\]=." "$desktop" || fail "the desktop file has no $key[de]"
+        done
         exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
         [ -x "$prefix/bin/$exec_program" ] || fail "Exec=$exec_program is not an installed program"
 
@@ -113,6 +170,8 @@ if [ "$with_window" = 1 ]; then
             grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
                 fail "the metainfo does not launch $id.desktop"
             grep -q '<image>https://' "$metainfo" || fail "the metainfo has no screenshot"
+            grep -q '<summary xml:lang="de">' "$metainfo" || fail "the metainfo has no German summary"
+            grep -q '<p xml:lang="de">' "$metainfo" || fail "the metainfo has no German description"
         else
             fail "no metainfo $metainfo"
         fi
