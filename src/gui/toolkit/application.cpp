@@ -1,7 +1,12 @@
 #include "toolkit/application.h"
 
+#include "toolkit/accessible_canvas.h"
+
 #include <QApplication>
 #include <QFont>
+#include <QPainter>
+#include <QStyleOption>
+#include <QWidget>
 #include <QProxyStyle>
 #include <QStyleFactory>
 
@@ -11,9 +16,31 @@ namespace {
 
 // Fusion with the compact check and radio indicators of the window's layout: the
 // captions of the structure groups and check boxes must fit their design widths.
+// The keyboard focus of buttons, check boxes and radio items is a solid frame in
+// the colour of the control's text, which reads on its background whatever the
+// palette (Fusion's own is a faint tint of the selection colour, lost on the
+// coloured panels).
 class CompactStyle final : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element == PE_FrameFocusRect)
+            draw_focus_frame(option, option->rect, painter, widget);
+        else
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+    // Fusion marks a focused push button by a tint of its outline only.
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        if (element == CE_PushButton && (option->state & State_HasFocus))
+            draw_focus_frame(option, option->rect.adjusted(3, 3, -3, -3), painter, widget);
+    }
 
     [[nodiscard]] int pixelMetric(PixelMetric metric, const QStyleOption *option,
                                   const QWidget *widget) const override
@@ -31,6 +58,22 @@ public:
             return QProxyStyle::pixelMetric(metric, option, widget);
         }
     }
+
+private:
+    static void draw_focus_frame(const QStyleOption *option, QRect frame, QPainter *painter,
+                                 const QWidget *widget)
+    {
+        // As Fusion: only once the keyboard has moved the focus.
+        if (!(option->state & State_KeyboardFocusChange))
+            return;
+        const QPalette::ColorRole text = widget ? widget->foregroundRole() : QPalette::WindowText;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(option->palette.color(text));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(frame.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
 };
 
 } // namespace
@@ -43,6 +86,7 @@ void set_up_toolkit()
     QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
     QFont::insertSubstitution(QStringLiteral("courier_new"), QStringLiteral("Liberation Mono"));
     QApplication::setStyle(new CompactStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
+    install_accessible_factories();
 }
 // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 

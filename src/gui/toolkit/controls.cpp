@@ -11,6 +11,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kallistor {
 
@@ -49,10 +50,49 @@ QString to_qstring(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+namespace {
+
+// WCAG 2 relative luminance of an sRGB colour, 0 (black) ... 1 (white).
+double relative_luminance(QColor colour)
+{
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.red()) + 0.7152 * linear(colour.green()) +
+           0.0722 * linear(colour.blue());
+}
+
+} // namespace
+
+double contrast_ratio(QColor a, QColor b)
+{
+    const double la = relative_luminance(a);
+    const double lb = relative_luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+void fix_text_colors(QPalette &palette)
+{
+    const QColor background = palette.color(QPalette::Active, QPalette::Window);
+    const QColor black(0, 0, 0);
+    const QColor white(255, 255, 255);
+    const QColor text =
+        contrast_ratio(black, background) >= contrast_ratio(white, background) ? black : white;
+    // Disabled text halfway to the background: still legible, plainly not active.
+    const QColor disabled((text.red() + background.red()) / 2,
+                          (text.green() + background.green()) / 2,
+                          (text.blue() + background.blue()) / 2);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::WindowText, text);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
+}
+
 void set_color(QWidget &widget, Color color)
 {
     QPalette palette = widget.palette();
     palette.setColor(QPalette::Window, QColor(color.r, color.g, color.b));
+    fix_text_colors(palette);
     widget.setPalette(palette);
     widget.setAutoFillBackground(true);
 }
@@ -96,6 +136,9 @@ bool Edit::event(QEvent *event)
 
 void Edit::focusInEvent(QFocusEvent *event)
 {
+    // A screen reader reads the field's name as the focus arrives.
+    if (Form *form = form_of(*this))
+        form->name_controls_if_due();
     QLineEdit::focusInEvent(event);
     if (!is_activation_change(*event))
         selectAll();
@@ -320,6 +363,8 @@ void Label::set_text(std::string_view text)
 {
     setText(to_qstring(text));
     resize(fontMetrics().horizontalAdvance(QLabel::text()), height());
+    if (Form *form = form_of(*this))
+        form->captions_changed();
 }
 
 ListBox::ListBox(QWidget *parent) : QListWidget(parent)
@@ -351,6 +396,7 @@ Button::Button(QWidget *parent, std::string_view caption)
     caption_->setWordWrap(true);
     caption_->setMargin(0);
     caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleName(caption_->text().simplified());
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (on_click)
             on_click();
@@ -365,6 +411,7 @@ std::string Button::caption() const
 void Button::set_caption(std::string_view caption)
 {
     caption_->setText(to_qstring(caption));
+    setAccessibleName(caption_->text().simplified());
 }
 
 // Outside a dialog a focused QPushButton lets Return pass to its parent. Holding

@@ -20,8 +20,18 @@ class QRadioButton;
 
 namespace kallistor {
 
-// Paints `color` behind the widget itself instead of showing its parent's background.
+// Paints `color` behind the widget itself instead of showing its parent's background,
+// and fixes the colour of the text on it (and on every child that shows its parent's
+// background) to the one that reads best there, whatever the desktop's palette: a
+// fixed background with the desktop's text colour can leave the text invisible (light
+// text of a dark palette on a light panel). Controls that paint a background of their
+// own (edit fields, buttons, list boxes) keep the desktop's colours for it and its text.
 void set_color(QWidget &widget, Color color);
+// Fixes the text colours of `palette` to read on its window colour: black or white,
+// whichever contrasts more, and a paler shade of it for disabled text.
+void fix_text_colors(QPalette &palette);
+// WCAG 2 contrast ratio of two colours, 1 ... 21.
+[[nodiscard]] double contrast_ratio(QColor a, QColor b);
 // The colour the widget paints behind itself (its palette's window colour).
 [[nodiscard]] Color color_of(const QWidget &widget);
 
@@ -106,7 +116,8 @@ private:
     bool inner_lowered_;
 };
 
-// Static text on its parent's background. Setting a text sizes the label to it.
+// Static text on its parent's background. Setting a text sizes the label to it and
+// tells the form that captions changed (see Form::captions_changed).
 class Label final : public QLabel {
 public:
     Label(QWidget *parent, std::string_view text);
@@ -128,7 +139,8 @@ public:
 
 // A push button whose caption is centred and word-wrapped: the runs of blanks in a
 // long caption decide where its lines break. Return and Enter press it when it has
-// the focus, as Space does.
+// the focus, as Space does. Its accessible name is its caption with the blank runs
+// closed up, as the caption is a label of its own and not the button's text.
 class Button final : public QPushButton {
 public:
     Button(QWidget *parent, std::string_view caption);

@@ -1,5 +1,8 @@
 #include "toolkit/form.h"
 
+#include "toolkit/accessible_canvas.h"
+#include "toolkit/controls.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -43,7 +46,61 @@ void cancel_presses(QWidget &form)
 
 } // namespace
 
-Form::Form(QWidget *parent) : QWidget(parent) {}
+Form::Form(QWidget *parent) : QWidget(parent)
+{
+    naming_timer_.setSingleShot(true);
+    naming_timer_.setInterval(0);
+    connect(&naming_timer_, &QTimer::timeout, this, &Form::name_controls_if_due);
+}
+
+Form::~Form() = default;
+
+void Form::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange ||
+        !palette().isBrushSet(QPalette::Active, QPalette::Window))
+        return;
+    QPalette fixed = palette();
+    fix_text_colors(fixed);
+    // Setting it raises this event once more, which then changes nothing.
+    if (fixed != palette())
+        setPalette(fixed);
+}
+
+void Form::set_naming(std::function<void()> name_controls)
+{
+    name_controls_ = std::move(name_controls);
+    naming_due_ = true;
+    name_controls_if_due();
+}
+
+void Form::captions_changed()
+{
+    naming_due_ = true;
+    if (name_controls_)
+        naming_timer_.start();
+}
+
+void Form::name_controls_if_due()
+{
+    if (!naming_due_ || !name_controls_)
+        return;
+    naming_due_ = false;
+    naming_timer_.stop();
+    name_controls_();
+}
+
+void Form::set_canvas_text(std::function<QString()> name, std::function<QString()> text)
+{
+    canvas_text_ = std::make_unique<CanvasText>(*this, std::move(name), std::move(text));
+}
+
+void Form::canvas_changed()
+{
+    if (canvas_text_)
+        canvas_text_->changed();
+}
 
 Form::ExitScope::ExitScope(Form *form) : form_(form)
 {
@@ -148,6 +205,10 @@ void Form::settle_focus(QWidget *was)
                           (target->focusPolicy() & Qt::ClickFocus);
     if (!can_keep)
         target = next_stop(nullptr, true);
+    // What the program changed may include captions and the picture, behind the back
+    // of the controls (undo sets texts and pixels as they were).
+    captions_changed();
+    canvas_changed();
     if (target)
         target->setFocus(Qt::OtherFocusReason);
 }

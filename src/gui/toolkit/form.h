@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace kallistor {
+
+class CanvasText;
 
 // A top-level window with the focus rules the handlers rely on:
 // - Tab, Shift+Tab and select_next walk the controls in the tab order given by
@@ -15,9 +20,18 @@ namespace kallistor {
 //   handled: the request is queued and carried out right after, and the field that
 //   holds the focus in between is not committed by it (it never really got entered).
 //   A field given the focus by the program has its whole text selected.
+// - A form whose own background colour is fixed has its text colour fixed to match
+//   (see set_color), whatever the desktop's palette.
+// - Assistive technology names some controls after the captions near them: the
+//   naming routine runs once after captions changed (queued, so that a handler
+//   setting several captions names once), and before an edit field takes the focus,
+//   so that the name read out on entering it is never stale.
 class Form : public QWidget {
 public:
     explicit Form(QWidget *parent = nullptr);
+    ~Form() override;
+    Form(const Form &) = delete;
+    Form &operator=(const Form &) = delete;
 
     // Moves the focus to the next (or previous) control in the tab order.
     void select_next(bool forward = true);
@@ -32,6 +46,21 @@ public:
     void settle_focus(QWidget *was);
     // The tab order of every focusable control, in the order given.
     void set_tab_order(const std::vector<QWidget *> &controls);
+
+    // The routine that gives the controls their accessible names; runs now.
+    void set_naming(std::function<void()> name_controls);
+    // Captions changed: the names are renewed once the current event is through.
+    void captions_changed();
+    // Renews the names now if captions changed since they were last given.
+    void name_controls_if_due();
+
+    // What a screen reader reads from the picture the form paints: a read-only
+    // document among the form's accessible children (see CanvasText). The text is
+    // asked for when it is read, and again after canvas_changed.
+    void set_canvas_text(std::function<QString()> name, std::function<QString()> text);
+    [[nodiscard]] CanvasText *canvas_text() const { return canvas_text_.get(); }
+    // The picture (or what the text is made of) changed.
+    void canvas_changed();
 
     // True while an exit handler runs (possibly inside a modal dialog it opened).
     [[nodiscard]] bool handling_exit() const { return exit_depth_ > 0; }
@@ -53,6 +82,7 @@ public:
 
 protected:
     bool focusNextPrevChild(bool next) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     [[nodiscard]] QWidget *next_stop(QWidget *from, bool forward) const;
@@ -63,6 +93,11 @@ private:
     bool restoring_focus_ = false;
     // Asked for by an exit handler; carried out once the outermost one has returned.
     QPointer<QWidget> pending_focus_;
+
+    std::function<void()> name_controls_;
+    bool naming_due_ = false;
+    QTimer naming_timer_;
+    std::unique_ptr<CanvasText> canvas_text_;
 };
 
 // The Form that `widget` lives in, or nullptr.
