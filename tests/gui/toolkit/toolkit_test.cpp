@@ -4,6 +4,7 @@
 #include "toolkit/form.h"
 #include "toolkit/qt_canvas.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -687,6 +688,40 @@ TEST(CanvasFonts, ReportFontIsLiberationMonoAndItsLinesFitTheColumns)
     EXPECT_LE(metrics.horizontalAdvance(QStringLiteral("I_1B = (  -0.1150  - j   0.1992 ) A  ")),
               260);
     EXPECT_LT(metrics.horizontalAdvance(QString(45, QLatin1Char('0'))), 301);
+}
+
+} // namespace
+} // namespace kallistor
+
+namespace kallistor {
+namespace {
+
+// A fixed background fixes its text's colour too: a light panel under a dark palette
+// (white text) still shows its label dark; a button keeps the palette's own colours.
+TEST(FixedColours, TextOnAFixedBackgroundReadsWhateverThePalette)
+{
+    QPalette dark = QApplication::palette();
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(dark);
+    {
+        Form form;
+        auto *panel = new Panel(&form, {255, 251, 186}, false);
+        auto *label = new Label(panel, "U_q1 =");
+        auto *button = new Button(panel, "Eingabe   starten");
+        EXPECT_GE(contrast_ratio(label->palette().color(QPalette::WindowText),
+                                 QColor(255, 251, 186)),
+                  4.5);
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::black));
+        EXPECT_EQ(button->caption_label().palette().color(button->caption_label().foregroundRole()),
+                  QColor(Qt::white));
+        EXPECT_EQ(button->accessibleName(), QStringLiteral("Eingabe starten"));
+        button->set_caption("Verbraucher  A  ändern");
+        EXPECT_EQ(button->accessibleName(), QStringLiteral("Verbraucher A ändern"));
+    }
+    QApplication::setPalette(before);
 }
 
 } // namespace
