@@ -617,7 +617,9 @@ void refuse_nul(std::string_view text)
 
 // Follows the parse to refuse a key that an object holds twice (nlohmann keeps the
 // last, so one of two typed values would be dropped unseen), naming it by its JSON
-// path at any depth.
+// path at any depth. The path is put together only for that message: kept per open
+// container it would cost memory growing with the square of the depth (gigabytes for
+// a few hundred kilobytes of "[[[[...").
 class DuplicateKeyCheck {
 public:
     bool operator()(int /*depth*/, json::parse_event_t event, json &parsed)
@@ -625,13 +627,13 @@ public:
         switch (event) {
         case json::parse_event_t::object_start:
         case json::parse_event_t::array_start:
-            open_.push_back({event == json::parse_event_t::object_start, child_path(), {}, {}, 0});
+            open_.push_back({event == json::parse_event_t::object_start, {}, {}, 0});
             break;
         case json::parse_event_t::key: {
             Container &object = open_.back();
             object.key = parsed.get<std::string>();
             if (!object.keys.insert(object.key).second)
-                refuse(at_key(object.path, object.key),
+                refuse(path_of_latest_key(),
                        i18n("Der Schlüssel steht doppelt im Objekt; jeder Schlüssel darf nur "
                             "einmal vorkommen."));
             break;
@@ -651,19 +653,20 @@ public:
 private:
     struct Container {
         bool object;
-        std::string path;
         std::set<std::string, std::less<>> keys; // objects: the keys so far
         std::string key;                         // objects: the latest key
         std::size_t entries;                     // arrays: the entries so far
     };
 
-    // The path of a value starting now: under the latest key or at the next index.
-    [[nodiscard]] std::string child_path() const
+    // The path of the innermost object's latest key. Each open container sits in its
+    // parent under the parent's latest key or at its next index.
+    [[nodiscard]] std::string path_of_latest_key() const
     {
-        if (open_.empty())
-            return {};
-        const Container &parent = open_.back();
-        return parent.object ? at_key(parent.path, parent.key) : at_index(parent.path, parent.entries);
+        std::string path;
+        for (const Container &container : open_)
+            path = container.object ? at_key(path, container.key)
+                                    : at_index(path, container.entries);
+        return path;
     }
 
     void count_entry()
