@@ -48,6 +48,8 @@ build_packages=("${run_packages[@]}" pkg-config libgtest-dev libgmock-dev libben
 build_packages+=(desktop-file-utils appstream groff-base)
 # The export tests read PDF files back (pdfinfo, pdftotext) and check SVG with xmllint.
 build_packages+=(poppler-utils libxml2-utils)
+# The screen-reader check reads the window over AT-SPI under Xvfb.
+build_packages+=(xvfb dbus at-spi2-core python3-gi gir1.2-atspi-2.0)
 # The robustness gates of tools/robustness.sh: libFuzzer and the sanitizer runtimes
 # for clang, and clang-tidy.
 robustness_packages=(clang libclang-rt-14-dev clang-tidy)

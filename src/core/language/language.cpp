@@ -44,7 +44,10 @@ std::string language_code(std::string_view locale)
     return lower(locale.substr(0, end));
 }
 
-bool is_c_locale(std::string_view code) { return code == "c" || code == "posix"; }
+bool is_c_locale(std::string_view code)
+{
+    return code == "c" || code == "posix";
+}
 
 } // namespace
 
@@ -104,7 +107,10 @@ bool use_language(Language chosen)
     return true;
 }
 
-Language language_in_use() { return language.load(); }
+Language language_in_use()
+{
+    return language.load();
+}
 
 const char *i18n(const char *german)
 {

@@ -1,5 +1,6 @@
 #include "toolkit/controls.h"
 
+#include "language/language.h"
 #include "toolkit/form.h"
 
 #include <QButtonGroup>
@@ -48,6 +49,11 @@ public:
 QString to_qstring(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString shown(const char *german)
+{
+    return to_qstring(i18n(german));
 }
 
 namespace {

@@ -160,5 +160,8 @@ private:
 };
 
 [[nodiscard]] QString to_qstring(std::string_view text);
+// A German text of the program in the language in use, as Qt holds it: for a text
+// kept in a table and marked with I18N_NOOP where it is written.
+[[nodiscard]] QString shown(const char *german);
 
 } // namespace kallistor

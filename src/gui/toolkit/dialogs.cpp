@@ -1,6 +1,7 @@
 #include "toolkit/dialogs.h"
 
 #include "language/language.h"
+#include "toolkit/controls.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,12 +13,6 @@
 namespace kallistor {
 
 namespace {
-
-// A text of a dialog (UTF-8) as Qt holds it.
-QString ui(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // Only the UI thread touches the hooks.
 DialogHooks &hooks()
@@ -39,13 +34,13 @@ SaveChoice ask_save_changes(QWidget *parent, const QString &document)
         return hooks().ask_save_changes(document);
 
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Kallistor"),
-                    ui(i18n("Die Schaltung „%1“ wurde geändert.")).arg(document),
+                    to_qstring(i18n("Die Schaltung „%1“ wurde geändert.")).arg(document),
                     QMessageBox::NoButton, parent);
-    box.setInformativeText(ui(i18n("Sollen die Änderungen gespeichert werden?")));
+    box.setInformativeText(to_qstring(i18n("Sollen die Änderungen gespeichert werden?")));
     box.setTextFormat(Qt::PlainText);
-    QPushButton *save = box.addButton(ui(i18n("Speichern")), QMessageBox::AcceptRole);
-    QPushButton *discard = box.addButton(ui(i18n("Verwerfen")), QMessageBox::DestructiveRole);
-    QPushButton *cancel = box.addButton(ui(i18n("Abbrechen")), QMessageBox::RejectRole);
+    QPushButton *save = box.addButton(to_qstring(i18n("Speichern")), QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(to_qstring(i18n("Verwerfen")), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(to_qstring(i18n("Abbrechen")), QMessageBox::RejectRole);
     box.setDefaultButton(save);
     box.setEscapeButton(cancel);
     box.exec();

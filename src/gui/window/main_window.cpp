@@ -59,31 +59,14 @@ constexpr std::array<ExportFormat, 4> export_formats{{
     {"txt", "&Text ...", "txt", I18N_NOOP("Textdateien (*.txt)")},
 }};
 
-QString from_utf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// A text of the window (UTF-8) as Qt holds it.
-QString ui(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-// A German text of the window in the language in use.
-QString shown(const char *german)
-{
-    return QString::fromUtf8(i18n(german));
-}
-
 QString circuit_filter()
 {
-    return ui(i18n("Kallistor-Schaltungen (*.json);;Alle Dateien (*)"));
+    return to_qstring(i18n("Kallistor-Schaltungen (*.json);;Alle Dateien (*)"));
 }
 
 QString untitled()
 {
-    return ui(i18n("Unbenannt"));
+    return to_qstring(i18n("Unbenannt"));
 }
 
 // Copying and exporting the report need one; it exists once both consumers are entered.
@@ -470,7 +453,7 @@ void MainWindow::update_undo_actions()
                                const std::string &step) {
         if (step.empty())
             return shown(verb);
-        return from_utf8(fill_in(i18n(verb_with_step), {i18n(step.c_str())}));
+        return to_qstring(fill_in(i18n(verb_with_step), {i18n(step.c_str())}));
     };
     undo_action_->setEnabled(history.can_undo());
     undo_action_->setText(
@@ -509,7 +492,7 @@ bool MainWindow::open()
     if (!may_discard_changes())
         return false;
     const QString start = file_path_.isEmpty() ? QDir::homePath() : QFileInfo(file_path_).path();
-    const QString path = choose_file(this, FileDialogKind::open, ui(i18n("Schaltung öffnen")),
+    const QString path = choose_file(this, FileDialogKind::open, to_qstring(i18n("Schaltung öffnen")),
                                      start, circuit_filter());
     return !path.isEmpty() && open_file(path);
 }
@@ -518,16 +501,16 @@ bool MainWindow::open_file(const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
     const auto refuse = [&](const QString &reason) {
-        show_error(ui(i18n("Die Datei „%1“ kann nicht geöffnet werden.\r%2")).arg(name, reason));
+        show_error(to_qstring(i18n("Die Datei „%1“ kann nicht geöffnet werden.\r%2")).arg(name, reason));
         return false;
     };
     // Only a regular file: a FIFO or a device would hold the window up, or never end.
     const FileRead read = read_regular_file(QFile::encodeName(path).toStdString(),
                                             max_circuit_file_bytes);
     if (read.outcome == FileRead::Outcome::failed)
-        return refuse(from_utf8(read.reason));
+        return refuse(to_qstring(read.reason));
     if (read.outcome == FileRead::Outcome::too_large)
-        return refuse(ui(i18n("Sie ist mit %1 Bytes zu groß für eine Schaltung "
+        return refuse(to_qstring(i18n("Sie ist mit %1 Bytes zu groß für eine Schaltung "
                             "(höchstens %2 Bytes)."))
                           .arg(read.size)
                           .arg(max_circuit_file_bytes));
@@ -535,7 +518,7 @@ bool MainWindow::open_file(const QString &path)
         Calculator loaded = read_circuit(read.bytes, start_up_calculator());
         form_->load(std::move(loaded));
     } catch (const CircuitFileError &error) {
-        return refuse(from_utf8(error.what()));
+        return refuse(to_qstring(error.what()));
     }
     file_path_ = QFileInfo(path).absoluteFilePath();
     remember_recent(file_path_);
@@ -565,7 +548,7 @@ bool MainWindow::save_as()
     if (!commit_typed_fields())
         return false;
     const QString path =
-        choose_file(this, FileDialogKind::save, ui(i18n("Schaltung speichern")),
+        choose_file(this, FileDialogKind::save, to_qstring(i18n("Schaltung speichern")),
                     suggested_path(QStringLiteral("json")), circuit_filter(),
                     QStringLiteral("json"));
     return !path.isEmpty() && save_to(path);
@@ -607,7 +590,7 @@ void MainWindow::export_picture(const QString &format)
         say_no_report_yet();
         return;
     }
-    const QString path = choose_file(this, FileDialogKind::save, ui(i18n("Exportieren")),
+    const QString path = choose_file(this, FileDialogKind::save, to_qstring(i18n("Exportieren")),
                                      suggested_path(suffix), shown(found->filter), suffix);
     if (path.isEmpty())
         return;
@@ -632,11 +615,11 @@ void MainWindow::print()
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setDocName(document_name());
     QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(ui(i18n("Drucken")));
+    dialog.setWindowTitle(to_qstring(i18n("Drucken")));
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (!paint_client_page(*form_, printer, document_name()))
-        show_error(ui(i18n("Der Drucker kann nicht angesprochen werden.")));
+        show_error(to_qstring(i18n("Der Drucker kann nicht angesprochen werden.")));
 }
 
 void MainWindow::copy_report()
@@ -646,14 +629,14 @@ void MainWindow::copy_report()
         say_no_report_yet();
         return;
     }
-    QApplication::clipboard()->setText(from_utf8(text));
+    QApplication::clipboard()->setText(to_qstring(text));
 }
 
 void MainWindow::show_about()
 {
     QMessageBox::about(
-        this, ui(i18n("Über Kallistor")),
-        ui(i18n(
+        this, to_qstring(i18n("Über Kallistor")),
+        to_qstring(i18n(
             "<h3>Kallistor %1</h3>"
             "<p>Berechnet ein Dreiphasennetz 230 V / 400 V, 50 Hz: drei Spannungsquellen, "
             "eine Leitung mit drei oder vier Leitern (ideal oder mit Impedanzen) und zwei "

@@ -1,5 +1,8 @@
 #include "window/manual_window.h"
 
+#include "language/language.h"
+#include "toolkit/controls.h"
+
 #include <QAction>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -29,11 +32,6 @@ namespace {
 
 const QString manual_window_name = QStringLiteral("manual_window");
 const QString shortcuts_dialog_name = QStringLiteral("shortcuts_dialog");
-
-QString shown(const char *german)
-{
-    return QString::fromUtf8(i18n(german));
-}
 
 QString key_text(const QKeySequence &keys)
 {
@@ -75,7 +73,7 @@ public:
         if (shown_ && *shown_ == language)
             return;
         shown_ = language;
-        setWindowTitle(shown("Handbuch"));
+        setWindowTitle(to_qstring(i18n("Handbuch")));
         browser_->setMarkdown(manual_text(language));
         name_headings(*browser_->document());
     }
@@ -122,8 +120,8 @@ public:
 
     void fill()
     {
-        setWindowTitle(shown("Tastenkürzel"));
-        table_->setHorizontalHeaderLabels({shown("Taste"), shown("Wirkung")});
+        setWindowTitle(to_qstring(i18n("Tastenkürzel")));
+        table_->setHorizontalHeaderLabels({to_qstring(i18n("Taste")), to_qstring(i18n("Wirkung"))});
         const std::vector<ShortcutRow> rows = shortcut_rows(window_);
         table_->setRowCount(static_cast<int>(rows.size()));
         for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
@@ -232,18 +230,22 @@ std::vector<ShortcutRow> shortcut_rows(const QWidget &window)
     const QString tab = key_text(QKeySequence(Qt::Key_Tab));
     const QString back_tab = key_text(QKeySequence(Qt::SHIFT | Qt::Key_Tab));
     const QString return_key = key_text(QKeySequence(Qt::Key_Return));
-    rows.push_back({tab + QStringLiteral(", ") + back_tab,
-                    shown("Zum nächsten, vorigen Bedienelement; ein Zahlenfeld übernimmt dabei "
-                          "seinen Wert")});
-    rows.push_back({shown("Pfeiltasten"),
-                    shown("Auswahl in einer Gruppe von Optionsfeldern (Struktur, Eingabeart, "
-                          "Anzeige ...)")});
+    rows.push_back(
+        {tab + QStringLiteral(", ") + back_tab,
+         to_qstring(i18n("Zum nächsten, vorigen Bedienelement; ein Zahlenfeld übernimmt dabei "
+                         "seinen Wert"))});
+    rows.push_back(
+        {to_qstring(i18n("Pfeiltasten")),
+         to_qstring(i18n("Auswahl in einer Gruppe von Optionsfeldern (Struktur, Eingabeart, "
+                         "Anzeige ...)"))});
     rows.push_back({key_text(QKeySequence(Qt::Key_Space)),
-                    shown("Kästchen an- oder abwählen, Schaltfläche drücken")});
-    rows.push_back({return_key, shown("Im Zahlenfeld: Wert übernehmen und weiter zum nächsten")});
-    rows.push_back({return_key, shown("Auf einer Schaltfläche: sie drücken")});
-    rows.push_back({key_text(QKeySequence(Qt::Key_Escape)),
-                    shown("Schließt das Zeigerdiagramm, das Handbuch, diese Liste und Meldungen")});
+                    to_qstring(i18n("Kästchen an- oder abwählen, Schaltfläche drücken"))});
+    rows.push_back(
+        {return_key, to_qstring(i18n("Im Zahlenfeld: Wert übernehmen und weiter zum nächsten"))});
+    rows.push_back({return_key, to_qstring(i18n("Auf einer Schaltfläche: sie drücken"))});
+    rows.push_back(
+        {key_text(QKeySequence(Qt::Key_Escape)),
+         to_qstring(i18n("Schließt das Zeigerdiagramm, das Handbuch, diese Liste und Meldungen"))});
     return rows;
 }
 

@@ -4,6 +4,7 @@
 
 #include "language/language.h"
 #include "painting/svg_canvas.h"
+#include "toolkit/controls.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/message.h"
 #include "toolkit/qt_canvas.h"
@@ -69,23 +70,6 @@ QColor to_qcolor(Color color)
     return {color.r, color.g, color.b};
 }
 
-QString from_utf8(const std::string &text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// A text of the window (UTF-8) as Qt holds it.
-QString ui(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-// A German text of the window in the language in use.
-QString shown(const char *german)
-{
-    return QString::fromUtf8(i18n(german));
-}
-
 // The swatch of a set beside its check box: the set's colour as the window's panels
 // show it, crossed by a stroke in the ink its arrows are drawn in.
 QIcon set_swatch(PhasorSet set, qreal device_pixel_ratio)
@@ -141,13 +125,13 @@ bool save_bytes(const QString &path, const QByteArray &bytes, QString &error)
 
 QString no_results_error()
 {
-    return ui(i18n("Es gibt noch kein Zeigerdiagramm: vor der Berechnung müssen beide "
+    return to_qstring(i18n("Es gibt noch kein Zeigerdiagramm: vor der Berechnung müssen beide "
                    "Verbraucher bearbeitet sein."));
 }
 
 QString refused_error()
 {
-    return ui(i18n("Es gibt kein Zeigerdiagramm: die Plausibilitätsprüfung weist einen "
+    return to_qstring(i18n("Es gibt kein Zeigerdiagramm: die Plausibilitätsprüfung weist einen "
                    "Verbraucher zurück."));
 }
 
@@ -184,10 +168,10 @@ QString phasor_tooltip(const std::vector<DrawnPhasor> &drawn, QPointF point)
     if (found.empty())
         return {};
     const DrawnPhasor &nearest = *found.front();
-    QString text = from_utf8(nearest.tooltip);
+    QString text = to_qstring(nearest.tooltip);
     for (const DrawnPhasor *other : found)
         if (other != &nearest && near(other->from, nearest.from) && near(other->to, nearest.to))
-            text += QLatin1Char('\n') + from_utf8(other->tooltip);
+            text += QLatin1Char('\n') + to_qstring(other->tooltip);
     return text;
 }
 
@@ -231,7 +215,7 @@ std::vector<DrawnPhasor> PhasorView::paint_on(QPainter &painter) const
         painter.setPen(QColor(110, 110, 110));
         painter.setFont(font());
         painter.drawText(area.adjusted(24, 24, -24, -24), Qt::AlignCenter | Qt::TextWordWrap,
-                         ui(i18n("Keine Ergebnisse: Das Zeigerdiagramm erscheint, "
+                         to_qstring(i18n("Keine Ergebnisse: Das Zeigerdiagramm erscheint, "
                                  "sobald beide Verbraucher bearbeitet sind.")));
         return {};
     }
@@ -392,12 +376,13 @@ PhasorWindow::PhasorWindow(QWidget *parent)
 
 void PhasorWindow::retranslate()
 {
-    setWindowTitle(ui(i18n("Zeigerdiagramm")));
-    voltages_->setTitle(ui(i18n("Spannungen")));
-    currents_->setTitle(ui(i18n("Ströme")));
+    setWindowTitle(to_qstring(i18n("Zeigerdiagramm")));
+    voltages_->setTitle(to_qstring(i18n("Spannungen")));
+    currents_->setTitle(to_qstring(i18n("Ströme")));
     for (const SetCaption &c : set_captions)
         set_boxes_[static_cast<std::size_t>(c.set)]->setText(shown(c.caption));
-    table_->setHorizontalHeaderLabels({ui(i18n("Größe")), ui(i18n("Wert"))});
+    table_->setHorizontalHeaderLabels({to_qstring(i18n("Größe")), to_qstring(i18n("Wert"))});
+    table_->setAccessibleName(to_qstring(i18n("Symmetrische Komponenten")));
     // The table shows its widest texts whole.
     const QFontMetrics label_metrics(table_->font());
     const QFontMetrics value_metrics(value_font(table_->font()));
@@ -406,8 +391,8 @@ void PhasorWindow::retranslate()
                             value_metrics.horizontalAdvance(QString::fromUtf8(widest_value)) +
                             2 * cell_padding + 2 * table_->frameWidth() +
                             table_->verticalScrollBar()->sizeHint().width());
-    png_button_->setText(ui(i18n("Als PNG speichern ...")));
-    svg_button_->setText(ui(i18n("Als SVG speichern ...")));
+    png_button_->setText(to_qstring(i18n("Als PNG speichern ...")));
+    svg_button_->setText(to_qstring(i18n("Als SVG speichern ...")));
     // The table's texts and the picture's come from the results, in the language in use.
     fill_table();
     view_->update();
@@ -474,7 +459,7 @@ void PhasorWindow::fill_table()
     for (const SequenceTableGroup &group : sequence_table(*solution_)) {
         const int title_row = table_->rowCount();
         table_->insertRow(title_row);
-        auto *title = new QTableWidgetItem(from_utf8(group.title));
+        auto *title = new QTableWidgetItem(to_qstring(group.title));
         title->setFlags(Qt::ItemIsEnabled);
         title->setFont(title_font);
         title->setBackground(title_background);
@@ -483,9 +468,9 @@ void PhasorWindow::fill_table()
         for (const SequenceTableRow &row : group.rows) {
             const int r = table_->rowCount();
             table_->insertRow(r);
-            auto *label = new QTableWidgetItem(from_utf8(row.label));
+            auto *label = new QTableWidgetItem(to_qstring(row.label));
             label->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            auto *value = new QTableWidgetItem(from_utf8(row.value));
+            auto *value = new QTableWidgetItem(to_qstring(row.value));
             value->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             value->setFont(fixed);
             table_->setItem(r, 0, label);
@@ -497,19 +482,19 @@ void PhasorWindow::fill_table()
 
 void PhasorWindow::save_png()
 {
-    save_as(QStringLiteral("png"), ui(i18n("PNG-Bilder (*.png)")));
+    save_as(QStringLiteral("png"), to_qstring(i18n("PNG-Bilder (*.png)")));
 }
 
 void PhasorWindow::save_svg()
 {
-    save_as(QStringLiteral("svg"), ui(i18n("SVG-Bilder (*.svg)")));
+    save_as(QStringLiteral("svg"), to_qstring(i18n("SVG-Bilder (*.svg)")));
 }
 
 void PhasorWindow::save_as(const QString &suffix, const QString &filter)
 {
     const QString folder = folder_.isEmpty() ? QDir::homePath() : folder_;
     const QString path =
-        choose_file(this, FileDialogKind::save, ui(i18n("Zeigerdiagramm speichern")),
+        choose_file(this, FileDialogKind::save, to_qstring(i18n("Zeigerdiagramm speichern")),
                     QDir(folder).filePath(QString::fromUtf8(i18nc("Dateiname", "Zeigerdiagramm")) +
                                           QLatin1Char('.') + suffix),
                     filter, suffix);
@@ -541,7 +526,7 @@ bool PhasorWindow::export_png(const QString &path, QString &error)
     {
         QBuffer buffer(&bytes);
         if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
-            error = ui(i18n("Das PNG-Bild konnte nicht erzeugt werden."));
+            error = to_qstring(i18n("Das PNG-Bild konnte nicht erzeugt werden."));
             return false;
         }
     }

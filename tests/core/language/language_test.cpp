@@ -19,7 +19,8 @@ public:
     {
         for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) {
             const char *old = std::getenv(name);
-            saved_.emplace_back(name, old == nullptr ? std::nullopt : std::optional<std::string>(old));
+            saved_.emplace_back(name,
+                                old == nullptr ? std::nullopt : std::optional<std::string>(old));
             unsetenv(name);
         }
         for (const auto &[name, value] : values)
@@ -125,14 +126,12 @@ std::string mo_file(const std::vector<std::pair<std::string, std::string>> &entr
 TEST(MessageCatalog, FindsTranslationsWithAndWithoutContext)
 {
     kallistor::MessageCatalog catalog;
-    ASSERT_TRUE(catalog.read_bytes(mo_file({{"", "Language: en\n"},
-                                            {"Stern", "Star"},
-                                            {"Spannung\x04Stern", "wye"},
-                                            {"Leer", ""}})));
+    ASSERT_TRUE(catalog.read_bytes(mo_file(
+        {{"", "Language: en\n"}, {"Stern", "Star"}, {"Spannung\x04Stern", "wye"}, {"Leer", ""}})));
     EXPECT_STREQ(catalog.find("Stern"), "Star");
     EXPECT_STREQ(catalog.find("Spannung\x04Stern"), "wye");
-    EXPECT_EQ(catalog.find("Leer"), nullptr);  // untranslated
-    EXPECT_EQ(catalog.find(""), nullptr);      // the header is no text
+    EXPECT_EQ(catalog.find("Leer"), nullptr); // untranslated
+    EXPECT_EQ(catalog.find(""), nullptr);     // the header is no text
     EXPECT_EQ(catalog.find("Dreieck"), nullptr);
 }
 
@@ -142,7 +141,8 @@ TEST(MessageCatalog, RefusesWhatIsNoCatalog)
     const std::string good = mo_file({{"Stern", "Star"}});
     EXPECT_FALSE(catalog.read_bytes(""));
     EXPECT_FALSE(catalog.read_bytes("not a catalog at all, but long enough"));
-    for (const std::size_t cut : {std::size_t{4}, std::size_t{20}, std::size_t{30}, std::size_t{40}, good.size() - 3})
+    for (const std::size_t cut :
+         {std::size_t{4}, std::size_t{20}, std::size_t{30}, std::size_t{40}, good.size() - 3})
         EXPECT_FALSE(catalog.read_bytes(std::string_view(good).substr(0, cut))) << cut;
     EXPECT_EQ(catalog.size(), 0U);
     EXPECT_TRUE(catalog.read_bytes(good));
