@@ -1,6 +1,7 @@
 #include "window/form1.h"
 
 #include "circuit/number_text.h"
+#include "language/language.h"
 #include "toolkit/controls.h"
 
 #include <array>
@@ -14,9 +15,9 @@ constexpr std::array<const char *, 3> magnitude_fields{"E_u1", "E_u2", "E_u3"};
 constexpr std::array<const char *, 3> angle_fields{"E_p1", "E_p2", "E_p3"};
 constexpr std::array<const char *, 3> magnitude_labels{"L_u1", "L_u2", "L_u3"};
 // 23 blanks between "=" and "Veff" line the unit up behind the field.
-constexpr std::array<const char *, 3> magnitude_captions{"U_q1 =                       Veff",
-                                                         "U_q2 =                       Veff",
-                                                         "U_q3 =                       Veff"};
+constexpr std::array<const char *, 3> magnitude_captions{
+    I18N_NOOP("U_q1 =                       Veff"), I18N_NOOP("U_q2 =                       Veff"),
+    I18N_NOOP("U_q3 =                       Veff")};
 
 // The neutral conductor's impedance controls, only on show with four conductors.
 constexpr std::array<const char *, 4> neutral_impedance_controls{"L_zn", "L_ln", "E_znre",
@@ -65,7 +66,7 @@ void TForm1::set_up_source_fields()
     for (std::size_t k = 0; k < magnitude_fields.size(); ++k) {
         edit(magnitude_fields[k]).setEnabled(editable);
         edit(angle_fields[k]).setEnabled(editable);
-        label(magnitude_labels[k]).set_text(magnitude_captions[k]);
+        label(magnitude_labels[k]).set_text(i18n(magnitude_captions[k]));
     }
     const std::array<const Polar *, 3> sources{&circuit().U_q1, &circuit().U_q2, &circuit().U_q3};
     for (std::size_t k = 0; k < sources.size(); ++k) {
