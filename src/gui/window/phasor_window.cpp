@@ -454,7 +454,10 @@ void PhasorWindow::fill_table()
     QFont title_font = table_->font();
     title_font.setBold(true);
     const QFont fixed = value_font(table_->font());
-    const QBrush title_background(QColor(232, 232, 232));
+    // The group titles look like the table's headings, in the desktop's colours for
+    // them (a fixed grey would carry a dark palette's white text unreadably).
+    const QBrush title_background = table_->palette().button();
+    const QBrush title_text = table_->palette().buttonText();
 
     for (const SequenceTableGroup &group : sequence_table(*solution_)) {
         const int title_row = table_->rowCount();
@@ -463,6 +466,7 @@ void PhasorWindow::fill_table()
         title->setFlags(Qt::ItemIsEnabled);
         title->setFont(title_font);
         title->setBackground(title_background);
+        title->setForeground(title_text);
         table_->setItem(title_row, 0, title);
         table_->setSpan(title_row, 0, 1, 2);
         for (const SequenceTableRow &row : group.rows) {

@@ -3,12 +3,16 @@
 #include "language/language.h"
 #include "toolkit/controls.h"
 #include "window/form1.h"
+#include "window/phasor_window.h"
+
+#include "calculator.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPalette>
 #include <QRadioButton>
 #include <QStyle>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -206,6 +210,33 @@ TEST_P(Contrast, TheKeyboardFocusIsVisibleOnEveryKindOfControl)
         EXPECT_GE(changed, 8);
         EXPECT_GE(best, 3.0);
     }
+}
+
+// The phasor window's table: its group titles and rows read under either palette.
+TEST_P(Contrast, ThePhasorTableReadsAgainstItsBackground)
+{
+    PhasorWindow window;
+    const Calculator calculator;
+    window.resize(1100, 700);
+    window.show_results(calculator.circuit(), calculator.solution());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto &table = *window.findChild<QTableWidget *>("phasor_table");
+    const QImage image = table.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int measured = 0;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const QTableWidgetItem *item = table.item(row, 0);
+        const QRect cell = table.visualItemRect(item);
+        if (!image.rect().contains(cell))
+            continue; // scrolled out of sight
+        const QRect text = text_area(table, item->text(), 0).translated(cell.left() + 3, 0);
+        EXPECT_GE(text_contrast(image, QRect(text.left(), cell.top() + 1, text.width(),
+                                             cell.height() - 2)),
+                  4.5)
+            << item->text().toStdString();
+        ++measured;
+    }
+    EXPECT_GT(measured, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, Contrast, ::testing::Values(false, true),
