@@ -63,7 +63,8 @@ int main(int argc, char *argv[])
     if (answers_on_terminal(argc, argv)) {
         const QCoreApplication terminal(argc, argv);
         name_application();
-        kallistor::use_language(chosen_language());
+        // Qt's own lines of the help (usage, options) in German too, where it is German.
+        kallistor::apply_language(chosen_language());
         QCommandLineParser parser;
         set_up(parser);
         parser.process(terminal); // ends the program
