@@ -21,7 +21,7 @@ MessageCatalog &english_catalog()
     return catalog;
 }
 
-std::atomic<Language> language{Language::german};
+std::atomic<Language> current_language{Language::german};
 
 std::string lower(std::string_view text)
 {
@@ -94,27 +94,27 @@ std::vector<std::string> catalog_folders()
     return folders;
 }
 
-bool use_language(Language chosen)
+bool use_language(Language language)
 {
-    if (chosen == Language::english && english_catalog().size() == 0) {
+    if (language == Language::english && english_catalog().size() == 0) {
         const bool found = std::ranges::any_of(catalog_folders(), [](const std::string &folder) {
             return english_catalog().read(folder + "/en/LC_MESSAGES/kallistor.mo");
         });
         if (!found)
             return false;
     }
-    language.store(chosen);
+    current_language.store(language);
     return true;
 }
 
 Language language_in_use()
 {
-    return language.load();
+    return current_language.load();
 }
 
 const char *i18n(const char *german)
 {
-    if (language.load(std::memory_order_relaxed) == Language::german)
+    if (current_language.load(std::memory_order_relaxed) == Language::german)
         return german;
     const char *translated = english_catalog().find(german);
     return translated == nullptr ? german : translated;
@@ -122,7 +122,7 @@ const char *i18n(const char *german)
 
 const char *i18nc(const char *context, const char *german)
 {
-    if (language.load(std::memory_order_relaxed) == Language::german)
+    if (current_language.load(std::memory_order_relaxed) == Language::german)
         return german;
     thread_local std::string key;
     key.assign(context).append(1, '\x04').append(german);

@@ -178,12 +178,15 @@ void CanvasText::changed()
         announce_timer_.start();
 }
 
+// Qt's registry owns the interface from here on; the destructor deletes it by its id.
+// NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
 QAccessibleInterface *CanvasText::accessible() const
 {
     if (id_ == 0)
         id_ = QAccessible::registerAccessibleInterface(new CanvasDocument(*this));
     return QAccessible::accessibleInterface(id_);
 }
+// NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 
 void CanvasText::announce()
 {
