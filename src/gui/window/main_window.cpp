@@ -177,6 +177,9 @@ QAction &MainWindow::action(const QString &object_name) const
     return *found;
 }
 
+// Every menu, action and group made here is owned by its Qt parent, which the
+// analyzer cannot see.
+// NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
 void MainWindow::build_menus()
 {
     // Each entry keeps its German text: retranslate_menus shows it in the language in use.
@@ -273,6 +276,7 @@ void MainWindow::build_menus()
 
     rebuild_recent_menu();
 }
+// NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 
 void MainWindow::retranslate_menus()
 {
