@@ -1,5 +1,6 @@
 #include "toolkit/accessible_canvas.h"
 
+#include "toolkit/controls.h"
 #include "toolkit/form.h"
 
 #include <QAccessibleWidget>
@@ -144,6 +145,45 @@ QAccessibleInterface *form_interface(const QString & /*class_name*/, QObject *ob
     return form ? new FormAccessible(form) : nullptr;
 }
 
+// A button whose caption is painted by a label inside it: the caption is the button's
+// name, and the label is not offered as a child of its own, so a screen reader reads
+// the caption once. Pressing it is an action, as for any push button.
+class ButtonAccessible final : public QAccessibleWidget {
+public:
+    explicit ButtonAccessible(Button *button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    [[nodiscard]] int childCount() const override { return 0; }
+    [[nodiscard]] QAccessibleInterface *child(int /*index*/) const override { return nullptr; }
+    [[nodiscard]] int indexOfChild(const QAccessibleInterface * /*child*/) const override
+    {
+        return -1;
+    }
+    [[nodiscard]] QAccessibleInterface *childAt(int /*x*/, int /*y*/) const override
+    {
+        return nullptr;
+    }
+    [[nodiscard]] QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (widget()->isEnabled())
+            names.prepend(pressAction());
+        return names;
+    }
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction() && widget()->isEnabled())
+            static_cast<Button *>(widget())->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+QAccessibleInterface *button_interface(const QString & /*class_name*/, QObject *object)
+{
+    auto *button = dynamic_cast<Button *>(object);
+    return button ? new ButtonAccessible(button) : nullptr;
+}
+
 } // namespace
 
 CanvasText::CanvasText(QWidget &host, std::function<QString()> name,
@@ -201,6 +241,7 @@ void CanvasText::announce()
 void install_accessible_factories()
 {
     QAccessible::installFactory(&form_interface);
+    QAccessible::installFactory(&button_interface);
 }
 
 } // namespace kallistor

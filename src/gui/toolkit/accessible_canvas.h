@@ -45,8 +45,9 @@ private:
     mutable QAccessible::Id id_ = 0;
 };
 
-// Makes QAccessible offer a form's CanvasText among the form's children. Call once,
-// after the QApplication exists.
+// Makes QAccessible offer a form's CanvasText among the form's children, and each Button
+// as one push button named by its caption (without its caption label as a child). Call
+// once, after the QApplication exists.
 void install_accessible_factories();
 
 } // namespace kallistor

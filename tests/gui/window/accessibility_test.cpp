@@ -120,6 +120,28 @@ TEST_F(Accessibility, EveryButtonCheckBoxRadioItemAndFieldHasAName)
         EXPECT_NE(name_of(form->radio_group(group)), "") << group;
 }
 
+// A screen reader reads a button's caption once, as the button's name: the label that
+// paints the caption inside it is not a child of its own.
+TEST_F(Accessibility, AButtonsCaptionIsReadOnceAsItsName)
+{
+    for (Button *button : form->findChildren<Button *>()) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->childCount(), 0) << button->objectName().toStdString();
+        EXPECT_EQ(iface->role(), QAccessible::Button);
+        EXPECT_EQ(iface->text(QAccessible::Name), button->accessibleName());
+    }
+    // Pressed by assistive technology, it does what a click does.
+    Button &show_table = form->button("Button6");
+    ASSERT_TRUE(form->panel("P_pot").isHidden());
+    QAccessibleActionInterface *actions =
+        QAccessible::queryAccessibleInterface(&show_table)->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(form->panel("P_pot").isHidden());
+}
+
 TEST_F(Accessibility, EveryFieldNameIsItsOwnAndSaysTheUnit)
 {
     std::map<std::string, std::string> owner;
