@@ -9,6 +9,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -45,10 +46,12 @@ class FileIo : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() / ("kallistor-file-io-" + std::to_string(::getpid()) +
-                                            "-" + testing::UnitTest::GetInstance()
-                                                      ->current_test_info()
-                                                      ->name());
+        // A parameterised test's name has a '/', which would nest the folder in one
+        // that TearDown does not remove.
+        std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::ranges::replace(test, '/', '_');
+        dir_ = fs::temp_directory_path() /
+               ("kallistor-file-io-" + std::to_string(::getpid()) + "-" + test);
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         target_ = dir_ / "circuit.json";
