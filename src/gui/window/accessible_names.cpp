@@ -42,8 +42,7 @@ constexpr std::array<FieldNaming, 16> field_namings{{
     {FieldQuantity::P_el, I18N_NOOP("Verbraucher %2: elektrische Leistung %1 in kW")},
     {FieldQuantity::P_mech, I18N_NOOP("Verbraucher %2: mechanische Leistung %1 in kW")},
     {FieldQuantity::cos_phi, I18N_NOOP("Verbraucher %2, Motor mit P_el: Leistungsfaktor %1"), 5},
-    {FieldQuantity::cos_phi, I18N_NOOP("Verbraucher %2, Motor mit P_mech: Leistungsfaktor %1"),
-     6},
+    {FieldQuantity::cos_phi, I18N_NOOP("Verbraucher %2, Motor mit P_mech: Leistungsfaktor %1"), 6},
     {FieldQuantity::eta, I18N_NOOP("Verbraucher %2: Wirkungsgrad %1")},
 }};
 
@@ -100,19 +99,19 @@ std::string subject_of_label(const Label &label)
 }
 
 // What the row label will say once its panel is shown.
-std::string subject_of_field(const FieldSpec &spec, const Circuit &circuit)
+std::string subject_of_field(const FieldSpec &field_entry, const Circuit &circuit)
 {
     constexpr std::array<std::string_view, 4> conductors{"Z_L1", "Z_L2", "Z_L3", "Z_N"};
     const auto branch = [&] {
-        return std::string(branch_name(circuit[spec.consumer].star, spec.index));
+        return std::string(branch_name(circuit[field_entry.consumer].star, field_entry.index));
     };
-    switch (spec.quantity) {
+    switch (field_entry.quantity) {
     case FieldQuantity::source_abs:
     case FieldQuantity::source_deg:
-        return "U_q" + std::to_string(spec.index + 1);
+        return "U_q" + std::to_string(field_entry.index + 1);
     case FieldQuantity::line_re:
     case FieldQuantity::line_im:
-        return std::string(conductors.at(static_cast<std::size_t>(spec.index)));
+        return std::string(conductors.at(static_cast<std::size_t>(field_entry.index)));
     case FieldQuantity::Rs:
     case FieldQuantity::Ls:
         return "Z_L" + branch();
@@ -125,26 +124,27 @@ std::string subject_of_field(const FieldSpec &spec, const Circuit &circuit)
     case FieldQuantity::eta:
         return "eta";
     default:
-        return "Z_" + branch() + letter_of(spec.consumer);
+        return "Z_" + branch() + letter_of(field_entry.consumer);
     }
 }
 
-std::string field_name(TForm1 &form, const FieldSpec &spec, const Edit &field)
+std::string field_name(TForm1 &form, const FieldSpec &field_entry, const Edit &field)
 {
     // A hidden panel's labels may still show their design-time texts or those of the
     // other structure: its fields are named as the panel will show them.
     const Label *label = field.isVisibleTo(&form) ? row_label(field) : nullptr;
     std::string subject = label ? subject_of_label(*label) : std::string();
     if (subject.empty())
-        subject = subject_of_field(spec, form.circuit());
-    const std::string letter = letter_of(spec.consumer);
-    if (spec.quantity == FieldQuantity::none) {
-        const EquivalentsView view = form.calculator().equivalents(spec.consumer);
-        const bool real = std::ranges::find(view.re_fields, spec.name) != view.re_fields.end();
+        subject = subject_of_field(field_entry, form.circuit());
+    const std::string letter = letter_of(field_entry.consumer);
+    if (field_entry.quantity == FieldQuantity::none) {
+        const EquivalentsView view = form.calculator().equivalents(field_entry.consumer);
+        const bool real =
+            std::ranges::find(view.re_fields, field_entry.name) != view.re_fields.end();
         return fill_in(i18n(real ? equivalent_real : equivalent_imag), {subject});
     }
     const auto *naming = std::ranges::find_if(field_namings, [&](const FieldNaming &n) {
-        return n.quantity == spec.quantity && (n.kind == 0 || n.kind == spec.kind);
+        return n.quantity == field_entry.quantity && (n.kind == 0 || n.kind == field_entry.kind);
     });
     return fill_in(i18n(naming->pattern), {subject, letter});
 }
@@ -164,14 +164,14 @@ void set_description(QWidget &control, const QString &description)
 
 void name_controls(TForm1 &form)
 {
-    for (const FieldSpec &spec : field_table()) {
-        Edit &field = form.edit(spec.name);
-        set_name(field, QString::fromStdString(field_name(form, spec, field)));
+    for (const FieldSpec &field_entry : field_table()) {
+        Edit &field = form.edit(field_entry.name);
+        set_name(field, QString::fromStdString(field_name(form, field_entry, field)));
     }
     for (const ConsumerGroup &group : consumer_groups)
-        set_description(form.radio_group(group.name),
-                        QString::fromStdString(fill_in(i18n("Verbraucher %1"),
-                                                       {letter_of(group.consumer)})));
+        set_description(
+            form.radio_group(group.name),
+            QString::fromStdString(fill_in(i18n("Verbraucher %1"), {letter_of(group.consumer)})));
     set_name(form.list_box("LB_pot"), QString::fromUtf8(i18n("Knotenpotentiale")));
 }
 

@@ -105,9 +105,9 @@ TEST_F(Accessibility, EveryButtonCheckBoxRadioItemAndFieldHasAName)
 {
     int named = 0;
     for (QWidget *control : form->findChildren<QWidget *>()) {
-        const bool operable = dynamic_cast<Button *>(control) || dynamic_cast<CheckBox *>(control) ||
-                              qobject_cast<QRadioButton *>(control) ||
-                              dynamic_cast<Edit *>(control);
+        const bool operable =
+            dynamic_cast<Button *>(control) || dynamic_cast<CheckBox *>(control) ||
+            qobject_cast<QRadioButton *>(control) || dynamic_cast<Edit *>(control);
         if (!operable)
             continue;
         const std::string name = name_of(*control);
@@ -145,11 +145,11 @@ TEST_F(Accessibility, AButtonsCaptionIsReadOnceAsItsName)
 TEST_F(Accessibility, EveryFieldNameIsItsOwnAndSaysTheUnit)
 {
     std::map<std::string, std::string> owner;
-    for (const FieldSpec &spec : field_table()) {
-        const std::string name = field_name(spec.name);
-        SCOPED_TRACE(std::string(spec.name) + ": " + name);
-        EXPECT_NE(name.find(unit_word(spec.quantity)), std::string::npos);
-        const auto [where, fresh] = owner.emplace(name, spec.name);
+    for (const FieldSpec &field_entry : field_table()) {
+        const std::string name = field_name(field_entry.name);
+        SCOPED_TRACE(std::string(field_entry.name) + ": " + name);
+        EXPECT_NE(name.find(unit_word(field_entry.quantity)), std::string::npos);
+        const auto [where, fresh] = owner.emplace(name, field_entry.name);
         EXPECT_TRUE(fresh) << "also the name of " << where->second;
     }
     EXPECT_EQ(owner.size(), field_table().size());
