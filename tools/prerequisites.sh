@@ -50,6 +50,9 @@ build_packages+=(desktop-file-utils appstream groff-base)
 build_packages+=(poppler-utils libxml2-utils)
 # The screen-reader check reads the window over AT-SPI under Xvfb.
 build_packages+=(xvfb dbus at-spi2-core python3-gi gir1.2-atspi-2.0)
+# The package test builds the Debian package the Debian way and runs lintian on it;
+# the scale-out test runs kallistor-calc under GNU parallel.
+build_packages+=(debhelper dpkg-dev lintian parallel)
 # The robustness gates of tools/robustness.sh: libFuzzer and the sanitizer runtimes
 # for clang, and clang-tidy.
 robustness_packages=(clang libclang-rt-14-dev clang-tidy)

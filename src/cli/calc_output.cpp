@@ -456,4 +456,27 @@ void append_result_json(std::string &out, const Calculation &calculation, JsonFi
     json.end('}');
 }
 
+std::optional<Selection> parse_selection(std::string_view list, std::string &error)
+{
+    // Placeholder until the quantities are wired: every name is refused.
+    error = std::string(list);
+    return std::nullopt;
+}
+
+void append_csv_header(std::string &out, const Selection & /*selection*/) { out += '\n'; }
+
+void append_csv_row(std::string &out, const Calculation & /*calculation*/,
+                    const Selection & /*selection*/)
+{
+    out += '\n';
+}
+
+void append_empty_csv_row(std::string &out, const Selection & /*selection*/) { out += '\n'; }
+
+void append_selected_json(std::string &out, const Calculation & /*calculation*/,
+                          const Selection & /*selection*/)
+{
+    out += "{}";
+}
+
 } // namespace kallistor::calc

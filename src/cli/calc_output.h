@@ -99,4 +99,30 @@ std::string netlist_text(const Calculation &calculation);
 void append_result_json(std::string &out, const Calculation &calculation,
                         JsonFields fields = all_json_fields);
 
+// One quantity chosen with --select: a result's name and the part of it, as
+// "I_N.abs", "U_SPA.deg", "U_Z1A.re".
+struct SelectedQuantity {
+    std::string name; // as written, "I_N.abs"
+};
+using Selection = std::vector<SelectedQuantity>;
+
+// Reads a comma list of quantities ("I_N.abs,U_SPA.abs"); nullopt, with the reason in
+// `error` in the language in use, for an empty list or an unknown quantity.
+[[nodiscard]] std::optional<Selection> parse_selection(std::string_view list, std::string &error);
+
+// The CSV header: the names in the order chosen, comma-separated, ended by '\n'.
+void append_csv_header(std::string &out, const Selection &selection);
+
+// One CSV row, ended by '\n': each value as --json writes it (the shortest form that
+// reads back as the same double), an empty cell where the circuit has none (refused).
+void append_csv_row(std::string &out, const Calculation &calculation, const Selection &selection);
+
+// The row of a line that could not be answered: empty cells only.
+void append_empty_csv_row(std::string &out, const Selection &selection);
+
+// The JSON answer narrowed to the chosen quantities, {"I_N.abs": x, ...}, without a
+// line end; null where the circuit has no value.
+void append_selected_json(std::string &out, const Calculation &calculation,
+                          const Selection &selection);
+
 } // namespace kallistor::calc

@@ -811,4 +811,16 @@ std::vector<DrawnPhasor> paint_phasor_diagram(const Circuit &circuit, const Solu
     return drawn;
 }
 
+PictureSize phasor_picture_size(const PhasorOptions &options, bool /*with_table*/)
+{
+    return {options.width, options.height};
+}
+
+std::vector<DrawnPhasor> paint_phasor_picture(const Circuit &circuit, const Solution &solution,
+                                              const PhasorOptions &options, bool /*with_table*/,
+                                              Canvas &canvas)
+{
+    return paint_phasor_diagram(circuit, solution, options, canvas);
+}
+
 } // namespace kallistor

@@ -113,4 +113,16 @@ struct SequenceTableGroup {
 std::vector<DrawnPhasor> paint_phasor_diagram(const Circuit &circuit, const Solution &solution,
                                               const PhasorOptions &options, Canvas &canvas);
 
+// The phasor diagram as a picture for a file (PNG, SVG, kallistor-calc --phasors): the
+// diagram of `options` with a legend of the arrow sets shown and, with `with_table`,
+// the sequence table beside it. phasor_picture_size gives the picture's size in px.
+struct PictureSize {
+    int width = 0; // px
+    int height = 0;
+};
+[[nodiscard]] PictureSize phasor_picture_size(const PhasorOptions &options, bool with_table);
+std::vector<DrawnPhasor> paint_phasor_picture(const Circuit &circuit, const Solution &solution,
+                                              const PhasorOptions &options, bool with_table,
+                                              Canvas &canvas);
+
 } // namespace kallistor
