@@ -1,0 +1,3 @@
+#!/bin/sh
+# Placeholder: the GNU parallel form of a batch compared with one process.
+exit 77
