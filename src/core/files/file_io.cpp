@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -23,11 +24,6 @@ FileSystemCalls &installed_calls()
 {
     static FileSystemCalls calls = system_file_calls();
     return calls;
-}
-
-std::string system_reason(int error_number)
-{
-    return std::system_category().message(error_number);
 }
 
 FileKind kind_of(mode_t mode)
@@ -145,6 +141,60 @@ bool write_all(const FileSystemCalls &calls, int fd, std::string_view bytes)
 }
 
 } // namespace
+
+std::string system_reason(int error_number)
+{
+    // The German texts of the errors a file can meet; their English translations say
+    // what glibc's strerror says.
+    struct Reason {
+        int error_number;
+        const char *text;
+    };
+    static constexpr std::array<Reason, 35> reasons{{
+        {EPERM, I18N_NOOP("Vorgang nicht erlaubt")},
+        {ENOENT, I18N_NOOP("Datei oder Ordner nicht vorhanden")},
+        {EINTR, I18N_NOOP("Unterbrochener Systemaufruf")},
+        {EIO, I18N_NOOP("Ein-/Ausgabefehler")},
+        {ENXIO, I18N_NOOP("Gerät oder Adresse nicht vorhanden")},
+        {EBADF, I18N_NOOP("Ungültiger Dateideskriptor")},
+        {EAGAIN, I18N_NOOP("Betriebsmittel vorübergehend nicht verfügbar")},
+        {ENOMEM, I18N_NOOP("Nicht genügend Hauptspeicher")},
+        {EACCES, I18N_NOOP("Keine Berechtigung")},
+        {EBUSY, I18N_NOOP("Gerät oder Betriebsmittel belegt")},
+        {EEXIST, I18N_NOOP("Die Datei ist schon vorhanden")},
+        {EXDEV, I18N_NOOP("Verknüpfung über Gerätegrenzen hinweg unzulässig")},
+        {ENODEV, I18N_NOOP("Gerät nicht vorhanden")},
+        {ENOTDIR, I18N_NOOP("Kein Ordner")},
+        {EISDIR, I18N_NOOP("Ist ein Ordner")},
+        {EINVAL, I18N_NOOP("Ungültiges Argument")},
+        {ENFILE, I18N_NOOP("Zu viele offene Dateien im System")},
+        {EMFILE, I18N_NOOP("Zu viele offene Dateien")},
+        {ETXTBSY, I18N_NOOP("Programmdatei in Gebrauch")},
+        {EFBIG, I18N_NOOP("Datei zu groß")},
+        {ENOSPC, I18N_NOOP("Kein Platz mehr auf dem Gerät")},
+        {ESPIPE, I18N_NOOP("Unzulässige Positionierung")},
+        {EROFS, I18N_NOOP("Dateisystem nur lesbar")},
+        {EMLINK, I18N_NOOP("Zu viele Verknüpfungen")},
+        {EPIPE, I18N_NOOP("Unterbrochene Pipe")},
+        {ENAMETOOLONG, I18N_NOOP("Dateiname zu lang")},
+        {ENOTEMPTY, I18N_NOOP("Ordner nicht leer")},
+        {ELOOP, I18N_NOOP("Zu viele Ebenen symbolischer Verknüpfungen")},
+        {EOVERFLOW, I18N_NOOP("Wert zu groß für den Datentyp")},
+        {EOPNOTSUPP, I18N_NOOP("Vorgang nicht unterstützt")},
+        {ESTALE, I18N_NOOP("Veraltete Dateizugriffsnummer")},
+        {EDQUOT, I18N_NOOP("Speicherkontingent überschritten")},
+        {ENOLCK, I18N_NOOP("Keine Sperren verfügbar")},
+        {ETIMEDOUT, I18N_NOOP("Die Zeit für die Verbindung ist abgelaufen")},
+        {ENOTCONN, I18N_NOOP("Der Transportendpunkt ist nicht verbunden")},
+    }};
+    for (const Reason &reason : reasons) {
+        if (reason.error_number == error_number)
+            return i18n(reason.text);
+    }
+    // Rare enough to stay untranslated; the number lets a person look it up.
+    return std::system_category().message(error_number) + " (errno " +
+           std::to_string(error_number) + ")";
+}
 
 std::string_view file_kind_text(FileKind kind)
 {

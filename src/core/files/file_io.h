@@ -8,7 +8,8 @@
 // folder is written, flushed to the disk and renamed over the target; after any
 // failure the old file is untouched and the temporary is gone.
 //
-// Texts are German, with the system's reason (strerror) where the system refused.
+// Texts are in the language in use, with the system's reason (system_reason) where the
+// system refused.
 
 #include <sys/types.h>
 
@@ -22,6 +23,11 @@ namespace kallistor {
 
 // What a path names, as far as reading and writing care.
 enum class FileKind { missing, regular, directory, fifo, device, socket, other };
+
+// Why the system refused, for an errno value: in the language in use for the errors a
+// file, a folder or a stream can meet ("Keine Berechtigung", in English "Permission
+// denied", as strerror says it), otherwise strerror's English text with the number.
+std::string system_reason(int error_number);
 
 // "ein Verzeichnis", "eine benannte Pipe (FIFO)", ... for "sondern ...".
 std::string_view file_kind_text(FileKind kind);

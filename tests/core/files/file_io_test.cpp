@@ -1,6 +1,7 @@
 #include "files/file_io.h"
 
 #include "full_file_system.h"
+#include "../in_language.h"
 #include "test_text.h"
 
 #include <gtest/gtest.h>
@@ -35,9 +36,11 @@ mode_t mode_of(const fs::path &path)
     return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777U : 0;
 }
 
+// The reason a message gives for `error_number`; its texts are pinned by
+// SystemReasons below.
 std::string reason(int error_number)
 {
-    return std::system_category().message(error_number);
+    return system_reason(error_number);
 }
 
 // A folder of its own with the old file "circuit.json" in it; puts the real system
@@ -269,7 +272,7 @@ TEST_F(FileIo, AFullFileSystemKeepsTheOldFile)
     std::string error;
     EXPECT_FALSE(write_file_atomically((full.dir() / "circuit.json").string(),
                                        std::string(40000, 'x'), error));
-    EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+    EXPECT_NE(error.find("Kein Platz mehr auf dem Gerät"), std::string::npos) << error;
     EXPECT_EQ(read_whole_file(full.dir() / "circuit.json"), old_bytes);
     EXPECT_EQ(names_in(full.dir()), (std::set<std::string>{"circuit.json", "filler"}));
 }
@@ -328,6 +331,60 @@ TEST_F(FileIo, AnUnreadableFileSaysWhy)
     const FileRead read = read_regular_file(target_.string(), 1024);
     EXPECT_EQ(read.outcome, FileRead::Outcome::failed);
     EXPECT_EQ(read.reason, reason(EACCES));
+}
+
+// A message names the system's reason in the language in use; in English exactly as
+// strerror puts it, so that a person can look it up.
+TEST(SystemReasons, GermanAndEnglishAsStrerrorSaysIt)
+{
+    struct Case {
+        int error_number;
+        const char *german;
+    };
+    const Case cases[] = {
+        {ENOENT, "Datei oder Ordner nicht vorhanden"},
+        {EACCES, "Keine Berechtigung"},
+        {EPERM, "Vorgang nicht erlaubt"},
+        {EISDIR, "Ist ein Ordner"},
+        {ENOTDIR, "Kein Ordner"},
+        {ENOSPC, "Kein Platz mehr auf dem Gerät"},
+        {EDQUOT, "Speicherkontingent überschritten"},
+        {EROFS, "Dateisystem nur lesbar"},
+        {EIO, "Ein-/Ausgabefehler"},
+        {EFBIG, "Datei zu groß"},
+        {ENAMETOOLONG, "Dateiname zu lang"},
+        {ELOOP, "Zu viele Ebenen symbolischer Verknüpfungen"},
+        {EMFILE, "Zu viele offene Dateien"},
+        {ENFILE, "Zu viele offene Dateien im System"},
+        {EBADF, "Ungültiger Dateideskriptor"},
+        {EPIPE, "Unterbrochene Pipe"},
+        {ENXIO, "Gerät oder Adresse nicht vorhanden"},
+        {ETXTBSY, "Programmdatei in Gebrauch"},
+        {EEXIST, "Die Datei ist schon vorhanden"},
+        {EINVAL, "Ungültiges Argument"},
+        {ENOMEM, "Nicht genügend Hauptspeicher"},
+        {EXDEV, "Verknüpfung über Gerätegrenzen hinweg unzulässig"},
+        {EBUSY, "Gerät oder Betriebsmittel belegt"},
+        {EAGAIN, "Betriebsmittel vorübergehend nicht verfügbar"},
+        {EINTR, "Unterbrochener Systemaufruf"},
+        {ENODEV, "Gerät nicht vorhanden"},
+        {ESPIPE, "Unzulässige Positionierung"},
+        {ENOTEMPTY, "Ordner nicht leer"},
+        {EOVERFLOW, "Wert zu groß für den Datentyp"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(system_reason(c.error_number), c.german) << c.error_number;
+    {
+        const test::InLanguage english(Language::english);
+        ASSERT_TRUE(english.found());
+        // The tests run in the C locale, where strerror speaks English.
+        for (const Case &c : cases)
+            EXPECT_EQ(system_reason(c.error_number), std::system_category().message(c.error_number))
+                << c.german;
+    }
+    // An error no file meets is strerror's text with its number, in either language.
+    EXPECT_EQ(system_reason(ECHILD), std::system_category().message(ECHILD) + " (errno " +
+                                         std::to_string(ECHILD) + ")");
 }
 
 } // namespace
