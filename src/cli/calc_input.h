@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
+#include <streambuf>
 #include <string_view>
 
 namespace kallistor::calc {
@@ -22,5 +24,22 @@ void apply_input(const nlohmann::json &input, Calculator &calculator);
 // `calculator` (see read_circuit). `calculator` is unchanged after a throw.
 void calculator_from_text(std::string_view text, const Calculator &start_up,
                           Calculator &calculator);
+
+// A stream buffer over a descriptor it does not own, 64 KiB at a time, for reading
+// line by line: a failing read ends the input as its end would, and error() keeps
+// its errno (0 while every read went through).
+class DescriptorReader : public std::streambuf {
+public:
+    explicit DescriptorReader(int fd) : fd_(fd) {}
+    [[nodiscard]] int error() const { return error_; }
+
+protected:
+    int_type underflow() override;
+
+private:
+    int fd_;
+    int error_ = 0;
+    std::array<char, 64 * 1024> buffer_{};
+};
 
 } // namespace kallistor::calc

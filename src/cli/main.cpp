@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -44,18 +46,41 @@ constexpr int exit_ok = 0;
 constexpr int exit_failure = 1;   // output could not be written, or an internal fault
 constexpr int exit_bad_input = 2; // also a circuit refused by the plausibility check
 
-// The help, in sections so that each is translated whole; printed in this order.
-constexpr std::array<const char *, 6> usage_sections{
+// The help, in sections so that each is translated whole; printed in this order:
+// usage, options, input, output, refusals, exit status, examples.
+constexpr std::array<const char *, 8> usage_sections{
     I18N_NOOP(R"(Aufruf:
-  kallistor-calc [--json | --table | --netlist] [DATEI]  eine Schaltung (DATEI oder Standardeingabe)
-  kallistor-calc --batch [DATEI]                          JSON Lines hinein, JSON Lines heraus
-  kallistor-calc --json | --batch --fields LISTE [DATEI]  nur die genannten JSON-Einträge
+  kallistor-calc [--json | --table | --netlist] [DATEI]              eine Schaltung
+  kallistor-calc --batch [--fields LISTE | --select LISTE] [DATEI]   JSON Lines
+  kallistor-calc --csv --select LISTE [DATEI]                        JSON Lines zu CSV
   kallistor-calc --help | --version
-  --allow-refused: auch für eine Schaltung antworten, die die Plausibilitätsprüfung zurückweist
-  --svg DATEI:     zusätzlich das Bild des Fensters (Schaltbild und Bericht) als SVG schreiben
-  --phasors DATEI: zusätzlich das Zeigerdiagramm als SVG schreiben
-  --lang de|en:    die Sprache der Meldungen und des Berichts (sonst die der Umgebung:
-                   LC_ALL, LC_MESSAGES, LANG; Deutsch, wo sie keine nennt)
+Zu jeder Form passen weitere OPTIONEN (siehe unten); nach -- ist jedes Argument ein
+Dateiname.
+
+Rechnet das Drehstromnetz des Fensters kallistor ohne Fenster: eine Schaltung aus DATEI
+oder, ohne DATEI oder mit "-", aus der Standardeingabe; die Ergebnisse in die
+Standardausgabe, Meldungen in die Standardfehlerausgabe.
+)"),
+    I18N_NOOP(R"(
+Optionen:
+  --json            die Ergebnisse als ein JSON-Objekt (siehe Ausgabe)
+  --table           die 13 Zeilen der Tabelle der Knotenpotentiale
+  --netlist         ein ngspice-Deck des Netzes
+  --batch           JSON Lines: je Eingabezeile eine Schaltung, je Zeile eine Antwort
+  --csv             JSON Lines hinein, CSV heraus; braucht --select
+  --fields LISTE    mit --json oder --batch: nur diese Einträge der Antwort
+  --select LISTE    mit --json, --batch oder --csv: nur diese Größen
+  --svg DATEI       zusätzlich das Bild des Fensters (Schaltbild und Bericht) als SVG
+  --phasors DATEI   zusätzlich das Zeigerdiagramm mit seiner Legende als SVG
+  --phasor-table    mit --phasors: die Tabelle der symmetrischen Komponenten daneben
+  --allow-refused   auch für eine Schaltung antworten, die die Plausibilitätsprüfung
+                    zurückweist
+  --lang de|en      die Sprache der Meldungen, der Hilfe und des Berichts (sonst die der
+                    Umgebung: LC_ALL, LC_MESSAGES, LANG; Deutsch, wo sie keine nennt)
+  -h, --help        diese Hilfe ausgeben
+  --version         den Namen und die Version ausgeben
+  --                Ende der Optionen: jedes weitere Argument ist ein Dateiname, auch
+                    eins wie "-x"; "-" bleibt die Standardeingabe
 )"),
     I18N_NOOP(R"(
 Liest ein JSON-Objekt, das die Schaltung beschreibt, höchstens 1 MiB (bei --batch: je
@@ -86,14 +111,23 @@ Anzeige nach Betrag und Winkel):
 )"),
     I18N_NOOP(R"(
 Ausgabe:
-  (ohne)     der Bericht, wie ihn das Fenster malt, danach die Meldungen der Plausibilitätsprüfung
+  (ohne)     der Bericht, wie ihn das Fenster malt, danach die Meldungen der
+             Plausibilitätsprüfung
   --table    die 13 Zeilen der Tabelle der Knotenpotentiale
-  --json     node_potentials, impedances, results, messages, refused, report und table
+  --json     node_potentials, impedances, results, messages, refused, report, table,
+             sequence (symmetrische Komponenten und Unsymmetrie beider Verbraucher und
+             der Generatorströme) und line_voltages (die Außenleiterspannungen)
   --netlist  ein ngspice-Deck des Netzes (auszuführen mit: ngspice -b DATEI)
   --batch    je Eingabezeile ein JSON-Objekt wie bei --json, oder {"error": "..."}
-  --fields   eine Komma-Liste aus node_potentials,impedances,results,messages,refused,report,
-             table,sequence,line_voltages (ohne: alle); ohne "report" wird nichts gemalt,
-             was schneller ist
+  --csv      eine Kopfzeile mit den gewählten Namen, dann je Eingabezeile eine Zeile;
+             eine Zeile, die nicht beantwortet werden kann, gibt leere Zellen und eine
+             Meldung in der Standardfehlerausgabe
+  --fields   eine Komma-Liste aus node_potentials,impedances,results,messages,refused,
+             report,table,sequence,line_voltages (ohne: alle); ohne "report" wird nichts
+             gemalt, was schneller ist
+  --select   eine Komma-Liste von Größen NAME.TEIL: TEIL ist re, im, abs oder deg, NAME
+             ein Ergebnis, das der Bericht zeigt, etwa I_N, U_SPA, U_Z1A, S_Ages; --json
+             und --batch geben dann {"I_N.abs": x, ...}; nicht zusammen mit --fields
 )"),
     I18N_NOOP(R"(
 Eine Schaltung mit einer unplausibel kleinen Impedanz weist die Plausibilitätsprüfung
@@ -106,10 +140,20 @@ node_potentials, results, sequence und line_voltages; --table sagt, dass es kein
 Potentiale gibt; --table und --netlist schreiben die Meldungen in die Standardfehlerausgabe.
 )"),
     I18N_NOOP(R"(
-Rückgabewert: 0 erledigt (bei --batch: jede Zeile beantwortet; eine fehlerhafte oder
-zurückgewiesene Zeile mit {"error": "..."}); 2 fehlerhafte Eingabe oder Argumente oder
-eine zurückgewiesene Schaltung, mit dem Grund in der Standardfehlerausgabe und nichts in
-der Standardausgabe; 1 die Ausgabe ist misslungen.
+Rückgabewert: 0 erledigt (bei --batch und --csv: jede Zeile beantwortet, eine
+fehlerhafte oder zurückgewiesene Zeile mit {"error": "..."} oder leeren Zellen);
+2 fehlerhafte Eingabe oder Argumente oder eine zurückgewiesene Schaltung, mit dem Grund
+in der Standardfehlerausgabe und nichts in der Standardausgabe; 1 die Standardausgabe
+oder ein Bild konnte nicht geschrieben werden, mit dem Grund in der
+Standardfehlerausgabe.
+)"),
+    I18N_NOOP(R"(
+Beispiele:
+  Eine Schaltungsdatei des Fensters als JSON, nur die Ergebnisse:
+    kallistor-calc --json --fields results motor.json > motor.ergebnisse.json
+  Eine Reihe von Schaltungen, eine je Zeile, als Tabelle des Neutralleiterstroms und
+  der Sternpunktspannung von Verbraucher A:
+    kallistor-calc --csv --select I_N.abs,U_SPA.abs reihe.jsonl > reihe.csv
 )"),
 };
 
@@ -136,8 +180,11 @@ bool choose_language(int argc, char **argv)
                 asked = argv[++i];
         } else if (argument.starts_with("--lang=")) {
             asked = argument.substr(std::string_view("--lang=").size());
-        } else if (argument == "--svg" || argument == "--phasors" || argument == "--fields") {
+        } else if (argument == "--svg" || argument == "--phasors" || argument == "--fields" ||
+                   argument == "--select") {
             ++i; // their value is a file name or a list, whatever it reads like
+        } else if (argument == "--") {
+            break; // file names follow, whatever they read like
         }
     }
     const std::optional<Language> named = asked ? language_named(*asked) : std::nullopt;
@@ -155,18 +202,20 @@ bool choose_language(int argc, char **argv)
     return true;
 }
 
-enum class Mode { report, table, json, netlist, batch };
+enum class Mode { report, table, json, netlist, batch, csv };
 
 struct Arguments {
     Mode mode = Mode::report;
     JsonFields fields = all_json_fields;
     bool fields_given = false;
-    std::optional<std::string> file;
+    std::optional<Selection> selection; // --select: only these quantities, in this order
+    std::optional<std::string> file;     // "-" and none: standard input
     bool help = false;
     bool version = false;
     bool allow_refused = false;
     std::optional<std::string> svg_file;     // the window's picture
     std::optional<std::string> phasors_file; // the phasor diagram
+    bool phasor_table = false;               // the sequence table beside the phasor diagram
 };
 
 // The value of an option written "--name VALUE" or "--name=VALUE"; nullopt when
@@ -188,84 +237,104 @@ std::optional<std::string> option_value(std::string_view name, int argc, char **
     return std::nullopt;
 }
 
+// The options as the help lists them; an argument after "--", a lone "-" and every
+// argument not starting with '-' names the input. Combinations that cannot be
+// meant are refused rather than half obeyed.
 std::optional<Arguments> parse_arguments(int argc, char **argv)
 {
     Arguments arguments;
-    bool mode_given = false;
+    std::optional<std::string_view> mode_option;
+    std::optional<std::string> select_list; // read once the combination is known good
+    bool options_ended = false;
+    const auto refuse = [](std::string_view text) -> std::optional<Arguments> {
+        complain(text);
+        return std::nullopt;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        std::optional<Mode> mode;
+        if (options_ended || argument == "-" || !argument.starts_with('-')) {
+            if (arguments.file)
+                return refuse(i18n("mehr als eine Eingabedatei"));
+            arguments.file = std::string(argument);
+            continue;
+        }
+        if (argument == "--") {
+            options_ended = true;
+            continue;
+        }
         bool missing = false;
-        std::optional<std::string> picture;
-        if ((picture = option_value("--svg", argc, argv, i, missing)))
-            arguments.svg_file = picture;
-        else if ((picture = option_value("--phasors", argc, argv, i, missing)))
-            arguments.phasors_file = picture;
-        else if (missing) {
-            complain(fill_in(i18n("%1 braucht einen Dateinamen"), {argument}));
-            return std::nullopt;
-        } else if (option_value("--lang", argc, argv, i, missing) || missing)
-            ; // chosen before any message: see choose_language
-        else if (argument == "--help" || argument == "-h")
-            arguments.help = true;
-        else if (argument == "--version")
-            arguments.version = true;
-        else if (argument == "--allow-refused")
-            arguments.allow_refused = true;
-        else if (argument == "--json")
-            mode = Mode::json;
-        else if (argument == "--table")
-            mode = Mode::table;
-        else if (argument == "--netlist")
-            mode = Mode::netlist;
-        else if (argument == "--batch")
-            mode = Mode::batch;
-        else if (argument == "--fields" || argument.starts_with("--fields=")) {
-            std::string_view list;
-            if (argument == "--fields") {
-                if (i + 1 == argc) {
-                    complain(i18n("--fields braucht eine Liste"));
-                    return std::nullopt;
-                }
-                list = argv[++i];
-            } else {
-                list = argument.substr(std::string_view("--fields=").size());
-            }
-            const std::optional<JsonFields> fields = parse_json_fields(list);
-            if (!fields) {
-                complain(fill_in(i18n("--fields nimmt eine Komma-Liste aus node_potentials, "
-                                      "impedances, results, messages, refused, report, table, "
-                                      "sequence, line_voltages; nicht %1"),
-                                 {list}));
-                return std::nullopt;
-            }
+        std::optional<std::string> value;
+        if ((value = option_value("--svg", argc, argv, i, missing))) {
+            arguments.svg_file = value;
+        } else if ((value = option_value("--phasors", argc, argv, i, missing))) {
+            arguments.phasors_file = value;
+        } else if (missing) {
+            return refuse(fill_in(i18n("%1 braucht einen Dateinamen"), {argument}));
+        } else if (option_value("--lang", argc, argv, i, missing) || missing) {
+            // chosen before any message: see choose_language
+        } else if ((value = option_value("--fields", argc, argv, i, missing))) {
+            const std::optional<JsonFields> fields = parse_json_fields(*value);
+            if (!fields)
+                return refuse(fill_in(i18n("--fields nimmt eine Komma-Liste aus node_potentials, "
+                                           "impedances, results, messages, refused, report, "
+                                           "table, sequence, line_voltages; nicht %1"),
+                                      {*value}));
             arguments.fields = *fields;
             arguments.fields_given = true;
-        } else if (argument.size() > 1 && argument.front() == '-') {
-            complain(fill_in(i18n("unbekannte Option %1"), {argument}));
-            return std::nullopt;
-        } else if (arguments.file) {
-            complain(i18n("mehr als eine Eingabedatei"));
-            return std::nullopt;
+        } else if ((value = option_value("--select", argc, argv, i, missing))) {
+            select_list = value;
+        } else if (missing) {
+            return refuse(fill_in(i18n("%1 braucht eine Liste"), {argument}));
+        } else if (argument == "--help" || argument == "-h") {
+            arguments.help = true;
+        } else if (argument == "--version") {
+            arguments.version = true;
+        } else if (argument == "--allow-refused") {
+            arguments.allow_refused = true;
+        } else if (argument == "--phasor-table") {
+            arguments.phasor_table = true;
         } else {
-            arguments.file = std::string(argument);
-        }
-        if (mode) {
-            if (mode_given) {
-                complain(i18n("nur eine von --json, --table, --netlist, --batch ist möglich"));
-                return std::nullopt;
-            }
-            mode_given = true;
-            arguments.mode = *mode;
+            constexpr std::array<std::pair<std::string_view, Mode>, 5> modes{{
+                {"--json", Mode::json},
+                {"--table", Mode::table},
+                {"--netlist", Mode::netlist},
+                {"--batch", Mode::batch},
+                {"--csv", Mode::csv},
+            }};
+            const auto *const mode = std::ranges::find(modes, argument, [](const auto &entry) {
+                return entry.first;
+            });
+            if (mode == modes.end())
+                return refuse(fill_in(i18n("unbekannte Option %1"), {argument}));
+            if (mode_option && *mode_option != argument)
+                return refuse(
+                    i18n("nur eine von --json, --table, --netlist, --batch, --csv ist möglich"));
+            mode_option = mode->first;
+            arguments.mode = mode->second;
         }
     }
-    if (arguments.fields_given && arguments.mode != Mode::json && arguments.mode != Mode::batch) {
-        complain(i18n("--fields gehört zu --json oder --batch"));
-        return std::nullopt;
-    }
-    if (arguments.mode == Mode::batch && (arguments.svg_file || arguments.phasors_file)) {
-        complain(i18n("--svg und --phasors gehören zu einer einzelnen Schaltung, nicht zu --batch"));
-        return std::nullopt;
+    const Mode mode = arguments.mode;
+    const bool many = mode == Mode::batch || mode == Mode::csv;
+    if (arguments.fields_given && mode != Mode::json && mode != Mode::batch)
+        return refuse(i18n("--fields gehört zu --json oder --batch"));
+    if (select_list && arguments.fields_given)
+        return refuse(i18n("--select und --fields schließen einander aus: --select wählt "
+                           "einzelne Größen, --fields ganze Einträge"));
+    if (select_list && mode != Mode::json && !many)
+        return refuse(i18n("--select gehört zu --json, --batch oder --csv"));
+    if (mode == Mode::csv && !select_list)
+        return refuse(i18n("--csv braucht --select mit den Größen der Spalten"));
+    if (arguments.phasor_table && !arguments.phasors_file)
+        return refuse(i18n("--phasor-table gehört zu --phasors"));
+    if (many && (arguments.svg_file || arguments.phasors_file))
+        return refuse(fill_in(i18n("--svg und --phasors gehören zu einer einzelnen Schaltung, "
+                                   "nicht zu %1"),
+                              {*mode_option}));
+    if (select_list) {
+        std::string error;
+        arguments.selection = parse_selection(*select_list, error);
+        if (!arguments.selection)
+            return refuse("--select: " + error);
     }
     return arguments;
 }
@@ -294,9 +363,11 @@ bool write_pictures(const Calculation &calculation, const Arguments &arguments)
     }
     if (arguments.phasors_file) {
         const kallistor::PhasorOptions options;
-        kallistor::SvgCanvas canvas(options.width, options.height);
-        kallistor::paint_phasor_diagram(calculator.circuit(), calculator.solution(), options,
-                                        canvas);
+        const kallistor::PictureSize size =
+            kallistor::phasor_picture_size(options, arguments.phasor_table);
+        kallistor::SvgCanvas canvas(size.width, size.height);
+        kallistor::paint_phasor_picture(calculator.circuit(), calculator.solution(), options,
+                                        arguments.phasor_table, canvas);
         if (!write_file(*arguments.phasors_file, canvas.document()))
             return false;
     }
@@ -334,14 +405,33 @@ private:
     bool failed_ = false;
 };
 
+// Writes `text` to standard output whole (short writes and EINTR continued), unbuffered
+// so that a failure is seen with its errno. The first failure is told once on standard
+// error; from then on nothing more is written and every call answers false. A reader
+// that has gone away ends the program by SIGPIPE, as it ends cat.
 bool write_out(std::string_view text)
 {
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    static int failure = 0; // the errno of the first failed write
+    while (failure == 0 && !text.empty()) {
+        const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            failure = written < 0 ? errno : EIO;
+            complain(fill_in(i18n("In die Standardausgabe kann nicht geschrieben werden: %1"),
+                             {kallistor::system_reason(failure)}));
+            break;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return failure == 0;
 }
 
+// True when everything meant for standard output has reached it (write_out keeps
+// no buffer).
 bool finish_output()
 {
-    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+    return write_out({});
 }
 
 std::string dump_line(const nlohmann::json &value)
@@ -572,28 +662,34 @@ int run(int argc, char **argv)
     // FILE is read only when it is a regular file: a FIFO without a writer would
     // block, a device such as /dev/zero never end. Standard input is read as it comes.
     const bool from_file = arguments->file && *arguments->file != "-";
+    const std::string input_name = from_file ? *arguments->file : i18n("die Standardeingabe");
     const auto refuse_file = [&](kallistor::FileKind kind, const std::string &reason) {
         if (kind == kallistor::FileKind::directory)
-            complain(fill_in(i18n("%1 ist ein Ordner"), {*arguments->file}));
+            complain(fill_in(i18n("%1 ist ein Ordner"), {input_name}));
+        else if (kind == kallistor::FileKind::regular) // opened, but a read failed
+            complain(fill_in(i18n("%1 kann nicht gelesen werden: %2"), {input_name, reason}));
         else
-            complain(fill_in(i18n("%1 kann nicht geöffnet werden: %2"), {*arguments->file, reason}));
+            complain(fill_in(i18n("%1 kann nicht geöffnet werden: %2"), {input_name, reason}));
         return exit_bad_input;
+    };
+    const auto unreadable = [&](int error) {
+        return refuse_file(kallistor::FileKind::regular, kallistor::system_reason(error));
     };
 
     const Calculator start_up = start_up_calculator();
-    if (arguments->mode == Mode::batch) {
-        if (!from_file)
-            return run_batch(std::cin, start_up, *arguments);
-        kallistor::OpenedFile opened = kallistor::open_regular_file(*arguments->file);
-        if (!opened.fd.valid())
-            return refuse_file(opened.kind, opened.reason);
-        DescriptorInput buffer(std::move(opened.fd));
-        std::istream in(&buffer);
-        const int status = run_batch(in, start_up, *arguments);
-        if (status == exit_ok && buffer.failed()) {
-            complain(i18n("Die Eingabe kann nicht gelesen werden."));
-            return exit_bad_input;
+    if (arguments->mode == Mode::batch || arguments->mode == Mode::csv) {
+        kallistor::OpenedFile opened;
+        if (from_file) {
+            opened = kallistor::open_regular_file(*arguments->file);
+            if (!opened.fd.valid())
+                return refuse_file(opened.kind, opened.reason);
         }
+        DescriptorReader reader(from_file ? opened.fd.get() : STDIN_FILENO);
+        std::istream in(&reader);
+        const int status = run_batch(in, start_up, *arguments);
+        // The lines before a failing read are answered; the failure is told after them.
+        if (status == exit_ok && reader.error() != 0)
+            return unreadable(reader.error());
         return status;
     }
 
@@ -609,11 +705,11 @@ int run(int argc, char **argv)
             return refuse_file(read.kind, read.reason);
         text = std::move(read.bytes);
     } else {
-        text = read_limited(std::cin);
-        if (std::cin.bad()) {
-            complain(i18n("Die Eingabe kann nicht gelesen werden."));
-            return exit_bad_input;
-        }
+        DescriptorReader reader(STDIN_FILENO);
+        std::istream in(&reader);
+        text = read_limited(in);
+        if (reader.error() != 0)
+            return unreadable(reader.error());
     }
     return run_single(text, *arguments, start_up);
 }
@@ -622,6 +718,19 @@ int run(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    // A standard descriptor the caller closed is opened on /dev/null the wrong way
+    // round: using it still fails (EBADF) and is told as such, and no file this
+    // program opens can take its number, so that nothing meant for standard output
+    // ever lands in a picture or the input.
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
     std::ios::sync_with_stdio(false);
     try {
         if (!choose_language(argc, argv)) {

@@ -46,7 +46,7 @@ TEST_F(CalcFiles, SvgRefusesWhatItMustNotReplace)
         std::string reason;
     };
     std::vector<Case> cases = {
-        {"read-only.svg", "Permission denied"},
+        {"read-only.svg", "Keine Berechtigung"},
         {"fifo.svg", "Sie ist keine gewöhnliche Datei, sondern eine benannte Pipe (FIFO)."},
     };
     // A device node of its own (root only), not /dev/null, in case this regresses.
@@ -102,7 +102,7 @@ TEST_F(CalcFiles, SvgOntoAFullDiskKeepsTheOldFile)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "") << "no answer without its picture";
     EXPECT_EQ(run.err, "kallistor-calc: " + path +
-                           " kann nicht geschrieben werden: No space left on device\n");
+                           " kann nicht geschrieben werden: Kein Platz mehr auf dem Gerät\n");
     EXPECT_EQ(read_whole_file(path), old_bytes);
     EXPECT_EQ(names_in(full.dir()), (std::set<std::string>{"filler", "window.svg"}));
 }
