@@ -38,7 +38,12 @@ inline std::filesystem::path fresh_directory()
 // German whatever locale the tests run in; `environment` is an optional prefix that
 // may change that, such as "LC_ALL=de_DE.UTF-8" or "LANG=en_US.UTF-8".
 inline CalcRun run_calc(std::string_view arguments, std::string_view input,
-                        std::string_view environment = {})
+                        std::string_view environment = {});
+
+// As run_calc, but standard output goes where the shell redirection `output` says
+// ("> /dev/full", ">&-", "| head -c 1 > /dev/null"); `out` stays empty.
+inline CalcRun run_calc_into(std::string_view output, std::string_view arguments,
+                             std::string_view input, std::string_view environment = {})
 {
     const std::filesystem::path dir = fresh_directory();
     std::ofstream(dir / "in", std::ios::binary) << input;
@@ -46,14 +51,24 @@ inline CalcRun run_calc(std::string_view arguments, std::string_view input,
     command += environment;
     command += " '" KALLISTOR_CALC_PATH "' ";
     command += arguments;
-    command += " < '" + (dir / "in").string() + "' > '" + (dir / "out").string() + "' 2> '" +
-               (dir / "err").string() + "'";
+    command += " < '" + (dir / "in").string() + "' 2> '" + (dir / "err").string() + "' ";
+    command += output;
     const int raw = std::system(command.c_str());
     CalcRun run;
     if (raw != -1 && WIFEXITED(raw))
         run.status = WEXITSTATUS(raw);
-    run.out = read_whole_file(dir / "out");
     run.err = read_whole_file(dir / "err");
+    std::filesystem::remove_all(dir);
+    return run;
+}
+
+inline CalcRun run_calc(std::string_view arguments, std::string_view input,
+                        std::string_view environment)
+{
+    const std::filesystem::path dir = fresh_directory();
+    CalcRun run = run_calc_into("> '" + (dir / "out").string() + "'", arguments, input,
+                                environment);
+    run.out = read_whole_file(dir / "out");
     std::filesystem::remove_all(dir);
     return run;
 }
