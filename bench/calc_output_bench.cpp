@@ -1,0 +1,130 @@
+// kallistor-calc's batch path, step by step, over the same random circuits: reading a
+// line, working out the numbers, and writing the answer in each of its forms.
+
+#include "cli/calc_input.h"
+#include "cli/calc_output.h"
+#include "random_circuits.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <charconv>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace kallistor::calc;
+
+constexpr int circuit_count = 256;
+
+// Random input lines, as a batch reads them.
+const std::vector<std::string> &input_lines()
+{
+    static const std::vector<std::string> lines = [] {
+        kallistor::test::RandomInputs random(20261216);
+        std::vector<std::string> out;
+        for (int i = 0; i < circuit_count; ++i)
+            out.push_back(random.circuit().dump());
+        return out;
+    }();
+    return lines;
+}
+
+// The solved circuits of input_lines() that the plausibility check lets through.
+const std::vector<std::unique_ptr<Calculation>> &solved_circuits()
+{
+    static const std::vector<std::unique_ptr<Calculation>> solved = [] {
+        const kallistor::Calculator start_up = start_up_calculator();
+        std::vector<std::unique_ptr<Calculation>> out;
+        for (const std::string &line : input_lines()) {
+            auto calculation = std::make_unique<Calculation>();
+            try {
+                calculator_from_text(line, start_up, calculation->calculator);
+            } catch (const InputError &) {
+                continue;
+            }
+            calculate(*calculation, false);
+            if (calculation->result.messages.empty())
+                out.push_back(std::move(calculation));
+        }
+        return out;
+    }();
+    return solved;
+}
+
+void BM_ReadLine(benchmark::State &bench)
+{
+    const kallistor::Calculator start_up = start_up_calculator();
+    kallistor::Calculator calculator;
+    std::size_t i = 0;
+    for (auto _ : bench) {
+        const std::string &line = input_lines()[i++ % input_lines().size()];
+        try {
+            calculator_from_text(line, start_up, calculator);
+        } catch (const InputError &) {
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ReadLine);
+
+void BM_CalculateNumbers(benchmark::State &bench)
+{
+    const auto &solved = solved_circuits();
+    std::size_t i = 0;
+    for (auto _ : bench) {
+        calculate(*solved[i++ % solved.size()], false);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CalculateNumbers);
+
+// Writes each solved circuit's answer with `fields`, as --batch --fields does.
+void write_json(benchmark::State &bench, JsonFields fields)
+{
+    const auto &solved = solved_circuits();
+    std::string out;
+    std::size_t i = 0;
+    for (auto _ : bench) {
+        out.clear();
+        append_result_json(out, *solved[i++ % solved.size()], fields);
+        benchmark::DoNotOptimize(out.data());
+    }
+    bench.counters["bytes"] = static_cast<double>(out.size());
+}
+
+void BM_WriteResultsMessages(benchmark::State &bench)
+{
+    write_json(bench, static_cast<unsigned>(JsonField::results) |
+                          static_cast<unsigned>(JsonField::messages));
+}
+BENCHMARK(BM_WriteResultsMessages);
+
+void BM_WriteWithoutReport(benchmark::State &bench)
+{
+    write_json(bench, all_json_fields & ~static_cast<unsigned>(JsonField::report));
+}
+BENCHMARK(BM_WriteWithoutReport);
+
+// The numbers alone: the 192 doubles of a circuit's results in the shortest form.
+void BM_ShortestDoubles(benchmark::State &bench)
+{
+    std::vector<double> values;
+    for (const auto &calculation : solved_circuits())
+        for (const ShownResult &shown : shown_results(*calculation))
+            for (const kallistor::Real x : {shown.value.re, shown.value.im, shown.value.abs,
+                                            shown.value.deg})
+                values.push_back(static_cast<double>(x));
+    std::array<char, 32> buffer{};
+    std::size_t i = 0;
+    for (auto _ : bench) {
+        const auto written =
+            std::to_chars(buffer.data(), buffer.data() + buffer.size(), values[i++ % values.size()]);
+        benchmark::DoNotOptimize(written.ptr);
+    }
+}
+BENCHMARK(BM_ShortestDoubles);
+
+} // namespace
