@@ -5,9 +5,10 @@
 # metainfo pass their validators and agree on one id with the icons; every icon
 # size is a PNG of that size; the man pages, English and German, render without a
 # warning and document exactly the long options the programs' --help lists in that
-# language; the installed English catalog is found; the manual is there in both
-# languages with the same sections. WITH_WINDOW is 1 when the
-# window was built, 0 for a build of kallistor-calc alone; CMAKE the cmake that
+# language, each option the help lists with an item of its own under OPTIONS and
+# no item there that the help lacks; the installed English catalog is found; the
+# manual is there in both languages with the same sections. WITH_WINDOW is 1 when
+# the window was built, 0 for a build of kallistor-calc alone; CMAKE the cmake that
 # configured BUILD_DIR (default: the one in PATH).
 set -uo pipefail
 
@@ -46,6 +47,23 @@ long_options() {
     sed 's/\\-/-/g' "$1" | grep -oE -- '--[a-z][a-z-]*[a-z]' | sort -u
 }
 
+# The options a --help text lists at the start of a line ("  --json ...", "  -h, --help",
+# "  --  end of the options"), a lone "--" included.
+help_heads() {
+    grep -oE -- '^ {2,}(-[a-z], )?--([a-z][a-z-]*[a-z])?( |$)' "$1" |
+        sed -E 's/^ +(-[a-z], )?//; s/ $//' | sort -u
+}
+
+# The options the OPTIONS section of a man page (OPTIONEN in German) documents: those
+# in the heads of its .TP items, a lone "--" included.
+page_heads() {
+    awk '/^\.SH / { inside = ($2 == "OPTIONS" || $2 == "OPTIONEN") }
+         inside && head { print; head = 0 }
+         inside && /^\.TP/ { head = 1 }' "$1" |
+        sed 's/\\-/-/g' | grep -oE -- '(^|[ "])--([a-z][a-z-]*[a-z])?' | sed 's/^[ "]//' |
+        sort -u
+}
+
 # The environment a language is asked for in: nothing of the caller's locale, no
 # catalog folder of a build tree, no remembered choice of the window.
 mkdir -p "$work/config"
@@ -74,6 +92,12 @@ check_page() {
     extra=$(comm -13 <(long_options "$help") <(long_options "$page") | tr '\n' ' ')
     [ -z "$missing" ] || fail "$shown lacks options of --help: $missing"
     [ -z "$extra" ] || fail "$shown names options --help does not know: $extra"
+    # Each option the help lists has an item of its own under OPTIONS, and the other
+    # way round.
+    missing=$(comm -23 <(help_heads "$help") <(page_heads "$page") | tr '\n' ' ')
+    extra=$(comm -13 <(help_heads "$help") <(page_heads "$page") | tr '\n' ' ')
+    [ -z "$missing" ] || fail "$shown has no OPTIONS item for these options of --help: $missing"
+    [ -z "$extra" ] || fail "$shown has OPTIONS items --help does not list: $extra"
 }
 
 # check_program NAME [ENV...]: NAME runs from the tree and answers --help in German
