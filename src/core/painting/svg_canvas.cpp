@@ -212,6 +212,11 @@ std::string hex(Color color)
     return text;
 }
 
+// Curves and slanted strokes are drawn smooth: without antialiasing they would come
+// out as staircases when the picture is enlarged or printed. Rectangles and upright
+// strokes keep the document's crisp edges, the window's pixel look.
+constexpr std::string_view smooth_rendering = R"( shape-rendering="geometricPrecision")";
+
 void append_fill_rect(std::string &out, int left, int top, int width, int height, Color fill)
 {
     out += "<rect";
@@ -273,8 +278,16 @@ void SvgCanvas::end_path()
 {
     if (path_.empty())
         return;
-    body_ += "<path d=\"" + path_ + "\"/>\n";
+    body_ += path_element();
     path_.clear();
+}
+
+std::string SvgCanvas::path_element() const
+{
+    std::string element = "<path";
+    if (path_smooth_)
+        element += smooth_rendering;
+    return element + " d=\"" + path_ + "\"/>\n";
 }
 
 // A thin outline runs through the centres of the edge pixels, so together with the
@@ -318,7 +331,8 @@ void SvgCanvas::ellipse(int left, int top, int right, int bottom)
         rectangle(left, top, right, bottom);
         return;
     }
-    enter_group(pen_attributes());
+    // Consecutive ellipses (the junction dots) share one smooth group.
+    enter_group(pen_attributes() + std::string(smooth_rendering));
     end_path();
     body_ += "<ellipse";
     append_attribute(body_, "cx", (left + right) / 2.0);
@@ -330,12 +344,17 @@ void SvgCanvas::ellipse(int left, int top, int right, int bottom)
     body_ += "/>\n";
 }
 
-// Lines with the same pen gather in one path; a line that goes on from where the
-// previous one ended continues its subpath.
+// Lines with the same pen gather in one path, the upright ones and the slanted
+// (smooth) ones in paths of their own; a line that goes on from where the previous
+// one ended continues its subpath.
 void SvgCanvas::draw_line(int x1, int y1, int x2, int y2)
 {
     enter_group(pen_attributes());
-    const double offset = outline_offset(x1 == x2 || y1 == y2);
+    const bool upright = x1 == x2 || y1 == y2;
+    if (path_smooth_ == upright)
+        end_path();
+    path_smooth_ = !upright;
+    const double offset = outline_offset(upright);
     const double from_x = x1 + offset;
     const double from_y = y1 + offset;
     if (path_.empty() || from_x != path_end_x_ || from_y != path_end_y_) {
@@ -386,7 +405,7 @@ std::string SvgCanvas::document() const
     append_fill_rect(out, 0, 0, width_, height_, colors::white);
     out += body_;
     if (!path_.empty())
-        out += "<path d=\"" + path_ + "\"/>\n";
+        out += path_element();
     if (!group_.empty())
         out += "</g>\n";
     out += "</svg>\n";

@@ -9,7 +9,8 @@ namespace kallistor {
 
 // A canvas that writes a standalone SVG 1.1 document of the picture, pixel for pixel
 // where the window canvas puts it: one user unit is one client pixel, outlines lie
-// on pixel centres, shapes are drawn without antialiasing (crispEdges) and texts sit
+// on pixel centres, rectangles and horizontal or vertical lines are drawn without
+// antialiasing (crispEdges), slanted lines and ellipses smooth, and texts sit
 // with their top-left corner at the point, in the fonts the window uses (Liberation
 // Sans for "Arial", Liberation Mono for "courier_new") or their metric twins.
 // Consecutive operations with the same pen or font share a group, and lines with the
@@ -33,6 +34,7 @@ private:
     // Opens a group with these attributes unless the open one has them already.
     void enter_group(const std::string &attributes);
     void end_path();
+    [[nodiscard]] std::string path_element() const;
     [[nodiscard]] std::string pen_attributes() const;
     // Where the centre line of a stroke lies from the edge of its pixels, px; upright
     // for horizontal and vertical strokes.
@@ -43,6 +45,7 @@ private:
     std::string body_;      // finished elements, groups closed
     std::string group_;     // attributes of the open group; empty when none is open
     std::string path_;      // path data of the lines not yet written
+    bool path_smooth_ = false; // path_ holds slanted lines, drawn antialiased
     double path_end_x_ = 0; // where the path's last line ended, in document units
     double path_end_y_ = 0;
 };

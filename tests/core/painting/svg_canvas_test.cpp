@@ -2,6 +2,7 @@
 // pixels), and the documents it writes read back as XML.
 
 #include "calculator.h"
+#include "painting/phasor_diagram.h"
 #include "painting/recording_canvas.h"
 #include "painting/svg_canvas.h"
 #include "painting/window_picture.h"
@@ -19,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -267,7 +269,7 @@ TEST(SvgCanvas, LinesOfOnePenGatherInOnePath)
     canvas.line_to(0, 0);
 
     const std::vector<Painted> drawn = painted_over_background(canvas);
-    ASSERT_EQ(drawn.size(), 3U);
+    ASSERT_EQ(drawn.size(), 4U);
     EXPECT_EQ(drawn[0].name, "path");
     EXPECT_EQ(drawn[0]["d"], "M108.5 40.5L134.5 40.5L134.5 60.5 M50.5 20.5L50.5 180.5");
     EXPECT_EQ(drawn[0]["stroke"], "#000000");
@@ -275,12 +277,15 @@ TEST(SvgCanvas, LinesOfOnePenGatherInOnePath)
     EXPECT_EQ(drawn[0]["stroke-linecap"], "square");
     EXPECT_EQ(drawn[0]["fill"], "none");
     // An even width: upright strokes take the pixels right and below their centre
-    // line, as rectangles do; slanted ones have no such ties.
-    EXPECT_EQ(drawn[1]["d"], "M51 181L303 181 M302.5 180.5L310.5 172.5");
+    // line, as rectangles do; slanted ones have no such ties and, drawn smooth, a
+    // path of their own.
+    EXPECT_EQ(drawn[1]["d"], "M51 181L303 181");
     EXPECT_EQ(drawn[1]["stroke-width"], "2");
     EXPECT_EQ(drawn[1]["stroke-linecap"], "round");
-    EXPECT_EQ(drawn[2]["d"], "M1 1L1 1");
-    EXPECT_EQ(drawn[2]["stroke"], "#ff0000");
+    EXPECT_EQ(drawn[2]["d"], "M302.5 180.5L310.5 172.5");
+    EXPECT_EQ(drawn[2]["stroke-width"], "2");
+    EXPECT_EQ(drawn[3]["d"], "M1 1L1 1");
+    EXPECT_EQ(drawn[3]["stroke"], "#ff0000");
 }
 
 // Operations stay in drawing order: a rectangle between two lines of the same pen
@@ -447,6 +452,121 @@ TEST(SvgCanvas, NumbersDoNotFollowTheLocale)
 int ascent_of(const std::string &font)
 {
     return font == "courier_new" ? 9 : 10;
+}
+
+// True when the path data holds a line that is neither horizontal nor vertical.
+bool has_slanted_line(const std::string &d)
+{
+    std::istringstream in(d);
+    double x = 0;
+    double y = 0;
+    char command = 0;
+    bool slanted = false;
+    while (in >> command) {
+        double next_x = 0;
+        double next_y = 0;
+        if (!(in >> next_x >> next_y)) {
+            ADD_FAILURE() << "unreadable path data: " << d;
+            return false;
+        }
+        if (command == 'L' && next_x != x && next_y != y)
+            slanted = true;
+        x = next_x;
+        y = next_y;
+    }
+    return slanted;
+}
+
+bool upright_only(const std::string &d)
+{
+    return !has_slanted_line(d);
+}
+
+// Which elements a picture draws crisp and which smooth: slanted lines and ellipses
+// smooth, so arrowheads and phasors are no staircases when enlarged or printed;
+// rectangles and upright lines crisp, as the window's pixels. A path is never half
+// one and half the other.
+void expect_smooth_only_where_slanted(const std::string &document, const std::string &picture)
+{
+    std::size_t slanted = 0;
+    std::size_t upright = 0;
+    std::size_t ellipses = 0;
+    for (const Painted &p : painted(document)) {
+        const bool crisp = p["shape-rendering"] == "crispEdges";
+        if (p.name == "path") {
+            const std::string d = p["d"];
+            if (has_slanted_line(d)) {
+                ++slanted;
+                EXPECT_FALSE(crisp) << picture << ": slanted path drawn crisp: " << d;
+                // Upright lines in the same path would lose their sharp edges.
+                std::istringstream subpaths(d);
+                std::string piece;
+                while (std::getline(subpaths, piece, 'M')) {
+                    if (!piece.empty()) {
+                        EXPECT_TRUE(has_slanted_line('M' + piece))
+                            << picture << ": upright line in a smooth path: " << d;
+                    }
+                }
+            } else {
+                ++upright;
+                EXPECT_TRUE(crisp && upright_only(d))
+                    << picture << ": upright path not crisp: " << d;
+            }
+        } else if (p.name == "ellipse") {
+            ++ellipses;
+            EXPECT_FALSE(crisp) << picture << ": ellipse drawn crisp";
+        } else if (p.name == "rect") {
+            EXPECT_TRUE(crisp) << picture << ": rectangle not crisp at " << p["x"] << ','
+                               << p["y"];
+        }
+    }
+    EXPECT_GT(slanted, 0U) << picture;
+    EXPECT_GT(upright, 0U) << picture;
+    EXPECT_GT(ellipses, 0U) << picture;
+}
+
+TEST(SvgCanvas, DrawsSlantedLinesAndEllipsesSmoothAndTheRestCrisp)
+{
+    Calculator calculator;
+    calculator.recalculate(nullptr);
+    SvgCanvas window(window_width, window_height);
+    paint_window_picture(calculator.circuit(), calculator.solution(), true, window);
+    expect_smooth_only_where_slanted(window.document(), "window picture");
+
+    const PhasorOptions options;
+    SvgCanvas phasors(options.width, options.height);
+    paint_phasor_diagram(calculator.circuit(), calculator.solution(), options, phasors);
+    expect_smooth_only_where_slanted(phasors.document(), "phasor diagram");
+}
+
+// The document stays short: the smooth lines of one arrow share a path, and
+// consecutive ellipses one group.
+TEST(SvgCanvas, SmoothLinesShareAPathAndEllipsesAGroup)
+{
+    SvgCanvas canvas(100, 100);
+    canvas.move_to(10, 10);
+    canvas.line_to(30, 10);
+    canvas.move_to(10, 10);
+    canvas.line_to(16, 16);
+    canvas.move_to(10, 10);
+    canvas.line_to(16, 4);
+    canvas.ellipse(40, 40, 45, 45);
+    canvas.ellipse(50, 40, 55, 45);
+    const std::string document = canvas.document();
+    const XmlElement root = XmlReader::read(document);
+    // Each group as its children, "*" marking an element drawn smooth by itself and
+    // "g*" a group drawn smooth.
+    std::vector<std::string> groups;
+    for (const XmlElement &group : root.children) {
+        if (group.name != "g")
+            continue;
+        std::string shapes = group.attribute("shape-rendering").empty() ? "g:" : "g*:";
+        for (const XmlElement &child : group.children)
+            shapes += ' ' + child.name + (child.attribute("shape-rendering").empty() ? "" : "*");
+        groups.push_back(shapes);
+    }
+    EXPECT_EQ(groups, (std::vector<std::string>{"g: path path*", "g*: ellipse ellipse"}))
+        << document;
 }
 
 class SvgPicture : public ::testing::TestWithParam<bool> {};
