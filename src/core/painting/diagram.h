@@ -65,9 +65,10 @@ void draw_line_section(const Circuit &circuit, Canvas &canvas);
 // consumers to them; reads the consumers' structures and the opened conductors
 // from `circuit`.
 void draw_line_conductors(const Circuit &circuit, Canvas &canvas, bool three_wire, bool ideal_line);
-// Outer conductor k = 1, 2, 3 as a horizontal line from from_x to to_x, with a white
-// gap between the two consumer frames (x 930 ... 1024) when it is opened there.
-// Expects from_x <= 930 and to_x >= 1024.
+// Outer conductor k = 1, 2, 3 as a horizontal line from from_x to to_x; when it is
+// opened, broken between the two consumer frames (x 930 ... 1024) with an end mark
+// on each side and its name ("L1" ...) between them. Expects from_x <= 930 and
+// to_x >= 1024; leaves the pen black at width 2 and the brush as it was.
 void draw_conductor(Canvas &canvas, const OpenedConductors &opened, int k, int from_x, int to_x);
 
 // The consumer's symbol; each returns the equivalence-panel captions for that

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <string_view>
 
 namespace kallistor {
 
@@ -20,9 +21,17 @@ constexpr int neutral_y = 180;
 constexpr std::array<int, 3> conductor_end_b_star{1044, 1144, 1244};
 constexpr std::array<int, 3> conductor_end_b_delta{1304, 1154, 1304};
 
-// The gap of an opened conductor lies between the two consumer frames, px.
-constexpr int gap_left = 930;
-constexpr int gap_right = 1024;
+// An opened conductor is broken between the two consumer frames (x 930 ... 1024): it
+// ends on each side with a short upright end mark, like an open terminal, at these
+// x, px, and its name stands between them above the conductor. The marks reach 5 px
+// above the conductor and 1 px below it, the name 3 ... 15 px above it: the
+// window's "aufgetrennt" check boxes begin 3 px below each conductor (5 px below N)
+// and the node tags at x 1002, so nothing in the gap is overlapped.
+constexpr int break_left = 944;
+constexpr int break_right = 996;
+constexpr int break_mark_above = 5;
+constexpr int break_mark_below = 1;
+constexpr int break_name_above = 15;
 
 struct Span {
     int from = 0; // px; an empty span has from == to
@@ -40,31 +49,38 @@ struct ConsumerSideCase {
     std::array<Span, 2> neutral;
     std::array<int, 6> dots_a;
     std::array<int, 6> dots_b;
+    bool neutral_break; // the opened neutral's break marks and name in the gap
 };
 
 // With three conductors the star points are joined unless N is opened; with four the
-// neutral arrives at x 650 and runs through A on to B unless opened, in which case it
-// stops at A (bar end 870, or frame edge 930 for a delta). An opened neutral has no
-// white gap: it is shown by the missing segment.
+// neutral arrives at x 650 and runs through A on to B. Where that connection crosses
+// the gap between the frames (B in star, and A in star or four conductors), an
+// opened N is drawn broken there like an opened outer conductor, its ends joined on
+// as when it is closed. In the other cases the joined N ends inside A or begins
+// inside B, nothing connects across the gap, and opening it changes neither the
+// network nor the drawing.
 constexpr std::array<ConsumerSideCase, 16> consumer_side_cases{{
     // clang-format off
-    // 3wire  N open A star B star  segments at y 180            dots A                dots B
-    {true,  true,  true,  true,  {{{670, 870}, {1044, 1244}}}, {1, 2, 3, 5},       {5}},
-    {true,  true,  true,  false, {{{670, 870}}},               {1, 2, 3, 5},       {}},
-    {true,  true,  false, true,  {{{1044, 1244}}},             {8},                {5}},
-    {true,  true,  false, false, {},                           {},                 {}},
-    {true,  false, true,  true,  {{{670, 1244}}},              {1, 2, 3, 5, 6},    {4, 5}},
-    {true,  false, true,  false, {{{670, 870}}},               {1, 2, 3, 5},       {7}},
-    {true,  false, false, true,  {{{1044, 1244}}},             {7, 8, 9},          {5}},
-    {true,  false, false, false, {},                           {8},                {8}},
-    {false, true,  true,  true,  {{{650, 870}, {1044, 1244}}}, {1, 2, 3, 4, 5},    {5}},
-    {false, true,  true,  false, {{{650, 870}}},               {1, 2, 3, 4, 5},    {}},
-    {false, true,  false, true,  {{{650, 930}, {1044, 1244}}}, {8},                {5}},
-    {false, true,  false, false, {},                           {},                 {}},
-    {false, false, true,  true,  {{{650, 1244}}},              {1, 2, 3, 4, 5, 6}, {4, 5}},
-    {false, false, true,  false, {{{650, 870}}},               {1, 2, 3, 4, 5},    {7}},
-    {false, false, false, true,  {{{650, 1244}}},              {7, 8, 9},          {4, 5}},
-    {false, false, false, false, {},                           {8},                {8}},
+    // 3wire  N open A star B star  segments at y 180            dots A                dots B  N break
+    {true,  true,  true,  true,  {{{670, break_left}, {break_right, 1244}}},
+                                                               {1, 2, 3, 5, 6},    {4, 5}, true},
+    {true,  true,  true,  false, {{{670, 870}}},               {1, 2, 3, 5},       {},     false},
+    {true,  true,  false, true,  {{{1044, 1244}}},             {8},                {5},    false},
+    {true,  true,  false, false, {},                           {},                 {},     false},
+    {true,  false, true,  true,  {{{670, 1244}}},              {1, 2, 3, 5, 6},    {4, 5}, false},
+    {true,  false, true,  false, {{{670, 870}}},               {1, 2, 3, 5},       {7},    false},
+    {true,  false, false, true,  {{{1044, 1244}}},             {7, 8, 9},          {5},    false},
+    {true,  false, false, false, {},                           {8},                {8},    false},
+    {false, true,  true,  true,  {{{650, break_left}, {break_right, 1244}}},
+                                                               {1, 2, 3, 4, 5, 6}, {4, 5}, true},
+    {false, true,  true,  false, {{{650, 870}}},               {1, 2, 3, 4, 5},    {},     false},
+    {false, true,  false, true,  {{{650, break_left}, {break_right, 1244}}},
+                                                               {8},                {4, 5}, true},
+    {false, true,  false, false, {},                           {},                 {},     false},
+    {false, false, true,  true,  {{{650, 1244}}},              {1, 2, 3, 4, 5, 6}, {4, 5}, false},
+    {false, false, true,  false, {{{650, 870}}},               {1, 2, 3, 4, 5},    {7},    false},
+    {false, false, false, true,  {{{650, 1244}}},              {7, 8, 9},          {4, 5}, false},
+    {false, false, false, false, {},                           {8},                {8},    false},
     // clang-format on
 }};
 
@@ -78,6 +94,22 @@ const ConsumerSideCase &consumer_side_case(bool three_wire, bool neutral_opened,
         });
     // The four flags select exactly one of the sixteen rows.
     return *found;
+}
+
+// The break of an opened conductor at height y: both end marks and the name between
+// them on white. Keeps the pen (black, width 2) and the brush as they were.
+void draw_break_marks(Canvas &canvas, int y, const char *name)
+{
+    for (const int x : {break_left, break_right})
+        segment(canvas, x, y - break_mark_above, x, y + break_mark_below);
+    const Color brush = canvas.brush_color();
+    const BrushStyle style = canvas.brush_style();
+    canvas.set_brush_color(colors::white);
+    // Centred between the marks at about 7 px a character (Liberation Mono and Sans).
+    const int name_width = 7 * static_cast<int>(std::string_view(name).size());
+    canvas.text_out((break_left + break_right + 2 - name_width) / 2, y - break_name_above, name);
+    canvas.set_brush_color(brush);
+    canvas.set_brush_style(style);
 }
 
 void draw_consumer_dots(Canvas &canvas, ConsumerId consumer, const std::array<int, 6> &dots)
@@ -169,6 +201,8 @@ void draw_line_conductors(const Circuit &circuit, Canvas &canvas, bool three_wir
     for (const Span &span : side.neutral)
         if (span.from != span.to)
             segment(canvas, span.from, neutral_y, span.to, neutral_y);
+    if (side.neutral_break)
+        draw_break_marks(canvas, neutral_y, "N");
 
     draw_consumer_dots(canvas, ConsumerId::A, side.dots_a);
     draw_consumer_dots(canvas, ConsumerId::B, side.dots_b);
@@ -178,15 +212,16 @@ void draw_conductor(Canvas &canvas, const OpenedConductors &opened, int k, int f
 {
     if (k < 1 || k > 3)
         return;
-    const int y = outer_y[static_cast<std::size_t>(k - 1)];
+    const auto index = static_cast<std::size_t>(k - 1);
+    const int y = outer_y[index];
     if (opened.outer(k)) {
+        // Names of conductors are the same in every language.
+        constexpr std::array<const char *, 3> names{"L1", "L2", "L3"};
         canvas.set_pen_width(2);
         canvas.set_pen_color(colors::black);
-        segment(canvas, from_x, y, gap_left, y);
-        canvas.set_pen_color(colors::white);
-        segment(canvas, gap_left, y, gap_right, y);
-        canvas.set_pen_color(colors::black);
-        segment(canvas, gap_right, y, to_x, y);
+        segment(canvas, from_x, y, break_left, y);
+        segment(canvas, break_right, y, to_x, y);
+        draw_break_marks(canvas, y, names[index]);
     } else {
         canvas.set_pen_color(colors::black);
         segment(canvas, from_x, y, to_x, y);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -45,28 +47,50 @@ struct ConsumerSideRow {
     std::vector<std::array<int, 2>> segments; // at y 180
     std::vector<int> dots_a;
     std::vector<int> dots_b;
+    bool neutral_break; // end marks and "N" in the gap between the frames
 };
+
+// The end marks and the name of a conductor opened between the frames, written out
+// independently of the drawing code: marks at x 944 and 996 from 5 px above the
+// conductor to 1 px below it, the name centred between them 15 px above it.
+std::vector<Shape> break_marks(int y)
+{
+    return {line(944, y - 5, 944, y + 1), line(996, y - 5, 996, y + 1)};
+}
+
+Text break_name(const std::string &name, int y)
+{
+    return {name, name.size() == 1 ? 967 : 964, y - 15};
+}
+
+// Everything drawn strictly between the frames' edges (x 931 ... 1023).
+std::vector<CanvasOp> in_gap(const std::vector<CanvasOp> &ops)
+{
+    return select(ops, [](const CanvasOp &op) {
+        return op.x1 > 930 && op.x1 < 1024 && (op.kind == Kind::text || op.x2 < 1024);
+    });
+}
 
 TEST(ConsumerSide, SixteenLineAndStructureCasesDrawTheirSegmentsConductorsAndDots)
 {
     const std::vector<ConsumerSideRow> rows = {
-        // 3 wire, N opened, A star, B star, segments at y 180, dots of A, dots of B
-        {true, true, true, true, {{670, 870}, {1044, 1244}}, {1, 2, 3, 5}, {5}},
-        {true, true, true, false, {{670, 870}}, {1, 2, 3, 5}, {}},
-        {true, true, false, true, {{1044, 1244}}, {8}, {5}},
-        {true, true, false, false, {}, {}, {}},
-        {true, false, true, true, {{670, 1244}}, {1, 2, 3, 5, 6}, {4, 5}},
-        {true, false, true, false, {{670, 870}}, {1, 2, 3, 5}, {7}},
-        {true, false, false, true, {{1044, 1244}}, {7, 8, 9}, {5}},
-        {true, false, false, false, {}, {8}, {8}},
-        {false, true, true, true, {{650, 870}, {1044, 1244}}, {1, 2, 3, 4, 5}, {5}},
-        {false, true, true, false, {{650, 870}}, {1, 2, 3, 4, 5}, {}},
-        {false, true, false, true, {{650, 930}, {1044, 1244}}, {8}, {5}},
-        {false, true, false, false, {}, {}, {}},
-        {false, false, true, true, {{650, 1244}}, {1, 2, 3, 4, 5, 6}, {4, 5}},
-        {false, false, true, false, {{650, 870}}, {1, 2, 3, 4, 5}, {7}},
-        {false, false, false, true, {{650, 1244}}, {7, 8, 9}, {4, 5}},
-        {false, false, false, false, {}, {8}, {8}},
+        // 3 wire, N opened, A star, B star, segments at y 180, dots of A, dots of B, N broken
+        {true, true, true, true, {{670, 944}, {996, 1244}}, {1, 2, 3, 5, 6}, {4, 5}, true},
+        {true, true, true, false, {{670, 870}}, {1, 2, 3, 5}, {}, false},
+        {true, true, false, true, {{1044, 1244}}, {8}, {5}, false},
+        {true, true, false, false, {}, {}, {}, false},
+        {true, false, true, true, {{670, 1244}}, {1, 2, 3, 5, 6}, {4, 5}, false},
+        {true, false, true, false, {{670, 870}}, {1, 2, 3, 5}, {7}, false},
+        {true, false, false, true, {{1044, 1244}}, {7, 8, 9}, {5}, false},
+        {true, false, false, false, {}, {8}, {8}, false},
+        {false, true, true, true, {{650, 944}, {996, 1244}}, {1, 2, 3, 4, 5, 6}, {4, 5}, true},
+        {false, true, true, false, {{650, 870}}, {1, 2, 3, 4, 5}, {}, false},
+        {false, true, false, true, {{650, 944}, {996, 1244}}, {8}, {4, 5}, true},
+        {false, true, false, false, {}, {}, {}, false},
+        {false, false, true, true, {{650, 1244}}, {1, 2, 3, 4, 5, 6}, {4, 5}, false},
+        {false, false, true, false, {{650, 870}}, {1, 2, 3, 4, 5}, {7}, false},
+        {false, false, false, true, {{650, 1244}}, {7, 8, 9}, {4, 5}, false},
+        {false, false, false, false, {}, {8}, {8}, false},
     };
 
     for (const ConsumerSideRow &row : rows) {
@@ -89,6 +113,20 @@ TEST(ConsumerSide, SixteenLineAndStructureCasesDrawTheirSegmentsConductorsAndDot
         for (const CanvasOp &op : segments)
             EXPECT_TRUE(op.pen_color == colors::black && op.pen_width == 2);
 
+        // The gap holds the three outer conductors crossing it and, for a broken N,
+        // its marks and name; nothing else.
+        std::vector<Shape> gap_shapes;
+        std::vector<Text> gap_texts;
+        if (row.neutral_break) {
+            gap_shapes = break_marks(180);
+            gap_texts = {break_name("N", 180)};
+        }
+        EXPECT_EQ(shapes_of(select(in_gap(ops), [](const CanvasOp &op) {
+                      return op.kind != Kind::text;
+                  })),
+                  gap_shapes);
+        EXPECT_EQ(texts_of(in_gap(ops)), gap_texts);
+
         const std::array<int, 3> &ends = row.b_star ? ends_b_star : ends_b_delta;
         std::size_t last_conductor = 0;
         for (std::size_t k = 0; k < 3; ++k) {
@@ -109,11 +147,14 @@ TEST(ConsumerSide, SixteenLineAndStructureCasesDrawTheirSegmentsConductorsAndDot
             expected_dots.push_back(consumer_dot(1024, k));
         EXPECT_EQ(dots_of(ops), expected_dots);
 
-        // Dots go on top of the conductors, never beneath them.
+        // Dots go on top of the conductors, never beneath them, and keep the fill
+        // the line section gave them.
         for (std::size_t i = 0; i <= last_conductor && i < ops.size(); ++i)
             EXPECT_FALSE(is_dot(ops[i])) << "dot drawn before a conductor at op " << i;
-        for (const CanvasOp &op : select(ops, is_dot))
+        for (const CanvasOp &op : select(ops, is_dot)) {
             EXPECT_EQ(op.pen_width, 3);
+            EXPECT_TRUE(on_solid(op, colors::line));
+        }
         EXPECT_EQ(canvas.pen_width(), 2);
     }
 }
@@ -129,7 +170,10 @@ struct GapCase {
 
 class OpenedConductor : public ::testing::TestWithParam<GapCase> {};
 
-TEST_P(OpenedConductor, IsBlackUpToConsumerAFrameWhiteBetweenTheFramesAndBlackAgainAtB)
+// An opened conductor ends on both sides of the gap between the frames with an end
+// mark, and its name stands between the ends: a visible break in every picture,
+// which a white line over the gap, white on white, never was.
+TEST_P(OpenedConductor, IsBrokenBetweenTheFramesWithEndMarksAndItsName)
 {
     const GapCase gap = GetParam();
     OpenedConductors opened;
@@ -152,23 +196,31 @@ TEST_P(OpenedConductor, IsBlackUpToConsumerAFrameWhiteBetweenTheFramesAndBlackAg
             EXPECT_EQ(lines[0].pen_color, colors::black);
             continue;
         }
-        ASSERT_EQ(lines.size(), 3u);
-        EXPECT_EQ(shape(lines[0]), line(650, y, 930, y));
-        EXPECT_EQ(shape(lines[1]), line(930, y, 1024, y));
-        EXPECT_EQ(shape(lines[2]), line(1024, y, end, y));
-        EXPECT_EQ(lines[0].pen_color, colors::black);
-        EXPECT_EQ(lines[1].pen_color, colors::white);
-        EXPECT_EQ(lines[2].pen_color, colors::black);
-        for (const CanvasOp &op : lines)
-            EXPECT_EQ(op.pen_width, 2);
+        EXPECT_EQ(shapes_of(lines), (std::vector<Shape>{line(650, y, 944, y), line(996, y, end, y)}));
+        const std::string name{'L', static_cast<char>('0' + k)};
+        EXPECT_EQ(shapes_of(select(in_gap(ops), [](const CanvasOp &op) {
+                      return op.kind == Kind::line && op.x1 != op.x2;
+                  })),
+                  std::vector<Shape>{})
+            << "only the crossing conductors run through the gap";
+        EXPECT_EQ(shapes_of(select(in_gap(ops), [](const CanvasOp &op) {
+                      return op.kind == Kind::line && op.x1 == op.x2;
+                  })),
+                  break_marks(y));
+        EXPECT_EQ(texts_of(in_gap(ops)), (std::vector<Text>{break_name(name, y)}));
+        const std::optional<CanvasOp> label = find_text(ops, name);
+        ASSERT_TRUE(label.has_value());
+        EXPECT_TRUE(on_solid(*label, colors::white));
+        for (const CanvasOp &op : select(ops, [](const CanvasOp &op) {
+                 return op.kind == Kind::line && op.x1 >= 650;
+             })) {
+            EXPECT_EQ(op.pen_width, 2) << shape(op);
+            EXPECT_EQ(op.pen_color, colors::black) << shape(op);
+        }
     }
-
-    // Only the gap is white: nothing after it is drawn with the white pen.
-    const auto white = std::find_if(
-        ops.begin(), ops.end(), [](const CanvasOp &op) { return op.pen_color == colors::white; });
-    ASSERT_NE(white, ops.end());
-    for (auto it = white + 1; it != ops.end(); ++it)
-        EXPECT_EQ(it->pen_color, colors::black) << shape(*it);
+    // The dots after the break keep the line section's brush.
+    for (const CanvasOp &op : select(ops, is_dot))
+        EXPECT_TRUE(on_solid(op, colors::line));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachConductorAndStructureOfB, OpenedConductor,
@@ -181,17 +233,58 @@ INSTANTIATE_TEST_SUITE_P(EachConductorAndStructureOfB, OpenedConductor,
                              return name;
                          });
 
-TEST(OpenedNeutral, HasNoWhiteGapOnlyTheMissingSegment)
+// Whatever is opened, the break marks and names stay clear of the window's
+// "aufgetrennt" check boxes (which lie over the canvas there) and of the node tags
+// that a recalculation paints at x 1002 afterwards. Covered pixels: a line of pen
+// width 2 takes its end pixels and one more right and below; a name its box.
+TEST(OpenedConductors, BreaksOverlapNeitherTheCheckBoxesNorTheNodeTags)
 {
-    OpenedConductors opened;
-    opened.N = true;
-    const Circuit circuit = circuit_with(false, true, false, true, opened);
-    RecordingCanvas canvas;
-    draw_line_conductors(circuit, canvas, false, true);
-    for (const CanvasOp &op : canvas.ops())
-        EXPECT_NE(op.pen_color, colors::white) << shape(op);
-    EXPECT_EQ(shapes_of(consumer_side_lines(canvas.ops(), 180)),
-              (std::vector<Shape>{line(650, 180, 930, 180), line(1044, 180, 1244, 180)}));
+    struct Box {
+        int left, top, right, bottom; // exclusive right and bottom
+    };
+    const std::vector<Box> keep_clear = {
+        {932, 23, 1023, 40}, {932, 63, 1023, 80},  {932, 103, 1023, 120}, {932, 185, 1023, 202},
+        {1002, 0, 1023, 19}, {1002, 40, 1023, 59}, {1002, 80, 1023, 99},  {1002, 160, 1023, 179},
+    };
+    OpenedConductors all;
+    all.L1 = all.L2 = all.L3 = all.N = true;
+    for (const bool three_wire : {true, false}) {
+        for (const bool a_star : {true, false}) {
+            RecordingCanvas canvas;
+            draw_line_conductors(circuit_with(three_wire, true, a_star, true, all), canvas,
+                                 three_wire, true);
+            const std::vector<CanvasOp> gap = in_gap(canvas.ops());
+            EXPECT_EQ(texts_of(gap).size(), three_wire && !a_star ? 3U : 4U);
+            for (const CanvasOp &op : gap) {
+                const Box covered =
+                    op.kind == Kind::text
+                        ? Box{op.x1, op.y1, op.x1 + 7 * static_cast<int>(op.text.size()), op.y1 + 12}
+                        : Box{std::min(op.x1, op.x2), std::min(op.y1, op.y2),
+                              std::max(op.x1, op.x2) + 2, std::max(op.y1, op.y2) + 2};
+                for (const Box &box : keep_clear)
+                    EXPECT_TRUE(covered.right <= box.left || covered.left >= box.right ||
+                                covered.bottom <= box.top || covered.top >= box.bottom)
+                        << shape(op) << " " << op.text << " overlaps (" << box.left << ','
+                        << box.top << ")-(" << box.right << ',' << box.bottom << ')';
+            }
+        }
+    }
+}
+
+TEST(OpenedConductors, NothingOpenedDrawsNoBreak)
+{
+    for (const bool three_wire : {true, false}) {
+        for (const bool b_star : {true, false}) {
+            RecordingCanvas canvas;
+            draw_line_conductors(circuit_with(three_wire, false, true, b_star), canvas, three_wire,
+                                 false);
+            EXPECT_TRUE(select(in_gap(canvas.ops()), [](const CanvasOp &op) {
+                            return op.kind != Kind::line || op.x1 == op.x2;
+                        }).empty());
+            for (const CanvasOp &op : canvas.ops())
+                EXPECT_NE(op.pen_color, colors::white) << shape(op);
+        }
+    }
 }
 
 TEST(IdealLine, RunsStraightFromTheTerminalsToConsumerAWithoutBoxesArrowsOrLabels)
