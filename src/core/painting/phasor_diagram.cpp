@@ -598,6 +598,164 @@ private:
     std::vector<Box> taken_; // px boxes of the texts written so far
 };
 
+
+// The legend strip below the diagram of a picture: entries side by side, as many to
+// a row as the width holds.
+constexpr int legend_pad = 8;        // px around the entries
+constexpr int legend_pitch = 18;     // px per row
+constexpr int legend_sample = 30;    // px of the sample arrow
+constexpr int legend_text_gap = 6;   // px from the sample's tip to the name
+constexpr int legend_entry_gap = 20; // px between entries
+
+// The sequence table beside the legend and diagram.
+constexpr int table_pad = 12;        // px around the table
+constexpr int table_pitch = 16;      // px per row
+constexpr int table_title_pitch = 20; // px per group title, on its band
+constexpr int table_column_gap = 14; // px between label and value
+constexpr Color table_band{232, 232, 232};
+constexpr std::string_view table_value_font = "courier_new"; // digits in columns
+// The widest value the table keeps room for: below 10 MV or 10 MA. A consumer at the
+// plausibility threshold of 0.001 ohm on 400 V draws 400 kA.
+constexpr std::string_view widest_table_value = "9999999.9999 V · exp(-j 179.99° )";
+
+// Indexed by PhasorSet, in the order of the window's check boxes.
+constexpr std::array<const char *, phasor_set_count> set_names{
+    I18N_NOOP("Quellenspannungen"),       I18N_NOOP("Sternpunktspannungen"),
+    I18N_NOOP("Spannungen Verbraucher A"), I18N_NOOP("Spannungen Verbraucher B"),
+    I18N_NOOP("Spannungsfälle der Leitung"), I18N_NOOP("Leitungsströme"),
+    I18N_NOOP("Ströme Verbraucher A"),    I18N_NOOP("Ströme Verbraucher B"),
+};
+
+struct LegendPlace {
+    PhasorSet set;
+    std::string name;
+    int x = 0; // px, the sample's start, from the strip's left
+    int row = 0;
+};
+
+bool is_current_set(PhasorSet set)
+{
+    return set == PhasorSet::currents || set == PhasorSet::consumer_a_currents ||
+           set == PhasorSet::consumer_b_currents;
+}
+
+// Where each entry goes, rows filled from the left; the currents start a row of
+// their own, as they stand in a group of their own beside the window's picture.
+std::vector<LegendPlace> legend_places(const std::vector<PhasorSet> &sets, int width)
+{
+    std::vector<LegendPlace> places;
+    int x = legend_pad;
+    int row = 0;
+    for (const PhasorSet set : sets) {
+        std::string name = phasor_set_name(set);
+        const int entry = legend_sample + legend_text_gap + text_width(name);
+        const bool first_current =
+            is_current_set(set) && !places.empty() && !is_current_set(places.back().set);
+        if (x > legend_pad && (first_current || x + entry > width - legend_pad)) {
+            ++row;
+            x = legend_pad;
+        }
+        places.push_back({set, std::move(name), x, row});
+        x += entry + legend_entry_gap;
+    }
+    return places;
+}
+
+int legend_rows(const std::vector<PhasorSet> &sets, int width)
+{
+    const std::vector<LegendPlace> places = legend_places(sets, width);
+    return places.empty() ? 0 : places.back().row + 1;
+}
+
+int legend_height(int rows)
+{
+    return rows == 0 ? 0 : 2 * legend_pad + rows * legend_pitch;
+}
+
+void paint_legend(Canvas &canvas, const std::vector<PhasorSet> &sets, int width, int top)
+{
+    canvas.set_font_name(std::string(label_font));
+    canvas.set_brush_style(BrushStyle::clear);
+    for (const LegendPlace &place : legend_places(sets, width)) {
+        const int y = top + legend_pad + place.row * legend_pitch + (legend_pitch - text_height) / 2;
+        const int middle = y + text_height / 2;
+        canvas.set_pen_width(look_of(place.set).pen_width);
+        canvas.set_pen_color(phasor_ink(place.set));
+        draw_arrow(canvas, {place.x, middle}, {place.x + legend_sample, middle});
+        canvas.set_pen_width(1);
+        canvas.set_pen_color(colors::black);
+        canvas.text_out(place.x + legend_sample + legend_text_gap, y, place.name);
+    }
+}
+
+// The table's column widths and its size, px: the same for every solution, so that a
+// picture's size is known before it is painted.
+struct TableLook {
+    int label_width = 0;
+    int width = 0;
+    int height = 0;
+};
+
+TableLook table_look()
+{
+    // A solution without refusal has the most rows and every label; its values are
+    // measured by the widest one in practice. A refused one has its own texts.
+    const std::vector<SequenceTableGroup> full = sequence_table(Solution{});
+    TableLook look;
+    int value_width = svg_text_width(table_value_font, widest_table_value);
+    int height = table_pad + table_title_pitch;
+    for (const SequenceTableGroup &group : full) {
+        height += table_title_pitch;
+        for (const SequenceTableRow &row : group.rows) {
+            look.label_width = std::max(look.label_width, text_width(row.label));
+            height += table_pitch;
+        }
+    }
+    for (const char *consumer : {I18N_NOOP("Verbraucher A"), I18N_NOOP("Verbraucher B")})
+        look.label_width = std::max(look.label_width, text_width(i18n(consumer)));
+    value_width = std::max(value_width,
+                           svg_text_width(table_value_font,
+                                          fill_in(i18n("zurückgewiesen (%1 zu niederohmig)"),
+                                                  {"Z_12B"})));
+    const int title_width = text_width(i18n("Symmetrische Komponenten"));
+    look.width = 2 * table_pad +
+                 std::max(look.label_width + table_column_gap + value_width, title_width);
+    look.height = height + table_pad;
+    return look;
+}
+
+void paint_table(Canvas &canvas, const std::vector<SequenceTableGroup> &table, int left,
+                 const TableLook &look)
+{
+    const int x = left + table_pad;
+    const int value_x = x + look.label_width + table_column_gap;
+    int y = table_pad;
+    canvas.set_pen_width(1);
+    canvas.set_pen_color(colors::black);
+    canvas.set_brush_style(BrushStyle::clear);
+    canvas.set_font_name(std::string(label_font));
+    canvas.text_out(x, y, i18n("Symmetrische Komponenten"));
+    y += table_title_pitch;
+    for (const SequenceTableGroup &group : table) {
+        canvas.set_pen_color(table_band);
+        canvas.set_brush_color(table_band);
+        canvas.rectangle(x - 4, y, left + look.width - table_pad + 4, y + table_title_pitch - 2);
+        canvas.set_brush_style(BrushStyle::clear);
+        canvas.set_pen_color(colors::black);
+        canvas.set_font_name(std::string(label_font));
+        canvas.text_out(x, y + (table_title_pitch - 2 - text_height) / 2, group.title);
+        y += table_title_pitch;
+        for (const SequenceTableRow &row : group.rows) {
+            canvas.set_font_name(std::string(label_font));
+            canvas.text_out(x, y, row.label);
+            canvas.set_font_name(std::string(table_value_font));
+            canvas.text_out(value_x, y, row.value);
+            y += table_pitch;
+        }
+    }
+    canvas.set_font_name(std::string(label_font));
+}
+
 } // namespace
 
 bool PhasorOptions::shows(PhasorSet set) const
@@ -661,6 +819,11 @@ Color phasor_set_color(PhasorSet set)
 Color phasor_ink(PhasorSet set)
 {
     return look_of(set).ink;
+}
+
+std::string phasor_set_name(PhasorSet set)
+{
+    return i18n(set_names[static_cast<std::size_t>(set)]);
 }
 
 Real nice_scale_step(Real max_magnitude)
@@ -811,16 +974,61 @@ std::vector<DrawnPhasor> paint_phasor_diagram(const Circuit &circuit, const Solu
     return drawn;
 }
 
-PictureSize phasor_picture_size(const PhasorOptions &options, bool /*with_table*/)
+PictureSize phasor_picture_size(const PhasorOptions &options, bool with_table)
 {
-    return {options.width, options.height};
+    const int width = std::max(options.width, 1);
+    const int height = std::max(options.height, 1);
+    std::vector<PhasorSet> sets;
+    for (int k = 0; k < phasor_set_count; ++k)
+        if (options.shows(static_cast<PhasorSet>(k)))
+            sets.push_back(static_cast<PhasorSet>(k));
+    PictureSize size{width, height + legend_height(legend_rows(sets, width))};
+    if (with_table) {
+        const TableLook table = table_look();
+        size.width += table.width;
+        size.height = std::max(size.height, table.height);
+    }
+    return size;
 }
 
 std::vector<DrawnPhasor> paint_phasor_picture(const Circuit &circuit, const Solution &solution,
-                                              const PhasorOptions &options, bool /*with_table*/,
+                                              const PhasorOptions &options, bool with_table,
                                               Canvas &canvas)
 {
-    return paint_phasor_diagram(circuit, solution, options, canvas);
+    const PictureSize size = phasor_picture_size(options, with_table);
+    const int width = std::max(options.width, 1);
+    const int height = std::max(options.height, 1);
+    canvas.set_pen_width(1);
+    canvas.set_pen_color(colors::white);
+    canvas.set_brush_color(colors::white);
+    canvas.rectangle(0, 0, size.width, size.height);
+
+    std::vector<DrawnPhasor> drawn = paint_phasor_diagram(circuit, solution, options, canvas);
+
+    // The legend names the sets switched on that have an arrow here: a set without
+    // one (the line's drops on an ideal line, star points of two deltas) would name
+    // what the reader looks for in vain.
+    std::vector<PhasorSet> shown;
+    for (int k = 0; k < phasor_set_count; ++k) {
+        const auto set = static_cast<PhasorSet>(k);
+        if (options.shows(set) && std::ranges::any_of(drawn, [&](const DrawnPhasor &arrow) {
+                return arrow.set == set;
+            }))
+            shown.push_back(set);
+    }
+    canvas.set_pen_width(1);
+    canvas.set_pen_color(frame_color);
+    segment(canvas, {4, height}, {width - 4, height});
+    paint_legend(canvas, shown, width, height);
+
+    if (with_table) {
+        canvas.set_pen_width(1);
+        canvas.set_pen_color(frame_color);
+        segment(canvas, {width, 4}, {width, size.height - 4});
+        paint_table(canvas, sequence_table(solution), width, table_look());
+    }
+    canvas.set_brush_color(colors::white);
+    return drawn;
 }
 
 } // namespace kallistor

@@ -48,6 +48,9 @@ struct PhasorOptions {
 // light colours would hardly show as lines on white.
 [[nodiscard]] Color phasor_set_color(PhasorSet set);
 [[nodiscard]] Color phasor_ink(PhasorSet set);
+// The name of a set as its check box and the legend of a picture give it, in the
+// language in use: "Quellenspannungen", "Ströme Verbraucher A" ...
+[[nodiscard]] std::string phasor_set_name(PhasorSet set);
 
 struct CanvasPoint {
     int x = 0;
@@ -114,8 +117,14 @@ std::vector<DrawnPhasor> paint_phasor_diagram(const Circuit &circuit, const Solu
                                               const PhasorOptions &options, Canvas &canvas);
 
 // The phasor diagram as a picture for a file (PNG, SVG, kallistor-calc --phasors): the
-// diagram of `options` with a legend of the arrow sets shown and, with `with_table`,
-// the sequence table beside it. phasor_picture_size gives the picture's size in px.
+// diagram of `options` at (0, 0), below it a strip with the legend of the arrow sets
+// shown (those switched on that have an arrow in the picture: a sample arrow in the
+// set's ink and pen, and the set's name), and with `with_table` the sequence table
+// beside both, titled "Symmetrische Komponenten". Legend and table lie outside the
+// diagram's area, so they hide no arrow and no label. A refused solution gives the
+// diagram's note, an empty legend and the table's "Keine Ergebnisse". The size
+// depends on the options, the flag and the language, not on the results: a picture's
+// size is known before it is painted. phasor_picture_size gives it in px.
 struct PictureSize {
     int width = 0; // px
     int height = 0;

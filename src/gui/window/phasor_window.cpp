@@ -40,21 +40,19 @@ namespace {
 struct SetCaption {
     PhasorSet set;
     const char *object_name;
-    const char *caption;
 };
 
-// In the order of the check boxes: the voltage sets, then the current sets.
+// In the order of the check boxes: the voltage sets, then the current sets. Their
+// captions are the sets' names, which the legend of an exported picture repeats.
 constexpr std::array<SetCaption, phasor_set_count> set_captions{{
-    {PhasorSet::sources, "phasor_set_sources", I18N_NOOP("Quellenspannungen")},
-    {PhasorSet::star_points, "phasor_set_star_points", I18N_NOOP("Sternpunktspannungen")},
-    {PhasorSet::consumer_a, "phasor_set_consumer_a", I18N_NOOP("Spannungen Verbraucher A")},
-    {PhasorSet::consumer_b, "phasor_set_consumer_b", I18N_NOOP("Spannungen Verbraucher B")},
-    {PhasorSet::line_drops, "phasor_set_line_drops", I18N_NOOP("Spannungsfälle der Leitung")},
-    {PhasorSet::currents, "phasor_set_currents", I18N_NOOP("Leitungsströme")},
-    {PhasorSet::consumer_a_currents, "phasor_set_consumer_a_currents",
-     I18N_NOOP("Ströme Verbraucher A")},
-    {PhasorSet::consumer_b_currents, "phasor_set_consumer_b_currents",
-     I18N_NOOP("Ströme Verbraucher B")},
+    {PhasorSet::sources, "phasor_set_sources"},
+    {PhasorSet::star_points, "phasor_set_star_points"},
+    {PhasorSet::consumer_a, "phasor_set_consumer_a"},
+    {PhasorSet::consumer_b, "phasor_set_consumer_b"},
+    {PhasorSet::line_drops, "phasor_set_line_drops"},
+    {PhasorSet::currents, "phasor_set_currents"},
+    {PhasorSet::consumer_a_currents, "phasor_set_consumer_a_currents"},
+    {PhasorSet::consumer_b_currents, "phasor_set_consumer_b_currents"},
 }};
 constexpr int voltage_set_count = 5;
 
@@ -262,7 +260,7 @@ QSize PhasorView::minimumSizeHint() const
 
 PhasorWindow::PhasorWindow(QWidget *parent)
     : QWidget(parent, Qt::Window), view_(new PhasorView), table_(new QTableWidget(0, 2)),
-      png_button_(new QPushButton), svg_button_(new QPushButton)
+      table_box_(new QCheckBox), png_button_(new QPushButton), svg_button_(new QPushButton)
 {
     setObjectName(QStringLiteral("phasor_window"));
 
@@ -344,8 +342,10 @@ PhasorWindow::PhasorWindow(QWidget *parent)
     svg_button_->setAutoDefault(false);
     connect(png_button_, &QPushButton::clicked, this, &PhasorWindow::save_png);
     connect(svg_button_, &QPushButton::clicked, this, &PhasorWindow::save_svg);
+    table_box_->setObjectName(QStringLiteral("phasor_with_table"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
+    buttons->addWidget(table_box_);
     buttons->addWidget(png_button_);
     buttons->addWidget(svg_button_);
 
@@ -362,7 +362,8 @@ PhasorWindow::PhasorWindow(QWidget *parent)
         previous = box;
     }
     setTabOrder(previous, table_);
-    setTabOrder(table_, png_button_);
+    setTabOrder(table_, table_box_);
+    setTabOrder(table_box_, png_button_);
     setTabOrder(png_button_, svg_button_);
 
     auto *close_key = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -380,7 +381,7 @@ void PhasorWindow::retranslate()
     voltages_->setTitle(to_qstring(i18n("Spannungen")));
     currents_->setTitle(to_qstring(i18n("Ströme")));
     for (const SetCaption &c : set_captions)
-        set_boxes_[static_cast<std::size_t>(c.set)]->setText(shown(c.caption));
+        set_boxes_[static_cast<std::size_t>(c.set)]->setText(to_qstring(phasor_set_name(c.set)));
     table_->setHorizontalHeaderLabels({to_qstring(i18n("Größe")), to_qstring(i18n("Wert"))});
     table_->setAccessibleName(to_qstring(i18n("Symmetrische Komponenten")));
     // The table shows its widest texts whole.
@@ -391,6 +392,7 @@ void PhasorWindow::retranslate()
                             value_metrics.horizontalAdvance(QString::fromUtf8(widest_value)) +
                             2 * cell_padding + 2 * table_->frameWidth() +
                             table_->verticalScrollBar()->sizeHint().width());
+    table_box_->setText(to_qstring(i18n("Tabelle der symmetrischen Komponenten beifügen")));
     png_button_->setText(to_qstring(i18n("Als PNG speichern ...")));
     svg_button_->setText(to_qstring(i18n("Als SVG speichern ...")));
     // The table's texts and the picture's come from the results, in the language in use.
@@ -436,6 +438,7 @@ void PhasorWindow::options_changed()
 
 void PhasorWindow::update_controls()
 {
+    table_box_->setEnabled(has_diagram());
     png_button_->setEnabled(has_diagram());
     svg_button_->setEnabled(has_diagram());
 }
@@ -519,12 +522,19 @@ bool PhasorWindow::export_png(const QString &path, QString &error)
         return false;
     }
     const PhasorOptions options = view_->options();
+    const bool with_table = table_box_->isChecked();
+    const PictureSize size = phasor_picture_size(options, with_table);
     constexpr qreal scale = 2;
-    QImage image(QSize(options.width, options.height) * scale, QImage::Format_RGB32);
+    QImage image(QSize(size.width, size.height) * scale, QImage::Format_RGB32);
     image.setDevicePixelRatio(scale);
     image.fill(Qt::white);
     QPainter painter(&image);
-    view_->paint_on(painter);
+    // Smoothed as on screen: slanted arrows are the rule in this picture.
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    {
+        QtCanvas canvas(painter);
+        paint_phasor_picture(*circuit_, *solution_, options, with_table, canvas);
+    }
     painter.end();
     QByteArray bytes;
     {
@@ -544,8 +554,10 @@ bool PhasorWindow::export_svg(const QString &path, QString &error)
         return false;
     }
     const PhasorOptions options = view_->options();
-    SvgCanvas canvas(options.width, options.height);
-    paint_phasor_diagram(*circuit_, *solution_, options, canvas);
+    const bool with_table = table_box_->isChecked();
+    const PictureSize size = phasor_picture_size(options, with_table);
+    SvgCanvas canvas(size.width, size.height);
+    paint_phasor_picture(*circuit_, *solution_, options, with_table, canvas);
     return save_bytes(path, QByteArray::fromStdString(canvas.document()), error);
 }
 

@@ -88,9 +88,10 @@ public:
     [[nodiscard]] PhasorOptions options() const;
     [[nodiscard]] PhasorView &view() const { return *view_; }
 
-    // Write the picture at its size on screen, the whole file or nothing. On failure
-    // they return false with a German reason in `error`. The PNG has twice the
-    // picture's pixels, so that it stays sharp when printed.
+    // Write the picture (paint_phasor_picture: the diagram at its size on screen with
+    // its legend, and the sequence table when its check box is ticked), the whole file
+    // or nothing. On failure they return false with the reason in `error`. The PNG has
+    // twice the picture's pixels, so that it stays sharp when printed.
     bool export_png(const QString &path, QString &error);
     bool export_svg(const QString &path, QString &error);
 
@@ -114,6 +115,7 @@ private:
     QGroupBox *currents_ = nullptr;
     std::array<QCheckBox *, phasor_set_count> set_boxes_{};
     QTableWidget *table_;
+    QCheckBox *table_box_; // the exports add the sequence table
     QPushButton *png_button_;
     QPushButton *svg_button_;
     QString folder_; // where the last picture was saved

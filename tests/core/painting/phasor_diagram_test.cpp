@@ -1,5 +1,6 @@
 #include "painting/phasor_diagram.h"
 
+#include "../in_language.h"
 #include "../network/network_setup.h"
 #include "canvas_queries.h"
 #include "circuit/complex_ops.h"
@@ -871,6 +872,204 @@ TEST(PhasorDiagram, ARefusedSolutionShowsTheNoteInsteadOfArrows)
         EXPECT_EQ(row_value(table[0], "Verbraucher A"), "zurückgewiesen (Z_1A zu niederohmig)");
         EXPECT_EQ(row_value(table[0], "Verbraucher B"),
                   c.refuse_b ? "zurückgewiesen (Z_23B zu niederohmig)" : "(none)");
+    }
+}
+
+
+// The sets a picture's legend names: every text below the diagram.
+std::vector<std::string> legend_texts(const std::vector<CanvasOp> &ops, const PhasorOptions &options)
+{
+    std::vector<std::string> names;
+    for (const TextBox &t : text_boxes(ops))
+        if (t.top >= options.height && t.left < options.width)
+            names.push_back(t.text);
+    return names;
+}
+
+// The picture for a file: the legend names exactly the sets switched on that have an
+// arrow, in the check boxes' order and the language in use; with the table, every
+// text of the sequence table is in it. Legend and table stay inside the picture and
+// clear of every arrow and every text of the diagram, in both languages.
+TEST(PhasorPicture, LegendAndTableStandBesideTheDiagramInTheLanguageInUse)
+{
+    const std::vector<NamedCircuit> circuits = looked_at_circuits();
+    const struct {
+        const char *name;
+        const Circuit &circuit;
+        std::vector<PhasorSet> off;
+        Size size;
+    } cases[] = {
+        {"start-up, every set", circuits[0].circuit, {}, {640, 480}},
+        {"real line, sources and B's currents off",
+         circuits[4].circuit,
+         {PhasorSet::sources, PhasorSet::consumer_b_currents},
+         {640, 480}},
+        {"B in delta, smallest window", circuits[3].circuit, {}, {360, 280}},
+        {"three conductors, only currents",
+         circuits[1].circuit,
+         {PhasorSet::sources, PhasorSet::star_points, PhasorSet::consumer_a,
+          PhasorSet::consumer_b, PhasorSet::line_drops},
+         {1000, 700}},
+    };
+    for (const Language language : {Language::german, Language::english})
+        for (const auto &c : cases)
+            for (const bool with_table : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (with_table ? ", with table" : "") +
+                             (language == Language::english ? ", English" : ""));
+                const test::InLanguage in_language(language);
+                ASSERT_TRUE(in_language.found()) << "no English catalog beside the test";
+                PhasorOptions options{.width = c.size.width, .height = c.size.height};
+                for (const PhasorSet set : c.off)
+                    options.show(set, false);
+                const Solution solution = solve(c.circuit, empty_solution());
+                RecordingCanvas canvas;
+                const std::vector<DrawnPhasor> drawn =
+                    paint_phasor_picture(c.circuit, solution, options, with_table, canvas);
+                const std::vector<CanvasOp> &ops = canvas.ops();
+                const PictureSize size = phasor_picture_size(options, with_table);
+                ASSERT_FALSE(ops.empty());
+                EXPECT_EQ(shape(ops[0]), rect(0, 0, size.width, size.height));
+                EXPECT_TRUE(on_solid(ops[0], colors::white));
+                EXPECT_GE(size.height, options.height + 20);
+                if (with_table) {
+                    EXPECT_GT(size.width, options.width + 300);
+                } else {
+                    EXPECT_EQ(size.width, options.width);
+                }
+
+                // The same arrows as the diagram alone, at the same places.
+                RecordingCanvas alone;
+                const std::vector<DrawnPhasor> diagram =
+                    paint_phasor_diagram(c.circuit, solution, options, alone);
+                ASSERT_EQ(names_of(drawn), names_of(diagram));
+                for (std::size_t i = 0; i < drawn.size(); ++i) {
+                    EXPECT_EQ(drawn[i].from, diagram[i].from) << drawn[i].name;
+                    EXPECT_EQ(drawn[i].to, diagram[i].to) << drawn[i].name;
+                }
+
+                std::vector<PhasorSet> legend_sets;
+                for (int k = 0; k < phasor_set_count; ++k) {
+                    const auto set = static_cast<PhasorSet>(k);
+                    if (std::ranges::find(c.off, set) == c.off.end() &&
+                        std::ranges::find(drawn, set, &DrawnPhasor::set) != drawn.end())
+                        legend_sets.push_back(set);
+                }
+                std::vector<std::string> expected_legend;
+                for (const PhasorSet set : legend_sets)
+                    expected_legend.push_back(phasor_set_name(set));
+                const std::vector<std::string> legend = legend_texts(ops, options);
+                EXPECT_EQ(legend, expected_legend);
+                for (const PhasorSet set : c.off)
+                    EXPECT_EQ(std::ranges::find(legend, phasor_set_name(set)), legend.end());
+                // Each name just right of a sample arrow in its set's ink.
+                for (const PhasorSet set : legend_sets) {
+                    const std::optional<CanvasOp> text = find_text(ops, phasor_set_name(set));
+                    ASSERT_TRUE(text.has_value()) << phasor_set_name(set);
+                    const bool sample = std::ranges::any_of(ops, [&](const CanvasOp &op) {
+                        return op.kind == Kind::line && op.y1 == op.y2 &&
+                               op.pen_color == phasor_ink(set) && op.x2 < text->x1 &&
+                               op.x2 > text->x1 - 12 && op.y1 > text->y1 && op.y1 < text->y1 + 13;
+                    });
+                    EXPECT_TRUE(sample) << phasor_set_name(set);
+                }
+
+                std::vector<std::string> expected_table;
+                for (const SequenceTableGroup &group : sequence_table(solution)) {
+                    expected_table.push_back(group.title);
+                    for (const SequenceTableRow &row : group.rows) {
+                        expected_table.push_back(row.label);
+                        expected_table.push_back(row.value);
+                    }
+                }
+                const std::vector<TextBox> texts = text_boxes(ops);
+                std::vector<std::string> table_texts;
+                for (const TextBox &t : texts)
+                    if (t.left >= options.width && t.top < size.height)
+                        table_texts.push_back(t.text);
+                if (with_table) {
+                    ASSERT_FALSE(table_texts.empty());
+                    EXPECT_EQ(table_texts.front(), language == Language::german
+                                                       ? "Symmetrische Komponenten"
+                                                       : "Sequence components");
+                    EXPECT_EQ(std::vector(table_texts.begin() + 1, table_texts.end()),
+                              expected_table);
+                } else {
+                    EXPECT_TRUE(table_texts.empty());
+                }
+
+                // Inside the picture; the added texts clear of the diagram's texts and arrows.
+                const auto added = [&](const TextBox &t) {
+                    return t.left >= options.width || t.top >= options.height;
+                };
+                std::vector<CanvasOp> diagram_strokes;
+                for (const CanvasOp &stroke : arrow_strokes(ops))
+                    if (std::max(stroke.x1, stroke.x2) < options.width &&
+                        std::max(stroke.y1, stroke.y2) < options.height)
+                        diagram_strokes.push_back(stroke);
+                EXPECT_EQ(diagram_strokes.size(), arrow_strokes(alone.ops()).size());
+                for (const TextBox &t : texts) {
+                    EXPECT_TRUE(t.left >= 0 && t.top >= 0 && t.right <= size.width &&
+                                t.bottom <= size.height)
+                        << t.text << " at " << t.left << ',' << t.top;
+                    if (!added(t))
+                        continue;
+                    for (const TextBox &other : texts) {
+                        if (!added(other)) {
+                            EXPECT_FALSE(crowd(t, other, 2)) << t.text << " and " << other.text;
+                        } else if (&other < &t) {
+                            EXPECT_FALSE(crowd(t, other, 1)) << t.text << " and " << other.text;
+                        }
+                    }
+                    for (const CanvasOp &stroke : diagram_strokes)
+                        EXPECT_FALSE(stroke_touches(stroke, t)) << t.text << ' ' << shape(stroke);
+                }
+            }
+}
+
+// A refused solution: the note in the diagram, no legend entry (there is no arrow),
+// and the table's note naming the refused consumer.
+TEST(PhasorPicture, ARefusedSolutionHasTheNoteAndTheTablesNote)
+{
+    Circuit circuit = start_up();
+    circuit[ConsumerId::A].star_Z[0] = {0.0002L, 0};
+    const Solution solution = solve(circuit, solve(start_up(), empty_solution()));
+    ASSERT_TRUE(solution.refused());
+    const PhasorOptions options{.width = 640, .height = 480};
+    RecordingCanvas canvas;
+    EXPECT_TRUE(paint_phasor_picture(circuit, solution, options, true, canvas).empty());
+    const PictureSize size = phasor_picture_size(options, true);
+    EXPECT_TRUE(legend_texts(canvas.ops(), options).empty());
+    std::vector<std::string> table;
+    for (const TextBox &t : text_boxes(canvas.ops()))
+        if (t.left >= options.width) {
+            table.push_back(t.text);
+            EXPECT_LE(t.right, size.width) << t.text;
+        }
+    EXPECT_EQ(table, (std::vector<std::string>{"Symmetrische Komponenten", "Keine Ergebnisse",
+                                               "Verbraucher A",
+                                               "zurückgewiesen (Z_1A zu niederohmig)"}));
+    EXPECT_TRUE(find_text(canvas.ops(), "Keine Ergebnisse:").has_value());
+}
+
+// The widest texts a table can hold fit the size reserved for it, whatever the
+// language: the size is fixed before the results are known.
+TEST(PhasorPicture, TheTableKeepsItsTextsInsideForTheLargestFigures)
+{
+    Circuit circuit = start_up();
+    // Just above the plausibility threshold: hundreds of kA.
+    circuit[ConsumerId::A].star_Z = {{{0.0011L, 0}, {1000, 0}, {1000, 0}}};
+    circuit[ConsumerId::B].star_Z = {{{0.0011L, 0}, {0.0011L, 0}, {1000, 0}}};
+    for (const Language language : {Language::german, Language::english}) {
+        const test::InLanguage in_language(language);
+        const Solution solution = solve(circuit, empty_solution());
+        ASSERT_FALSE(solution.refused());
+        ASSERT_GT(solution.I_1.abs, 1e5L);
+        const PhasorOptions options{.width = 360, .height = 280};
+        RecordingCanvas canvas;
+        paint_phasor_picture(circuit, solution, options, true, canvas);
+        const PictureSize size = phasor_picture_size(options, true);
+        for (const TextBox &t : text_boxes(canvas.ops()))
+            EXPECT_TRUE(t.right <= size.width && t.bottom <= size.height) << t.text;
     }
 }
 

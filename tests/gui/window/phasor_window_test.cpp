@@ -3,6 +3,7 @@
 #include "files/circuit_file.h"
 #include "toolkit/dialogs.h"
 #include "window/form1.h"
+#include "window/language_choice.h"
 #include "window/phasor_window.h"
 
 #include <QCheckBox>
@@ -377,9 +378,13 @@ TEST_F(PhasorWindowTest, SvgExportIsWellFormedAndNamesEveryArrow)
     ASSERT_TRUE(window.export_svg(path("zeiger.svg"), error)) << error.toStdString();
     EXPECT_EQ(QProcess::execute(QStringLiteral("xmllint"), {"--noout", path("zeiger.svg")}), 0);
     const std::string svg = read_all(path("zeiger.svg")).toStdString();
-    const QSize size = window.view().size();
-    EXPECT_NE(svg.find("width=\"" + std::to_string(size.width()) + "\""), std::string::npos);
-    EXPECT_NE(svg.find("height=\"" + std::to_string(size.height()) + "\""), std::string::npos);
+    // The picture on screen with the legend below it.
+    const PictureSize size = phasor_picture_size(window.options(), false);
+    EXPECT_EQ(size.width, window.view().width());
+    EXPECT_GT(size.height, window.view().height());
+    EXPECT_NE(svg.find("viewBox=\"0 0 " + std::to_string(size.width) + ' ' +
+                       std::to_string(size.height) + '"'),
+              std::string::npos);
     ASSERT_GT(window.drawn().size(), 10U);
     for (const std::string &name : names_of(window.drawn()))
         EXPECT_NE(svg.find(">" + name + "<"), std::string::npos) << name;
@@ -392,11 +397,78 @@ TEST_F(PhasorWindowTest, PngExportHasTwiceThePicturesPixels)
     ASSERT_TRUE(window.export_png(path("zeiger.png"), error)) << error.toStdString();
     const QImage image(path("zeiger.png"));
     ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.size(), window.view().size() * 2);
+    const PictureSize size = phasor_picture_size(window.options(), false);
+    EXPECT_EQ(image.size(), QSize(size.width, size.height) * 2);
     // Not blank: the arrows are in it.
     const DrawnPhasor &arrow = window.drawn().front();
     const QPoint middle(arrow.from.x + arrow.to.x, arrow.from.y + arrow.to.y);
     EXPECT_NE(image.pixelColor(middle), QColor(Qt::white));
+}
+
+// The check box beside the export buttons adds the sequence table to both pictures,
+// in the language in use; the legend names the sets shown and leaves out the one
+// switched off. The PNG grows by the table as the SVG does.
+TEST_F(PhasorWindowTest, TheTableCheckBoxAddsTheSequenceTableToTheExports)
+{
+    struct Restore {
+        Restore() = default;
+        Restore(const Restore &) = delete;
+        Restore &operator=(const Restore &) = delete;
+        ~Restore() { apply_language(Language::german); }
+    } restore;
+    for (const Language language : {Language::german, Language::english}) {
+        SCOPED_TRACE(language == Language::german ? "German" : "English");
+        ASSERT_TRUE(apply_language(language));
+        window.retranslate();
+        show(real_line);
+        auto &with_table = *window.findChild<QCheckBox *>("phasor_with_table");
+        EXPECT_EQ(with_table.text(), language == Language::german
+                                         ? QStringLiteral("Tabelle der symmetrischen Komponenten beifügen")
+                                         : QStringLiteral("Add the table of sequence components"));
+        box("phasor_set_star_points").setChecked(false);
+        paint();
+
+        with_table.setChecked(false);
+        QString error;
+        ASSERT_TRUE(window.export_svg(path("ohne.svg"), error)) << error.toStdString();
+        ASSERT_TRUE(window.export_png(path("ohne.png"), error)) << error.toStdString();
+        with_table.setChecked(true);
+        ASSERT_TRUE(window.export_svg(path("mit.svg"), error)) << error.toStdString();
+        ASSERT_TRUE(window.export_png(path("mit.png"), error)) << error.toStdString();
+        const std::string without = read_all(path("ohne.svg")).toStdString();
+        const std::string with = read_all(path("mit.svg")).toStdString();
+
+        for (const SequenceTableGroup &group : sequence_table(calculator->solution())) {
+            EXPECT_NE(with.find('>' + group.title + '<'), std::string::npos) << group.title;
+            for (const SequenceTableRow &row : group.rows) {
+                EXPECT_NE(with.find('>' + row.label + '<'), std::string::npos) << row.label;
+                EXPECT_NE(with.find('>' + row.value + '<'), std::string::npos) << row.value;
+                EXPECT_EQ(without.find('>' + row.value + '<'), std::string::npos) << row.value;
+            }
+        }
+        for (const std::string *svg : {&without, &with}) {
+            for (const PhasorSet set : {PhasorSet::sources, PhasorSet::consumer_b,
+                                        PhasorSet::line_drops, PhasorSet::consumer_a_currents})
+                EXPECT_NE(svg->find('>' + phasor_set_name(set) + '<'), std::string::npos)
+                    << phasor_set_name(set);
+            EXPECT_EQ(svg->find('>' + phasor_set_name(PhasorSet::star_points) + '<'),
+                      std::string::npos);
+        }
+
+        const PictureSize small = phasor_picture_size(window.options(), false);
+        const PictureSize large = phasor_picture_size(window.options(), true);
+        EXPECT_GT(large.width, small.width);
+        EXPECT_EQ(QImage(path("ohne.png")).size(), QSize(small.width, small.height) * 2);
+        EXPECT_EQ(QImage(path("mit.png")).size(), QSize(large.width, large.height) * 2);
+        // The table's part of the PNG is not blank: its texts are painted there.
+        const QImage png(path("mit.png"));
+        int dark = 0;
+        for (int y = 0; y < png.height(); y += 2)
+            for (int x = 2 * small.width + 8; x < png.width(); x += 2)
+                dark += qGray(png.pixel(x, y)) < 128 ? 1 : 0;
+        EXPECT_GT(dark, 500);
+        box("phasor_set_star_points").setChecked(true);
+    }
 }
 
 TEST_F(PhasorWindowTest, TheButtonsAskForAFileAndReportAFailure)
@@ -439,7 +511,7 @@ TEST_F(PhasorWindowTest, TabReachesEveryControlAndEscapeCloses)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     box("phasor_set_sources").setFocus();
     std::vector<QString> order{QApplication::focusWidget()->objectName()};
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < 12; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order.push_back(QApplication::focusWidget()->objectName());
     }
@@ -452,6 +524,7 @@ TEST_F(PhasorWindowTest, TabReachesEveryControlAndEscapeCloses)
                                         "phasor_set_consumer_a_currents",
                                         "phasor_set_consumer_b_currents",
                                         "phasor_table",
+                                        "phasor_with_table",
                                         "phasor_png",
                                         "phasor_svg",
                                         "phasor_set_sources"};
