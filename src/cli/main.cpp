@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -515,7 +516,10 @@ int run_single(const std::string &text, const Arguments &arguments, const Calcul
     std::string out;
     switch (mode) {
     case Mode::json:
-        append_result_json(out, calculation, arguments.fields);
+        if (arguments.selection)
+            append_selected_json(out, calculation, *arguments.selection);
+        else
+            append_result_json(out, calculation, arguments.fields);
         out += '\n';
         break;
     case Mode::table:
@@ -540,40 +544,68 @@ int run_single(const std::string &text, const Arguments &arguments, const Calcul
     return write_out(out) && finish_output() ? exit_ok : exit_failure;
 }
 
-// The answer to one line of a batch, with its line end. A bad line is answered with
-// {"error": "..."}; whatever happens, the answer is one whole line.
-void answer_line(std::string_view line, const Calculator &start_up, const Arguments &arguments,
-                 Calculation &calculation, std::string &out)
+// The answer to one line of a batch, with its line end: the JSON object (narrowed to
+// the chosen quantities with --select), or the CSV row. A line that cannot be answered
+// gets {"error": "..."}, with --csv a row of empty cells and the reason in `errors`
+// under the line's number (counted from 1); whatever happens, the answer is one whole
+// line.
+void answer_line(std::string_view line, std::size_t number, const Calculator &start_up,
+                 const Arguments &arguments, Calculation &calculation, std::string &out,
+                 std::string &errors)
 {
     const std::size_t start = out.size();
+    std::string error;
     try {
         calculator_from_text(line, start_up, calculation.calculator);
-        calculate(calculation, needs_painting(arguments.fields));
-        if (!arguments.allow_refused && !calculation.result.messages.empty()) {
-            out += dump_line({{"error", refusal_text(calculation)}});
+        calculate(calculation, !arguments.selection && needs_painting(arguments.fields));
+        if (arguments.allow_refused || calculation.result.messages.empty()) {
+            if (arguments.mode == Mode::csv)
+                append_csv_row(out, calculation, *arguments.selection);
+            else if (arguments.selection)
+                append_selected_json(out, calculation, *arguments.selection);
+            else
+                append_result_json(out, calculation, arguments.fields);
+            if (arguments.mode != Mode::csv)
+                out += '\n';
             return;
         }
-        append_result_json(out, calculation, arguments.fields);
-        out += '\n';
-        return;
-    } catch (const InputError &error) {
-        out.resize(start);
-        out += dump_line({{"error", error.what()}});
-        return;
-    } catch (const std::exception &error) {
-        out.resize(start);
-        out += dump_line({{"error", fill_in(i18n("interner Fehler: %1"), {error.what()})}});
-        return;
+        error = refusal_text(calculation);
+    } catch (const InputError &input_error) {
+        error = input_error.what();
+    } catch (const std::exception &internal) {
+        error = fill_in(i18n("interner Fehler: %1"), {internal.what()});
     } catch (...) {
+        error = i18n("interner Fehler");
     }
     out.resize(start);
-    out += dump_line({{"error", i18n("interner Fehler")}});
+    if (arguments.mode != Mode::csv) {
+        out += dump_line({{"error", error}});
+        return;
+    }
+    append_empty_csv_row(out, *arguments.selection);
+    errors += "kallistor-calc: ";
+    errors += fill_in(i18n("Zeile %1: %2"), {std::to_string(number), error});
+    errors += '\n';
+}
+
+// True when standard input, read through `in` from descriptor `fd`, has nothing more
+// waiting: no byte in the read buffer and none that a read would give without
+// blocking. Always false for a file (fd -1), which is read in whole chunks.
+bool nothing_waiting(std::istream &in, int fd)
+{
+    if (fd < 0 || in.rdbuf()->in_avail() > 0)
+        return false;
+    pollfd descriptor{fd, POLLIN, 0};
+    return ::poll(&descriptor, 1, 0) == 0;
 }
 
 // Lines are read in chunks and shared out among one thread per processor; every
 // thread keeps its own state, and the answers are written in input order. A chunk
 // ends after 512 lines per thread or once it holds 4 MiB of input per thread, so
-// that long lines (each up to 1 MiB) do not pile up gigabytes.
+// that long lines (each up to 1 MiB) do not pile up gigabytes; and it ends early
+// when standard input has nothing more waiting, so that a program that writes one
+// line and waits for its answer (a co-process) gets it at once. Every chunk's answers
+// are flushed.
 int run_batch(std::istream &in, const Calculator &start_up, const Arguments &arguments)
 {
     constexpr std::size_t lines_per_worker = 512;
@@ -583,19 +615,34 @@ int run_batch(std::istream &in, const Calculator &start_up, const Arguments &arg
     constexpr std::size_t kept_line_capacity = 4096;
     const std::size_t workers = std::clamp(std::thread::hardware_concurrency(), 1U, 16U);
     const std::size_t chunk_bytes = workers * bytes_per_worker;
+    const int waiting_fd = arguments.file && *arguments.file != "-" ? -1 : STDIN_FILENO;
     std::vector<std::unique_ptr<Calculation>> calculations;
     for (std::size_t w = 0; w < workers; ++w)
         calculations.push_back(std::make_unique<Calculation>());
     std::vector<std::string> outputs(workers);
+    std::vector<std::string> errors(workers);
     std::vector<std::string> lines(workers * lines_per_worker);
 
+    if (arguments.mode == Mode::csv) {
+        std::string header;
+        append_csv_header(header, *arguments.selection);
+        if (!write_out(header) || std::fflush(stdout) != 0)
+            return exit_failure;
+    }
+    std::size_t answered = 0; // lines before this chunk
     bool more = true;
     while (more) {
         std::size_t count = 0;
         std::size_t bytes = 0;
-        while (count < lines.size() && bytes < chunk_bytes && read_line(in, lines[count]))
+        while (count < lines.size() && bytes < chunk_bytes) {
+            if (!read_line(in, lines[count])) {
+                more = false;
+                break;
+            }
             bytes += lines[count++].size();
-        more = count == lines.size() || bytes >= chunk_bytes;
+            if (nothing_waiting(in, waiting_fd))
+                break;
+        }
         const auto release_long_lines = [&] {
             for (std::size_t i = 0; i < count; ++i) {
                 if (lines[i].capacity() > kept_line_capacity)
@@ -606,32 +653,37 @@ int run_batch(std::istream &in, const Calculator &start_up, const Arguments &arg
         const std::size_t per_worker = (count + workers - 1) / workers;
         const auto work = [&](std::size_t w) {
             outputs[w].clear();
+            errors[w].clear();
             const std::size_t end = std::min(count, (w + 1) * per_worker);
             for (std::size_t i = w * per_worker; i < end; ++i)
-                answer_line(lines[i], start_up, arguments, *calculations[w], outputs[w]);
+                answer_line(lines[i], answered + i + 1, start_up, arguments, *calculations[w],
+                            outputs[w], errors[w]);
         };
         // Threads pay off from more than one worker's share of lines or of bytes.
+        std::size_t used = workers;
         if ((count <= lines_per_worker && bytes < bytes_per_worker) || count < 2 ||
             workers == 1) {
+            used = 1;
             outputs.front().clear();
+            errors.front().clear();
             for (std::size_t i = 0; i < count; ++i)
-                answer_line(lines[i], start_up, arguments, *calculations.front(), outputs.front());
-            release_long_lines();
-            if (!write_out(outputs.front()))
-                return exit_failure;
-            continue;
-        }
-        {
+                answer_line(lines[i], answered + i + 1, start_up, arguments,
+                            *calculations.front(), outputs.front(), errors.front());
+        } else {
             std::vector<std::jthread> threads;
             for (std::size_t w = 1; w < workers; ++w)
                 threads.emplace_back(work, w);
             work(0);
         }
         release_long_lines();
-        for (const std::string &out : outputs) {
-            if (!write_out(out))
+        answered += count;
+        for (std::size_t w = 0; w < used; ++w) {
+            if (!write_out(outputs[w]))
                 return exit_failure;
+            std::cerr << errors[w];
         }
+        if (std::fflush(stdout) != 0)
+            return exit_failure;
     }
     if (in.bad()) {
         complain(i18n("Die Eingabe kann nicht gelesen werden."));
