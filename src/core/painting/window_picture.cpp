@@ -3,7 +3,46 @@
 #include "painting/diagram.h"
 #include "painting/report.h"
 
+#include "language/language.h"
+
+#include <array>
+#include <cstdint>
+#include <cstddef>
+#include <string>
+
 namespace kallistor {
+
+namespace {
+
+// The check boxes as the window lays them out, px: 91 x 17 at x 932, and the
+// captions it shows (marked here with the same German texts, so they share their
+// translations).
+struct OpenedCheckBox {
+    int top;
+    const char *caption;
+};
+
+constexpr int check_box_left = 932;
+constexpr int check_box_width = 91;
+constexpr int check_box_height = 17;
+
+// The window's style draws the indicator as a 13 px square 2 px below the control's
+// top, its outline the background darkened to 200/255, and the caption from x + 15
+// in the window font; the check mark is a black tick of width 2.
+constexpr int indicator_size = 13;
+constexpr int indicator_top = 2;
+constexpr int caption_left = 15;
+constexpr int caption_top = 2;
+
+Color indicator_outline(Color background)
+{
+    const auto darken = [](std::uint8_t part) {
+        return static_cast<std::uint8_t>(part * 200 / 255);
+    };
+    return {darken(background.r), darken(background.g), darken(background.b)};
+}
+
+} // namespace
 
 void paint_window_picture(const Circuit &circuit, const Solution &solution, bool with_results,
                           Canvas &canvas, bool node_tags)
@@ -23,6 +62,55 @@ void paint_window_picture(const Circuit &circuit, const Solution &solution, bool
     if (node_tags)
         draw_node_tags(canvas);
     clear_results(canvas);
+}
+
+void paint_opened_check_boxes(const OpenedConductors &opened, Canvas &canvas)
+{
+    const std::array<OpenedCheckBox, 4> boxes{{
+        {23, I18N_NOOP("L1 aufgetrennt")},
+        {63, I18N_NOOP("L2 aufgetrennt")},
+        {103, I18N_NOOP(" L3 aufgetrennt")},
+        {185, I18N_NOOP("N aufgetrennt")},
+    }};
+    const std::array<bool, 4> checked{opened.L1, opened.L2, opened.L3, opened.N};
+
+    const Color pen = canvas.pen_color();
+    const int pen_width = canvas.pen_width();
+    const Color brush = canvas.brush_color();
+    const BrushStyle brush_style = canvas.brush_style();
+    const std::string font = canvas.font_name();
+
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const int left = check_box_left;
+        const int top = boxes[i].top;
+        const Color background = checked[i] ? colors::red : colors::white;
+        canvas.set_pen_width(1);
+        canvas.set_pen_color(background);
+        canvas.set_brush_color(background);
+        canvas.rectangle(left, top, left + check_box_width, top + check_box_height);
+
+        const int box_top = top + indicator_top;
+        canvas.set_pen_color(indicator_outline(background));
+        canvas.set_brush_color(colors::white);
+        canvas.rectangle(left, box_top, left + indicator_size, box_top + indicator_size);
+        if (checked[i]) {
+            canvas.set_pen_color(colors::black);
+            canvas.set_pen_width(2);
+            canvas.move_to(left + 3, box_top + 6);
+            canvas.line_to(left + 5, box_top + 9);
+            canvas.line_to(left + 9, box_top + 3);
+        }
+
+        canvas.set_font_name("Arial");
+        canvas.set_brush_style(BrushStyle::clear);
+        canvas.text_out(left + caption_left, top + caption_top, i18n(boxes[i].caption));
+    }
+
+    canvas.set_pen_color(pen);
+    canvas.set_pen_width(pen_width);
+    canvas.set_brush_color(brush);
+    canvas.set_brush_style(brush_style);
+    canvas.set_font_name(font);
 }
 
 } // namespace kallistor

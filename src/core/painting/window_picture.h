@@ -17,4 +17,11 @@ namespace kallistor {
 void paint_window_picture(const Circuit &circuit, const Solution &solution, bool with_results,
                           Canvas &canvas, bool node_tags = true);
 
+// The four "aufgetrennt" check boxes that the window shows over its canvas in the gap
+// between the consumer frames, as it paints them: each on red when its conductor is
+// opened (then with a check mark), else on white, with its caption in the language
+// in use. For pictures of the window made without its controls (SVG); paint them
+// over paint_window_picture. Leaves the canvas's pen, brush and font as it found them.
+void paint_opened_check_boxes(const OpenedConductors &opened, Canvas &canvas);
+
 } // namespace kallistor

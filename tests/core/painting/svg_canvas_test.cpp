@@ -9,6 +9,7 @@
 
 #include "canvas_queries.h"
 #include "xml_reader.h"
+#include "../in_language.h"
 
 #include <gtest/gtest.h>
 
@@ -568,6 +569,143 @@ TEST(SvgCanvas, SmoothLinesShareAPathAndEllipsesAGroup)
     EXPECT_EQ(groups, (std::vector<std::string>{"g: path path*", "g*: ellipse ellipse"}))
         << document;
 }
+
+// Horizontal lines of a path's data, as (y, from x, to x) in document units.
+struct HorizontalRun {
+    double y, from, to;
+};
+
+std::vector<HorizontalRun> horizontal_runs(const std::string &d)
+{
+    std::vector<HorizontalRun> runs;
+    std::istringstream in(d);
+    double x = 0;
+    double y = 0;
+    char command = 0;
+    double next_x = 0;
+    double next_y = 0;
+    while (in >> command >> next_x >> next_y) {
+        if (command == 'L' && next_y == y)
+            runs.push_back({y, std::min(x, next_x), std::max(x, next_x)});
+        x = next_x;
+        y = next_y;
+    }
+    return runs;
+}
+
+struct OpenedPictureCase {
+    const char *name;
+    OpenedConductors opened;
+    Language language;
+};
+
+void PrintTo(const OpenedPictureCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+OpenedConductors opened_of(bool l1, bool l2, bool l3, bool n)
+{
+    OpenedConductors opened;
+    opened.L1 = l1;
+    opened.L2 = l2;
+    opened.L3 = l3;
+    opened.N = n;
+    return opened;
+}
+
+const OpenedPictureCase opened_picture_cases[] = {
+    {"NothingOpened", {}, Language::german},
+    {"L1Opened", opened_of(true, false, false, false), Language::german},
+    {"L1AndNOpenedInEnglish", opened_of(true, false, false, true), Language::english},
+    {"L2AndL3Opened", opened_of(false, true, true, false), Language::german},
+};
+
+class SvgOpenedConductors : public ::testing::TestWithParam<OpenedPictureCase> {};
+
+// The window's SVG (the picture and the check boxes over it) of the start-up circuit
+// with these conductors opened: each opened one has no black line across the gap
+// between the frames but its name there, and its check box is red with a check mark;
+// a closed one runs through, its box white and empty. Captions in the language in use.
+TEST_P(SvgOpenedConductors, ShowTheBreakTheNameAndTheCheckedBox)
+{
+    const OpenedPictureCase &c = GetParam();
+    const test::InLanguage language(c.language);
+    if (c.language == Language::english) {
+        ASSERT_TRUE(language.found()) << "no English catalog beside the test";
+    }
+    Circuit circuit = start_up_circuit();
+    circuit.opened = c.opened;
+    Calculator calculator(circuit);
+    calculator.recalculate(nullptr);
+    SvgCanvas svg(window_width, window_height);
+    paint_window_picture(calculator.circuit(), calculator.solution(), true, svg);
+    paint_opened_check_boxes(calculator.circuit().opened, svg);
+    const std::vector<Painted> drawn = painted(svg.document());
+
+    struct Conductor {
+        const char *name;
+        int y;
+        bool opened;
+        int box_top;
+        const char *caption_de;
+        const char *caption_en;
+    };
+    const Conductor conductors[] = {
+        {"L1", 20, c.opened.L1, 23, "L1 aufgetrennt", "L1 open"},
+        {"L2", 60, c.opened.L2, 63, "L2 aufgetrennt", "L2 open"},
+        {"L3", 100, c.opened.L3, 103, " L3 aufgetrennt", " L3 open"},
+        {"N", 180, c.opened.N, 185, "N aufgetrennt", "N open"},
+    };
+    for (const Conductor &k : conductors) {
+        SCOPED_TRACE(k.name);
+        // A black line of width 2 along the conductor (its centre 1 px below y) over
+        // the middle of the gap.
+        bool crosses = false;
+        bool named = false;
+        std::string box_fill;
+        bool marked = false;
+        bool captioned = false;
+        for (const Painted &p : drawn) {
+            if (p.name == "path" && p["stroke"] == "#000000" && p["stroke-width"] == "2") {
+                for (const HorizontalRun &run : horizontal_runs(p["d"]))
+                    crosses = crosses || (run.y == k.y + 1 && run.from <= 950 && run.to >= 990);
+            }
+            if (p.name == "text" && p.text == k.name && p.number("x") > 930 &&
+                p.number("x") < 1024 && p.number("y") < k.y)
+                named = true;
+            if (p.name == "rect" && p.number("x") == 932.5 && p.number("y") == k.box_top + 0.5 &&
+                p.number("width") == 90)
+                box_fill = p["fill"];
+            // The check mark: a smooth black stroke inside the 13 px indicator.
+            if (p.name == "path" && p["stroke"] == "#000000" &&
+                p["shape-rendering"] == "geometricPrecision") {
+                std::istringstream in(p["d"]);
+                char command = 0;
+                double x = 0;
+                double y = 0;
+                bool inside = true;
+                while (in >> command >> x >> y)
+                    inside = inside && x > 932 && x < 945 && y > k.box_top + 2 &&
+                             y < k.box_top + 15;
+                marked = marked || inside;
+            }
+            if (p.name == "text" && p.number("x") == 947 &&
+                p.text == (c.language == Language::english ? k.caption_en : k.caption_de))
+                captioned = p["font-family"].starts_with("Liberation Sans");
+        }
+        EXPECT_EQ(crosses, !k.opened);
+        EXPECT_EQ(named, k.opened);
+        EXPECT_EQ(box_fill, k.opened ? "#ff0000" : "#ffffff");
+        EXPECT_EQ(marked, k.opened);
+        EXPECT_TRUE(captioned);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SvgOpenedConductors, ::testing::ValuesIn(opened_picture_cases),
+                         [](const ::testing::TestParamInfo<OpenedPictureCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 class SvgPicture : public ::testing::TestWithParam<bool> {};
 
