@@ -109,22 +109,29 @@ dpkg-deb -x "$deb" "$root"
 # Stripped and hardened: a position-independent executable (type DYN), read-only
 # relocations bound at start (GNU_RELRO, BIND_NOW), the stack protector, and
 # glibc's checked functions from _FORTIFY_SOURCE.
+# (The tools' output is read whole before grep -q looks at it: with pipefail, a
+# grep that stops early would fail the pipe by killing its writer.)
 for program in kallistor kallistor-calc; do
     binary=$root/usr/bin/$program
     [ -f "$binary" ] || continue
-    if readelf -SW "$binary" | grep -qE ' \.(symtab|debug_[a-z]+) '; then
+    sections=$(readelf -SW "$binary")
+    if grep -qE ' \.(symtab|debug_[a-z]+) ' <<<"$sections"; then
         fail "$program is not stripped"
     fi
-    readelf -hW "$binary" | grep -qE 'Type: +DYN' || fail "$program is no PIE (type DYN)"
-    readelf -lW "$binary" | grep -q 'GNU_RELRO' || fail "$program lacks GNU_RELRO"
-    readelf -dW "$binary" | grep -qE 'BIND_NOW|Flags:.* NOW' || fail "$program lacks BIND_NOW"
+    header=$(readelf -hW "$binary")
+    grep -qE 'Type: +DYN' <<<"$header" || fail "$program is no PIE (type DYN)"
+    segments=$(readelf -lW "$binary")
+    grep -q 'GNU_RELRO' <<<"$segments" || fail "$program lacks GNU_RELRO"
+    dynamic=$(readelf -dW "$binary")
+    grep -qE 'BIND_NOW|Flags:.* NOW' <<<"$dynamic" || fail "$program lacks BIND_NOW"
     symbols=$(readelf --dyn-syms -W "$binary")
     grep -q '__stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
-    grep -vq '__stack_chk_fail' <<<"$(grep -oE '__[a-z0-9_]+_chk\b' <<<"$symbols")" ||
-        fail "$program uses none of glibc's checked functions (_FORTIFY_SOURCE)"
+    checked=$(grep -oE '__[a-z0-9_]+_chk\b' <<<"$symbols" | grep -v '__stack_chk_fail' || true)
+    [ -n "$checked" ] || fail "$program uses none of glibc's checked functions (_FORTIFY_SOURCE)"
 done
 if [ -f "$dbgsym" ]; then
-    dpkg-deb -c "$dbgsym" | grep -qE '/usr/lib/debug/\.build-id/.*\.debug$' ||
+    debug_files=$(dpkg-deb -c "$dbgsym")
+    grep -qE '/usr/lib/debug/\.build-id/.*\.debug$' <<<"$debug_files" ||
         fail "the debug-symbol package holds no .debug files"
 fi
 
