@@ -1,5 +1,5 @@
-# Installation into the usual places (cmake --install BUILD [--prefix DIR]) and a
-# Debian package of the same tree (cpack -G DEB in the build folder).
+# Installation into the usual places (cmake --install BUILD [--prefix DIR]). The
+# Debian package (debian/, built by dpkg-buildpackage) installs the same tree.
 include(GNUInstallDirs)
 
 # The desktop file, the metainfo and the icons are all named by this id.
@@ -32,33 +32,3 @@ if(KALLISTOR_BUILD_GUI)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
           RENAME ${KALLISTOR_APP_ID}.svg)
 endif()
-
-set(CPACK_PACKAGE_NAME kallistor)
-set(CPACK_PACKAGE_VENDOR "Kallistor developers")
-set(CPACK_PACKAGE_CONTACT "Kallistor developers <kallistor@users.noreply.github.com>")
-set(CPACK_PACKAGE_HOMEPAGE_URL https://github.com/kallistor/kallistor)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "calculator for a three-phase 230 V / 400 V network")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Kallistor solves a three-phase 230 V / 400 V, 50 Hz network: three sources,
-a line of three or four conductors, ideal or with impedances, and two loads in
-star or delta, entered as impedances, series R and L, capacitances or a
-symmetric motor. Beside the circuit diagram it shows every current, voltage
-and power of both loads, the line and the sources, and the potentials of all
-nodes; the window and its manual (F1) speak German and English.
-kallistor-calc runs the same calculation without a window, from JSON, for
-scripts.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_GENERATOR DEB)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-set(CPACK_DEBIAN_PACKAGE_SECTION science)
-# dpkg-shlibdeps adds the libraries the programs link (Qt among them); the rest are
-# what the window loads at run time: the Qt platform plugins (libqt6gui6 only
-# recommends them) and Liberation Sans and Mono, which stand in for its Arial and
-# Courier New.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-if(KALLISTOR_BUILD_GUI)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, qt6-qpa-plugins, qt6-translations-l10n")
-endif()
-include(CPack)
