@@ -21,5 +21,13 @@ ctest --test-dir build-test --output-on-failure -j2 --timeout 600 >build-test/ct
     die "some tests failed (log: build-test/ctest.log)"
 }
 grep -E "tests passed" build-test/ctest.log
+# The Debian package, built the Debian way in a temporary copy of the tracked files,
+# then lintian, its files, stripped and hardened programs, and the installed
+# kallistor-calc at work.
+tools/package.sh >build-test/package.log 2>&1 || {
+    grep -vE '^N:' build-test/package.log | tail -n 60
+    die "the Debian package failed its build or checks (log: build-test/package.log)"
+}
+tail -n 1 build-test/package.log
 # Sanitizer build with the whole suite, fuzzing, clang-tidy.
 tools/robustness.sh
