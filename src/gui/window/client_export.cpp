@@ -3,17 +3,22 @@
 #include "files/file_io.h"
 #include "language/language.h"
 #include "painting/svg_canvas.h"
+#include "painting/window_picture.h"
 #include "window/form1.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDate>
 #include <QFile>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPicture>
 #include <QPdfWriter>
+
+#include <memory>
 
 namespace kallistor {
 
@@ -34,6 +39,50 @@ bool write_whole(const QString &path, const QByteArray &bytes, QString &error)
     return false;
 }
 
+// A field with the keyboard focus shows the typing in progress: its selection, its
+// text cursor and the focus frame. A picture of the window shows the circuit, so over
+// such a field it paints a copy of it made for the moment and never focused. The
+// field itself keeps its focus, selection and undo steps untouched: taking the focus
+// away would commit it, and a changed selection would be the user's no more.
+class UnfocusedField {
+public:
+    explicit UnfocusedField(const QWidget &client)
+    {
+        const auto *field = qobject_cast<const QLineEdit *>(QApplication::focusWidget());
+        if (field == nullptr || !client.isAncestorOf(field) || !field->isVisibleTo(&client))
+            return;
+        // Without a parent: the copy joins no tab order, layout or accessible tree of
+        // the window, and it is never shown.
+        copy_ = std::make_unique<QLineEdit>();
+        copy_->setAttribute(Qt::WA_DontShowOnScreen);
+        copy_->setPalette(field->palette());
+        copy_->setFont(field->font());
+        copy_->setLayoutDirection(field->layoutDirection());
+        copy_->setFrame(field->hasFrame());
+        copy_->setTextMargins(field->textMargins());
+        copy_->setAlignment(field->alignment());
+        copy_->setEchoMode(field->echoMode());
+        copy_->setReadOnly(field->isReadOnly());
+        copy_->setText(field->text());
+        // The same part of a long text in view.
+        copy_->setCursorPosition(field->cursorPosition());
+        copy_->resize(field->size());
+        at_ = field->mapTo(&client, QPoint(0, 0));
+    }
+
+    // Paints the copy over the field, in the client's coordinates of `painter`.
+    void paint_over(QPainter &painter) const
+    {
+        if (copy_)
+            copy_->render(&painter, at_, QRegion(),
+                          QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+
+private:
+    std::unique_ptr<QLineEdit> copy_;
+    QPoint at_;
+};
+
 } // namespace
 
 bool paint_client_page(TForm1 &form, QPagedPaintDevice &device, const QString &footer)
@@ -53,6 +102,7 @@ bool paint_client_page(TForm1 &form, QPagedPaintDevice &device, const QString &f
     QPicture client;
     QPainter recorder(&client);
     form.render_client(recorder);
+    UnfocusedField(form).paint_over(recorder);
     recorder.end();
     // A picture plays back scaled from its resolution to the device's.
     const qreal playback_x = qreal(client.logicalDpiX()) / device.logicalDpiX();
@@ -81,6 +131,7 @@ QImage client_image(TForm1 &form, qreal scale)
     image.fill(Qt::white);
     QPainter painter(&image);
     form.render_client(painter);
+    UnfocusedField(form).paint_over(painter);
     painter.end();
     return image;
 }
@@ -121,6 +172,9 @@ bool export_svg(const TForm1 &form, const QString &path, QString &error)
 {
     SvgCanvas canvas(form.width(), form.height());
     form.paint_picture(canvas);
+    // The picture lies beneath the window's controls; of those only the check boxes
+    // of the opened conductors stand in the diagram, and the picture needs them.
+    paint_opened_check_boxes(form.circuit().opened, canvas);
     const std::string document = canvas.document();
     return write_text_file(path, QByteArray::fromStdString(document), error);
 }

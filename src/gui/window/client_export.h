@@ -25,7 +25,8 @@ bool paint_client_page(TForm1 &form, QPagedPaintDevice &device, const QString &f
 // German text naming the file and the system's reason in `error`.
 bool export_pdf(TForm1 &form, const QString &path, const QString &footer, QString &error);
 bool export_png(TForm1 &form, const QString &path, QString &error);
-// The diagram and the report from the core's SVG canvas, as kallistor-calc --svg.
+// The diagram and the report from the core's SVG canvas, as kallistor-calc --svg,
+// with the check boxes of the opened conductors that the window shows over them.
 bool export_svg(const TForm1 &form, const QString &path, QString &error);
 // The report as kallistor-calc prints it; `text` must be UTF-8.
 bool write_text_file(const QString &path, const QByteArray &text, QString &error);

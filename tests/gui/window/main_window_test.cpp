@@ -607,3 +607,84 @@ TEST(SaveDialog, AsksAboutTheFileWithItsSuffix)
 
 } // namespace
 } // namespace kallistor
+
+namespace kallistor {
+namespace {
+
+// Pixels of exactly this colour in `area` of `image`.
+int pixels_of(const QImage &image, const QRect &area, const QColor &color)
+{
+    int count = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += image.pixelColor(x, y) == color ? 1 : 0;
+    return count;
+}
+
+// A picture of the window is what it shows, not where the user is typing: the
+// focused field's selection (and focus frame) stay out of the PNG and the PDF, and
+// the field keeps its focus and selection afterwards.
+TEST_F(WindowFiles, ExportsShowNoSelectionOfTheFocusedField)
+{
+    click_item("RG_ltg_imp", 1);
+    Edit &field = form().edit("E_zl1re");
+    QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(5, 8));
+    QTest::keyClicks(&field, "0.25");
+    // Selected backwards: the cursor stays at the start of the selection.
+    QTest::keyClick(&field, Qt::Key_End);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(&field, Qt::Key_Left, Qt::ShiftModifier);
+    ASSERT_TRUE(field.hasFocus());
+    ASSERT_TRUE(field.hasSelectedText());
+    const std::string text = field.text();
+    const int selection_start = field.selectionStart();
+    const QString selected = field.selectedText();
+    const int cursor = field.cursorPosition();
+    const bool undo = field.isUndoAvailable();
+
+    const QColor highlight = field.palette().color(QPalette::Active, QPalette::Highlight);
+    const QRect place(field.mapTo(&form(), QPoint(0, 0)), field.size());
+    // The screen shows the selection, so the colour is the one to look for.
+    ASSERT_GT(pixels_of(form().grab().toImage(), place, highlight), 10);
+
+    QString error;
+    ASSERT_TRUE(export_png(form(), path("focused.png"), error)) << error.toStdString();
+    const QImage png(path("focused.png"));
+    const QRect in_png(place.topLeft() * 2, place.size() * 2);
+    EXPECT_EQ(pixels_of(png, in_png, highlight), 0);
+    // The field is there with its text, black on white.
+    EXPECT_GT(pixels_of(png, in_png, Qt::black), 20);
+
+    ASSERT_TRUE(export_pdf(form(), path("focused.pdf"), "focused.json", error))
+        << error.toStdString();
+    QProcess render;
+    render.start("pdftoppm", {"-r", "144", "-png", "-singlefile", path("focused.pdf"),
+                              path("focused-pdf")});
+    if (render.waitForFinished(20000) && render.exitCode() == 0) {
+        const QImage page(path("focused-pdf.png"));
+        ASSERT_FALSE(page.isNull());
+        // Where the page puts the client area: A4 landscape with 10 mm margins, scaled
+        // to fit above a footer of 14 pt; 2 px of the raster per point.
+        const qreal margin = 10 / 25.4 * 72;
+        const qreal scale = std::min((842 - 2 * margin) / form().width(),
+                                     (595 - 2 * margin - 14) / form().height());
+        const QRect on_page(QPoint(int((margin + place.left() * scale) * 2) - 2,
+                                   int((margin + place.top() * scale) * 2) - 2),
+                            QSize(int(place.width() * scale * 2) + 4,
+                                  int(place.height() * scale * 2) + 4));
+        EXPECT_EQ(pixels_of(page, on_page, highlight), 0);
+    }
+
+    EXPECT_TRUE(field.hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), &field);
+    EXPECT_EQ(field.text(), text);
+    EXPECT_EQ(field.selectionStart(), selection_start);
+    EXPECT_EQ(field.selectedText(), selected);
+    EXPECT_EQ(field.cursorPosition(), cursor);
+    EXPECT_EQ(field.isUndoAvailable(), undo);
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+} // namespace
+} // namespace kallistor
