@@ -1,12 +1,15 @@
 #include "window/form1.h"
 
 #include "circuit/network_facts.h"
+#include "circuit/number_text.h"
 #include "language/language.h"
 #include "painting/diagram.h"
 #include "toolkit/controls.h"
 #include "toolkit/message.h"
 
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVariant>
 
 #include <algorithm>
@@ -286,6 +289,48 @@ void setup_entry(TForm1 &form, const ConsumerWindow &consumer)
     form.focus_control(form.edit(entry.first_field));
 }
 
+// The width a field shows its text in, px: its contents less the text margins and
+// the 2 px Qt keeps free on either side of the text.
+int text_room(const Edit &field)
+{
+    QStyleOptionFrame option;
+    option.initFrom(&field);
+    option.lineWidth =
+        field.hasFrame() ? field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &field)
+                         : 0;
+    const QRect contents = field.style()->subElementRect(QStyle::SE_LineEditContents, &option, &field);
+    const QMargins margins = field.textMargins();
+    constexpr int qt_margin = 2; // px, each side
+    return contents.width() - margins.left() - margins.right() - 2 * qt_margin;
+}
+
+// An equivalent impedance part in ohm as its field shows it whole: "%9.4f" where that
+// fits, which it does for every value below about 10 Mohm; a larger value with as
+// many decimals as fit, rounded from the value; one too wide even without decimals
+// (beyond 10 Gohm) in the exponent form with as many digits as fit. Cutting off
+// digits would change what the value reads as: "-31830.988" for -31830.9886 ohm.
+std::string fitting_text(const Edit &field, Real value, std::string full)
+{
+    const int room = text_room(field);
+    // A pixel to spare: the last glyph's ink may reach to the end of its advance.
+    const auto fits = [&](const std::string &text) {
+        return field.fontMetrics().horizontalAdvance(QString::fromStdString(text)) < room;
+    };
+    if (fits(full))
+        return full;
+    for (int decimals = 3; decimals >= 0; --decimals) {
+        std::string shorter = format_fixed(value, 0, decimals);
+        if (fits(shorter))
+            return shorter;
+    }
+    for (int digits = 4; digits > 1; --digits) {
+        std::string exponent = format_exponent(value, digits);
+        if (fits(exponent))
+            return exponent;
+    }
+    return format_exponent(value, 1);
+}
+
 // A display field shows the start of a value wider than itself: the digits before
 // the point matter most (1e7 ohm reads "10000000.0", not "00000.0000").
 void show_value(Edit &field, std::string_view text)
@@ -294,8 +339,9 @@ void show_value(Edit &field, std::string_view text)
     field.setCursorPosition(0);
 }
 
-// Shows the consumer's equivalent impedances of its current structure ("%9.4f") in
-// its equivalence panel, which takes the column's place of the other panels.
+// Shows the consumer's equivalent impedances of its current structure ("%9.4f",
+// shortened where a field would cut it off) in its equivalence panel, which takes the
+// column's place of the other panels.
 void show_equivalents(TForm1 &form, const ConsumerWindow &consumer)
 {
     form.panel(consumer.choice_panel).hide();
@@ -304,13 +350,17 @@ void show_equivalents(TForm1 &form, const ConsumerWindow &consumer)
     form.keep_focus_on_show();
 
     const EquivalentsView view = form.calculator().equivalents(consumer.id);
+    const std::array<Complex, 3> Z = form.circuit()[consumer.id].Z();
     form.label(consumer.equivalence_headings[0]).set_text(view.heading_1);
     form.label(consumer.equivalence_headings[1]).set_text(view.heading_2);
     for (int i = 0; i < 3; ++i) {
+        const auto branch = static_cast<std::size_t>(i);
         form.label(consumer.equivalence_real_labels[i]).set_text(view.real_labels[i]);
         form.label(consumer.equivalence_imag_labels[i]).set_text(view.imag_labels[i]);
-        show_value(form.edit(view.re_fields[i]), view.re_texts[i]);
-        show_value(form.edit(view.im_fields[i]), view.im_texts[i]);
+        Edit &re = form.edit(view.re_fields[i]);
+        Edit &im = form.edit(view.im_fields[i]);
+        show_value(re, fitting_text(re, Z[branch].re, view.re_texts[i]));
+        show_value(im, fitting_text(im, Z[branch].im, view.im_texts[i]));
     }
 }
 

@@ -4,9 +4,12 @@
 #include "entry/entry_fields.h"
 #include "toolkit/controls.h"
 #include "window/form1.h"
+#include "window/language_choice.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QRadioButton>
+#include <QStyleOptionFrame>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -832,8 +835,173 @@ TEST_F(ConsumerColumn, EquivalenceFieldsAreDisplaysThatNeverHoldTheFocus)
     start_entry_of(column_a, false, 1);
     type("E_a1_11", "1e7", Qt::Key_Return);
     click_button("B_a_ende");
-    EXPECT_EQ(text_of("E_a11"), "10000000.0000");
+    // 1e7 ohm shown whole, with the decimals that fit: "%9.4f" would be cut off.
+    EXPECT_EQ(text_of("E_a11"), "10000000.000");
     EXPECT_EQ(form->edit("E_a11").cursorPosition(), 0);
+}
+
+// Where a field shows its text: the contents inside the frame less the text margins
+// and the 2 px Qt keeps free on each side.
+QRect text_rect(const Edit &field)
+{
+    QStyleOptionFrame option;
+    option.initFrom(&field);
+    option.lineWidth = field.hasFrame() ? field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth,
+                                                                      &option, &field)
+                                        : 0;
+    constexpr int qt_margin = 2; // px, each side
+    return field.style()
+        ->subElementRect(QStyle::SE_LineEditContents, &option, &field)
+        .marginsRemoved(field.textMargins())
+        .adjusted(qt_margin, 0, -qt_margin, 0);
+}
+
+// The width a field's text takes beyond the room it is shown in, px; 0 or less when
+// the whole text shows.
+int overflow(const Edit &field)
+{
+    return field.fontMetrics().horizontalAdvance(field.QLineEdit::text()) -
+           text_rect(field).width();
+}
+
+// No visible label beside the field runs into it.
+void expect_clear_of_neighbours(const Edit &field)
+{
+    const QWidget *parent = field.parentWidget();
+    for (const QObject *child : parent->children()) {
+        const auto *label = qobject_cast<const QLabel *>(child);
+        if (!label || !label->isVisible() || label->text().isEmpty())
+            continue;
+        // The label's text, as wide as it is drawn, from its left edge.
+        const QRect text(label->pos(),
+                         QSize(label->fontMetrics().horizontalAdvance(label->text()),
+                               label->height()));
+        EXPECT_FALSE(text.intersects(field.geometry().adjusted(0, 4, 0, -4)))
+            << field.objectName().toStdString() << " and "
+            << label->objectName().toStdString() << " \"" << label->text().toStdString()
+            << '"';
+    }
+    EXPECT_LE(field.geometry().right(), parent->contentsRect().right())
+        << field.objectName().toStdString();
+}
+
+// Extreme inputs the fields accept, and where their values show.
+struct ExtremeEntry {
+    const char *name;
+    ConsumerId consumer;
+    bool star;
+    int kind;
+    std::vector<std::pair<const char *, const char *>> typed; // field suffix, text
+};
+
+const std::vector<ExtremeEntry> &extreme_entries()
+{
+    static const std::vector<ExtremeEntry> entries{
+        {"100 nF", ConsumerId::A, true, 4, {{"4_1", "1e-7"}, {"4_2", "1e-7"}, {"4_3", "1e-7"}}},
+        {"smallest C", ConsumerId::B, false, 4,
+         {{"4_1", "1e-12"}, {"4_2", "1e-12"}, {"4_3", "1e-12"}}},
+        {"largest C", ConsumerId::A, false, 4, {{"4_1", "100"}, {"4_2", "100"}, {"4_3", "100"}}},
+        {"largest Z", ConsumerId::B, true, 1,
+         {{"1_11", "1e10"}, {"1_12", "-1e10"}, {"1_21", "9999999999.9999"}, {"1_22", "1e10"},
+          {"1_31", "1e10"}, {"1_32", "-1e10"}}},
+        {"largest Z delta", ConsumerId::A, false, 1,
+         {{"1_11", "1e10"}, {"1_12", "-1e10"}, {"1_21", "1e10"}, {"1_22", "-1e10"},
+          {"1_31", "1e10"}, {"1_32", "-1e10"}}},
+        {"largest R and L", ConsumerId::A, true, 3,
+         {{"3_11", "1e10"}, {"3_12", "10000"}, {"3_21", "1e10"}, {"3_22", "10000"},
+          {"3_31", "1e10"}, {"3_32", "10000"}}},
+        {"largest R and L of B", ConsumerId::B, false, 3,
+         {{"3_11", "1e7"}, {"3_12", "10000"}, {"3_21", "1e7"}, {"3_22", "10000"},
+          {"3_31", "1e7"}, {"3_32", "10000"}}},
+        {"polar at -135 degrees", ConsumerId::B, true, 2,
+         {{"2_11", "1e10"}, {"2_12", "-135"}, {"2_21", "1e10"}, {"2_22", "-135"},
+          {"2_31", "1e10"}, {"2_32", "-135"}}},
+        {"smallest motor", ConsumerId::A, false, 5, {{"5_1", "1e-6"}, {"5_2", "1"}}},
+        {"smallest motor, cos 0.1", ConsumerId::B, false, 6,
+         {{"6_1", "1e-6"}, {"6_2", "0.1"}, {"6_3", "1"}}},
+    };
+    return entries;
+}
+
+// Every field that shows a value the program computed or wrote back shows it whole:
+// the equivalence fields of both consumers and the entry fields after their commit,
+// for extreme accepted inputs of every kind, in German and in English.
+TEST(ConsumerFields, ShowTheirWholeValueForExtremeInputsInBothLanguages)
+{
+    test::MessageRecorder recorder;
+    test::ModalDialogGuard guard;
+    struct GermanAfterwards {
+        GermanAfterwards() = default;
+        GermanAfterwards(const GermanAfterwards &) = delete;
+        GermanAfterwards &operator=(const GermanAfterwards &) = delete;
+        ~GermanAfterwards() { apply_language(Language::german); }
+    } german_afterwards;
+    for (const Language language : {Language::german, Language::english}) {
+        ASSERT_TRUE(apply_language(language));
+        TForm1 form;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        const auto settle = [] { QCoreApplication::processEvents(); };
+        const auto click = [&](QWidget &w) {
+            QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(7, w.height() / 2));
+            settle();
+        };
+        for (const ExtremeEntry &e : extreme_entries()) {
+            SCOPED_TRACE(std::string(e.name) +
+                         (language == Language::english ? " in English" : " in German"));
+            const Column &c = column(e.consumer);
+            if (form.panel(c.equivalence).isVisible())
+                click(form.button(c.change));
+            if (form.radio_group(c.structure).item_index() != (e.star ? 0 : 1)) {
+                click(form.radio_group(c.structure).button(e.star ? 0 : 1));
+                click(form.button(c.change));
+            }
+            click(form.radio_group(c.choice_group).button(e.kind - 1));
+            click(form.button(c.start));
+            std::vector<std::string> written;
+            for (const auto &[suffix, text] : e.typed) {
+                const std::string name = c.field(suffix);
+                Edit &field = form.edit(name);
+                field.setFocus(Qt::OtherFocusReason);
+                settle();
+                field.setText(QString::fromUtf8(text));
+                QTest::keyClick(&field, Qt::Key_Return);
+                settle();
+                written.push_back(name);
+                EXPECT_LE(overflow(field), 0) << name << " \"" << field.text() << "\" by " << overflow(field);
+            }
+            for (const std::string &name : written)
+                expect_clear_of_neighbours(form.edit(name));
+            click(form.button(c.finish[static_cast<std::size_t>(e.kind - 1)]));
+            ASSERT_TRUE(form.panel(c.equivalence).isVisible());
+            for (const char *suffix : {"11", "12", "21", "22", "31", "32"}) {
+                const Edit &field = form.edit(c.field(suffix));
+                EXPECT_FALSE(field.text().empty()) << c.field(suffix);
+                EXPECT_LE(overflow(field), 0)
+                    << c.field(suffix) << " \"" << field.text() << "\" by " << overflow(field);
+                expect_clear_of_neighbours(field);
+            }
+            if (std::string_view(e.name) == "smallest C" && language == Language::english) {
+                // The worst case on screen: no ink of the text in the last pixels of
+                // the room inside the frame, where a cut-off text would run on.
+                Edit &field = form.edit(c.field("12"));
+                const QImage image = field.grab().toImage();
+                const qreal ratio = image.devicePixelRatio();
+                const QRect room = text_rect(field);
+                const QColor base = field.palette().color(QPalette::Base);
+                int ink = 0;
+                for (int y = static_cast<int>(room.top() * ratio);
+                     y < static_cast<int>((room.bottom() + 1) * ratio); ++y)
+                    for (int x = static_cast<int>(room.right() * ratio);
+                         x < static_cast<int>((room.right() + 1) * ratio); ++x) {
+                        const QColor pixel = image.pixelColor(x, y);
+                        ink += std::abs(pixel.lightness() - base.lightness()) > 60 ? 1 : 0;
+                    }
+                EXPECT_EQ(ink, 0) << field.text();
+                EXPECT_EQ(field.text().find("-3183098861"), 0U) << field.text();
+            }
+        }
+    }
 }
 
 // Whatever lands in any of the 78 fields is refused with one message, stored, or
