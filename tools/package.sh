@@ -37,12 +37,21 @@ else
 fi
 source_dir=$work/kallistor-$version
 mkdir -p "$source_dir"
+git rev-parse --is-inside-work-tree >/dev/null 2>&1 ||
+    { printf 'error: %s is no git checkout; the package is built from its tracked files\n' "$PWD" >&2; exit 1; }
 # Tracked files deleted in the working tree are left out rather than failing the copy.
 git ls-files -z | tar --null --files-from=- --ignore-failed-read -cf - 2>/dev/null |
     tar -xf - -C "$source_dir"
 
 printf 'Building kallistor %s in %s ...\n' "$version" "$work"
 start=$SECONDS
+# The source package as well (native: the tree in one tarball), only for lintian's
+# checks of the source; it is made before the build fills the tree.
+dsc=$work/kallistor_$version.dsc
+if ! (cd "$work" && dpkg-source -b "kallistor-$version") >"$work/source.log" 2>&1; then
+    cat "$work/source.log"
+    fail "dpkg-source could not make the source package"
+fi
 if ! (cd "$source_dir" &&
     DEB_BUILD_OPTIONS=${DEB_BUILD_OPTIONS:-parallel=2} dpkg-buildpackage -us -uc -b) \
     >"$work/build.log" 2>&1; then
@@ -60,10 +69,13 @@ changes=$work/kallistor_${version}_${arch}.changes
 [ -f "$dbgsym" ] || fail "no debug-symbol package ${dbgsym##*/}"
 ls -l "$work"/*.deb | awk '{printf "%10d  %s\n", $5, $NF}' | sed "s|$work/||"
 
-# lintian on the .changes checks the packages, the .buildinfo and the .changes.
-# Info and pedantic tags are shown; what is left of them is explained in
-# debian/kallistor.lintian-overrides.
-lintian_out=$(lintian --display-info --pedantic --display-experimental --show-overrides "$changes" 2>&1 |
+# lintian on the .changes checks the packages, the .buildinfo and the .changes; on
+# the .dsc the source. Info, pedantic and experimental tags are shown too; the
+# overridden ones have their reasons in debian/kallistor.lintian-overrides and
+# debian/source/lintian-overrides.
+lint_targets=("$changes")
+[ -f "$dsc" ] && lint_targets+=("$dsc")
+lintian_out=$(lintian --display-info --pedantic --display-experimental --show-overrides "${lint_targets[@]}" 2>&1 |
     grep -v 'running with root privileges' || true)
 if [ -n "$lintian_out" ]; then
     printf 'lintian:\n%s\n' "$lintian_out"
