@@ -115,7 +115,7 @@ TEST_F(FileFaults, AFullDiskKeepsTheOldFiles)
     if (!full.mounted())
         GTEST_SKIP() << full.reason();
     const QString dir = QString::fromStdString(full.dir().string());
-    check_failing_disk(dir, [&] { full.fill(0); }, "No space left on device");
+    check_failing_disk(dir, [&] { full.fill(0); }, kallistor::system_reason(ENOSPC));
 }
 
 TEST_F(FileFaults, AnInjectedDiskFaultKeepsTheOldFiles)
@@ -130,7 +130,7 @@ TEST_F(FileFaults, AnInjectedDiskFaultKeepsTheOldFiles)
             };
             set_file_system_calls(calls);
         },
-        std::system_category().message(ENOSPC));
+        kallistor::system_reason(ENOSPC));
 }
 
 TEST_F(FileFaults, AFailingSyncKeepsTheOldFiles)
@@ -145,7 +145,7 @@ TEST_F(FileFaults, AFailingSyncKeepsTheOldFiles)
             };
             set_file_system_calls(calls);
         },
-        std::system_category().message(EIO));
+        kallistor::system_reason(EIO));
 }
 
 // Needs MainWindow::open_file to read through read_regular_file. A window that waited
