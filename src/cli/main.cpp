@@ -358,6 +358,8 @@ bool write_pictures(const Calculation &calculation, const Arguments &arguments)
     if (arguments.svg_file) {
         kallistor::SvgCanvas canvas(kallistor::window_width, kallistor::window_height);
         kallistor::paint_window_picture(calculator.circuit(), calculator.solution(), true, canvas);
+        // The window shows the opened conductors' check boxes as controls; the picture draws them.
+        kallistor::paint_opened_check_boxes(calculator.circuit().opened, canvas);
         if (!write_file(*arguments.svg_file, canvas.document()))
             return false;
     }

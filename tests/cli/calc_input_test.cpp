@@ -398,11 +398,19 @@ TEST(CalcInput, SvgAndPhasorsWriteThePicturesBesideTheReport)
 
     const std::string window = test::read_whole_file(svg);
     EXPECT_TRUE(window.starts_with("<?xml")) << window.substr(0, 40);
-    for (const char *text : {"Spannungs-Effektivwerte in VOLT :", "U_SPB", "Verbraucher B"})
+    // The opened conductors' check boxes are controls in the window; the picture draws
+    // all four, as the window's SVG export does.
+    for (const char *text : {"Spannungs-Effektivwerte in VOLT :", "U_SPB", "Verbraucher B",
+                             "L1 aufgetrennt", "N aufgetrennt"})
         EXPECT_NE(window.find(text), std::string::npos) << text;
     const std::string diagram = test::read_whole_file(phasors);
     for (const char *text : {"U_q1", "U_SPB", "I_1B", "</svg>"})
         EXPECT_NE(diagram.find(text), std::string::npos) << text;
+    EXPECT_EQ(diagram.find("Mitsystem"), std::string::npos);
+    const test::CalcRun with_table =
+        test::run_calc("--phasors " + phasors + " --phasor-table", input);
+    ASSERT_EQ(with_table.status, 0) << with_table.err;
+    EXPECT_NE(test::read_whole_file(phasors).find("Mitsystem"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(svg + ".part"));
 
     const test::CalcRun unwritable =
