@@ -14,6 +14,9 @@ namespace kallistor {
 
 namespace {
 
+// Scopes of PictureWithoutFocus alive; painting happens on the interface thread only.
+int pictures_without_focus = 0;
+
 // Fusion with the compact check and radio indicators of the window's layout: the
 // captions of the structure groups and check boxes must fit their design widths.
 // The keyboard focus of buttons, check boxes and radio items is a solid frame in
@@ -27,8 +30,10 @@ public:
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget) const override
     {
-        if (element == PE_FrameFocusRect)
-            draw_focus_frame(option, option->rect, painter, widget);
+        if (element == PE_FrameFocusRect) {
+            if (!PictureWithoutFocus::active())
+                draw_focus_frame(option, option->rect, painter, widget);
+        }
         else
             QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
@@ -37,6 +42,17 @@ public:
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                      const QWidget *widget) const override
     {
+        // Fusion also tints a focused control's outline and indicator.
+        const bool button_like =
+            element == CE_PushButton || element == CE_CheckBox || element == CE_RadioButton;
+        if (button_like && (option->state & State_HasFocus) && PictureWithoutFocus::active()) {
+            if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option)) {
+                QStyleOptionButton unfocused = *button;
+                unfocused.state &= ~State_HasFocus;
+                QProxyStyle::drawControl(element, &unfocused, painter, widget);
+                return;
+            }
+        }
         QProxyStyle::drawControl(element, option, painter, widget);
         if (element == CE_PushButton && (option->state & State_HasFocus))
             draw_focus_frame(option, option->rect.adjusted(3, 3, -3, -3), painter, widget);
@@ -77,6 +93,12 @@ private:
 };
 
 } // namespace
+
+PictureWithoutFocus::PictureWithoutFocus() { ++pictures_without_focus; }
+
+PictureWithoutFocus::~PictureWithoutFocus() { --pictures_without_focus; }
+
+bool PictureWithoutFocus::active() { return pictures_without_focus > 0; }
 
 // QApplication takes ownership of the style, which the analyzer cannot see.
 // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)

@@ -8,4 +8,18 @@ namespace kallistor {
 // Fusion on every platform.
 void set_up_toolkit();
 
+// While one lives, the style paints no keyboard focus: a picture of the window (an
+// export, a printed page) shows the circuit, not where the keys would go. Scopes nest.
+class PictureWithoutFocus {
+public:
+    PictureWithoutFocus();
+    ~PictureWithoutFocus();
+    PictureWithoutFocus(const PictureWithoutFocus &) = delete;
+    PictureWithoutFocus &operator=(const PictureWithoutFocus &) = delete;
+    PictureWithoutFocus(PictureWithoutFocus &&) = delete;
+    PictureWithoutFocus &operator=(PictureWithoutFocus &&) = delete;
+
+    [[nodiscard]] static bool active();
+};
+
 } // namespace kallistor

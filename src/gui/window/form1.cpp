@@ -6,6 +6,7 @@
 #include "language/language.h"
 #include "painting/diagram.h"
 #include "painting/window_picture.h"
+#include "toolkit/application.h"
 #include "toolkit/controls.h"
 #include "toolkit/message.h"
 
@@ -245,6 +246,7 @@ void TForm1::paint_picture(Canvas &canvas) const
 void TForm1::render_client(QPainter &painter)
 {
     rendering_client_ = true;
+    const PictureWithoutFocus no_focus;
     render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     rendering_client_ = false;
 }

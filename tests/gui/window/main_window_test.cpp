@@ -686,5 +686,35 @@ TEST_F(WindowFiles, ExportsShowNoSelectionOfTheFocusedField)
     EXPECT_TRUE(recorder.messages.empty());
 }
 
+// Nor does the picture show which button, check box or radio item the keyboard has
+// reached: each is exported as it looks without the focus, and keeps the focus.
+TEST_F(WindowFiles, ExportsShowNoKeyboardFocusOfAControl)
+{
+    // The focus frames are drawn once the keyboard has moved the focus.
+    QTest::keyClick(&form(), Qt::Key_Tab);
+    QWidget &parking = form().radio_group("RG_uampl").button(0);
+    for (QWidget *control : std::vector<QWidget *>{
+             &form().button("Button6"), &form().check_box("CB_l1auf"),
+             &form().radio_group("RG_ltg34").button(1)}) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        const QRect place(control->mapTo(&form(), QPoint(0, 0)), control->size());
+        const QRect in_png(place.topLeft() * 2, place.size() * 2);
+        QString error;
+        parking.setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(export_png(form(), path("unfocused.png"), error)) << error.toStdString();
+        const QImage screen_before = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(control->hasFocus());
+        // On the screen the focus shows.
+        ASSERT_NE(control->grab().toImage(), screen_before);
+        ASSERT_TRUE(export_png(form(), path("focused.png"), error)) << error.toStdString();
+        EXPECT_EQ(QImage(path("focused.png")).copy(in_png),
+                  QImage(path("unfocused.png")).copy(in_png));
+        EXPECT_TRUE(control->hasFocus());
+    }
+}
+
 } // namespace
 } // namespace kallistor
