@@ -108,6 +108,23 @@ void BM_WriteWithoutReport(benchmark::State &bench)
 }
 BENCHMARK(BM_WriteWithoutReport);
 
+// A CSV row of five chosen quantities, as --csv --select writes it.
+void BM_WriteCsvRow(benchmark::State &bench)
+{
+    std::string error;
+    const Selection selection = *parse_selection(
+        "I_N.abs,U_SPA.abs,U_Z1A.deg,S_ges.abs,sequence.A.unbalance_percent", error);
+    const auto &solved = solved_circuits();
+    std::string out;
+    std::size_t i = 0;
+    for (auto _ : bench) {
+        out.clear();
+        append_csv_row(out, *solved[i++ % solved.size()], selection);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_WriteCsvRow);
+
 // The numbers alone: the 192 doubles of a circuit's results in the shortest form.
 void BM_ShortestDoubles(benchmark::State &bench)
 {
