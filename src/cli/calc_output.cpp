@@ -483,12 +483,14 @@ const std::vector<OtherQuantity> &other_quantities()
                 names{{{"pos", &SequencePhasors::pos},
                        {"neg", &SequencePhasors::neg},
                        {"zero", &SequencePhasors::zero}}};
-            for (const auto &[name, member] : names)
-                out.push_back({"sequence." + owner + '.' + name,
+            for (const auto &entry : names) {
+                const auto member = entry.second;
+                out.push_back({"sequence." + owner + '.' + entry.first,
                                [components, member](const Solution &s) -> std::optional<Phasor> {
                                    return components(s).*member;
                                },
                                {}});
+            }
         };
         for (const ConsumerId id : consumer_ids) {
             const std::string letter = consumer_key(id);
