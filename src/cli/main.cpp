@@ -377,37 +377,6 @@ bool write_pictures(const Calculation &calculation, const Arguments &arguments)
     return true;
 }
 
-// Reads a file descriptor (a checked regular file) for --batch, 64 KiB at a time.
-class DescriptorInput : public std::streambuf {
-public:
-    explicit DescriptorInput(kallistor::FileDescriptor fd) : fd_(std::move(fd)) {}
-    // A read failed; it ended the input like the end of the file.
-    [[nodiscard]] bool failed() const { return failed_; }
-
-protected:
-    int_type underflow() override
-    {
-        if (gptr() < egptr())
-            return traits_type::to_int_type(*gptr());
-        for (;;) {
-            const ssize_t got = ::read(fd_.get(), buffer_.data(), buffer_.size());
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                failed_ = true;
-            if (got <= 0)
-                return traits_type::eof();
-            setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
-            return traits_type::to_int_type(*gptr());
-        }
-    }
-
-private:
-    kallistor::FileDescriptor fd_;
-    std::array<char, 64 * 1024> buffer_{};
-    bool failed_ = false;
-};
-
 // Writes `text` to standard output whole (short writes and EINTR continued), unbuffered
 // so that a failure is seen with its errno. The first failure is told once on standard
 // error; from then on nothing more is written and every call answers false. A reader
@@ -688,11 +657,7 @@ int run_batch(std::istream &in, const Calculator &start_up, const Arguments &arg
         if (std::fflush(stdout) != 0)
             return exit_failure;
     }
-    if (in.bad()) {
-        complain(i18n("Die Eingabe kann nicht gelesen werden."));
-        finish_output();
-        return exit_bad_input;
-    }
+    // A failed read ends the lines like the end of the input; the caller tells it.
     return finish_output() ? exit_ok : exit_failure;
 }
 
