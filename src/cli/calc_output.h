@@ -120,8 +120,8 @@ struct SelectedQuantity {
 using Selection = std::vector<SelectedQuantity>;
 
 // Reads a comma list of quantities ("I_N.abs,U_SPA.abs"); nullopt, with the reason in
-// `error` in the language in use (without the option's name), for an empty list, an unknown quantity (the reason
-// lists the valid ones) or one named twice.
+// `error` in the language in use (without the option's name), for an empty list, an
+// unknown quantity (the reason lists the valid ones) or one named twice.
 [[nodiscard]] std::optional<Selection> parse_selection(std::string_view list, std::string &error);
 
 // The CSV header: the names in the order chosen, comma-separated, ended by '\n'.
