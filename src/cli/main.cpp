@@ -472,7 +472,9 @@ int run_single(const std::string &text, const Arguments &arguments, const Calcul
         complain(error.what());
         return exit_bad_input;
     }
-    calculate(calculation, mode == Mode::json && needs_painting(arguments.fields));
+    // Only the "report" member needs the painted texts; chosen quantities never do.
+    calculate(calculation,
+              mode == Mode::json && !arguments.selection && needs_painting(arguments.fields));
     if (!arguments.allow_refused && !calculation.result.messages.empty()) {
         complain(refusal_text(calculation));
         complain(i18n("Die Plausibilitätsprüfung weist die Schaltung zurück. Mit --allow-refused "
