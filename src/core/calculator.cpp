@@ -9,14 +9,14 @@ Calculator::Calculator() : Calculator(start_up_circuit()) {}
 
 Calculator::Calculator(Circuit circuit) : circuit_(circuit), solution_(empty_solution()) {}
 
-CommitResult Calculator::commit(std::string_view field, std::string_view text)
+CommitResult Calculator::commit(std::string_view field, std::string_view text, FieldTexts texts)
 {
-    return commit_edit(circuit_, sessions_, field, text);
+    return commit_edit(circuit_, sessions_, field, text, texts);
 }
 
-std::vector<FieldText> Calculator::start_entry(ConsumerId consumer, int kind)
+std::vector<FieldText> Calculator::start_entry(ConsumerId consumer, int kind, FieldTexts texts)
 {
-    return kallistor::start_entry(circuit_, sessions_, consumer, kind);
+    return kallistor::start_entry(circuit_, sessions_, consumer, kind, texts);
 }
 
 ConversionResult Calculator::convert(ConsumerId consumer)

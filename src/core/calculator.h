@@ -46,9 +46,11 @@ public:
     [[nodiscard]] bool show_potentials() const { return show_potentials_; }
 
     // The text of the edit field `field` is committed (see commit_edit).
-    CommitResult commit(std::string_view field, std::string_view text);
+    CommitResult commit(std::string_view field, std::string_view text,
+                        FieldTexts texts = FieldTexts::written);
     // The consumer's start button with input `kind` chosen (see start_entry).
-    std::vector<FieldText> start_entry(ConsumerId consumer, int kind);
+    std::vector<FieldText> start_entry(ConsumerId consumer, int kind,
+                                       FieldTexts texts = FieldTexts::written);
     // The consumer's finish button (see convert_consumer).
     ConversionResult convert(ConsumerId consumer);
     [[nodiscard]] EquivalentsView equivalents(ConsumerId consumer) const;

@@ -258,7 +258,7 @@ Real *stored_value(Circuit &circuit, EntrySessions &sessions, const FieldSpec &f
 }
 
 CommitResult commit_edit(Circuit &circuit, EntrySessions &sessions, std::string_view field_name,
-                         std::string_view text)
+                         std::string_view text, FieldTexts texts)
 {
     CommitResult result;
     std::string number{text};
@@ -290,7 +290,8 @@ CommitResult commit_edit(Circuit &circuit, EntrySessions &sessions, std::string_
 
     *value = field->quantity == source_deg ? normalize_angle(parsed.value) : parsed.value;
     result.status = CommitStatus::stored;
-    result.field_text = format_number(*value);
+    if (texts == FieldTexts::written)
+        result.field_text = format_number(*value);
 
     // A new source or line value wipes the report at once; the results follow when
     // both consumers are entered, otherwise they wait for the one being entered.
@@ -300,7 +301,7 @@ CommitResult commit_edit(Circuit &circuit, EntrySessions &sessions, std::string_
 }
 
 std::vector<FieldText> start_entry(Circuit &circuit, EntrySessions &sessions, ConsumerId consumer,
-                                   int chosen_kind)
+                                   int chosen_kind, FieldTexts field_texts)
 {
     std::vector<FieldText> texts;
     if (chosen_kind < 1 || chosen_kind > 6)
@@ -324,7 +325,8 @@ std::vector<FieldText> start_entry(Circuit &circuit, EntrySessions &sessions, Co
             continue;
         Real *value = stored_value(circuit, sessions, field);
         *value = values[static_cast<std::size_t>(field.slot - 1)];
-        texts.push_back({field.name, format_number(*value)});
+        if (field_texts == FieldTexts::written)
+            texts.push_back({field.name, format_number(*value)});
     }
     return texts;
 }
