@@ -77,8 +77,10 @@ public:
     void set_show_potentials(bool show);
 
     // Sets up the sources as set_up_sources does, solves the circuit, then paints the
-    // diagram and the report on `canvas` unless it is null (numbers only).
-    RecalculationResult recalculate(Canvas *canvas);
+    // diagram and the report on `canvas` unless it is null (numbers only). Numbers
+    // only may skip the sequence figures (see update_solution); painting needs them.
+    RecalculationResult recalculate(Canvas *canvas,
+                                    SequenceFigures sequences = SequenceFigures::figured);
 
 private:
     Circuit circuit_;
