@@ -195,8 +195,16 @@ std::span<const FieldSpec> field_table()
 
 const FieldSpec *find_field(std::string_view name)
 {
-    const auto it = std::ranges::find(fields, name, &FieldSpec::name);
-    return it == fields.end() ? nullptr : &*it;
+    // The table by name, for a binary search: a circuit file commits some thirty
+    // fields, and a scan of the 78 names cost a twentieth of reading it.
+    static const std::array<const FieldSpec *, fields.size()> by_name = [] {
+        std::array<const FieldSpec *, fields.size()> sorted{};
+        std::ranges::transform(fields, sorted.begin(), [](const FieldSpec &field) { return &field; });
+        std::ranges::sort(sorted, {}, &FieldSpec::name);
+        return sorted;
+    }();
+    const auto it = std::ranges::lower_bound(by_name, name, {}, &FieldSpec::name);
+    return it != by_name.end() && (*it)->name == name ? *it : nullptr;
 }
 
 const std::array<Real, 6> &entry_start_values(int kind)
