@@ -15,8 +15,8 @@
 #include <initializer_list>
 #include <limits>
 #include <optional>
-#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kallistor {
@@ -665,67 +665,113 @@ void refuse_nul(std::string_view text)
                                    {std::to_string(line), std::to_string(column)}));
 }
 
-// Follows the parse to refuse a key that an object holds twice (nlohmann keeps the
-// last, so one of two typed values would be dropped unseen), naming it by its JSON
-// path at any depth. The path is put together only for that message: kept per open
-// container it would cost memory growing with the square of the depth (gigabytes for
-// a few hundred kilobytes of "[[[[...").
-class DuplicateKeyCheck {
+// Builds the document as nlohmann's parser would and refuses a key that an object
+// holds twice (nlohmann keeps the last, so one of two typed values would be dropped
+// unseen), naming it by its JSON path at any depth. Only the containers still open
+// are kept, as pointers into the document; the path is put together only for that
+// message: kept per open container it would cost memory growing with the square of
+// the depth (gigabytes for a few hundred kilobytes of "[[[[..."). Receiving the
+// parser's events directly, rather than through a callback that sees every value as
+// a document of its own, halves the time to read a circuit.
+class CheckedDocument {
 public:
-    bool operator()(int /*depth*/, json::parse_event_t event, json &parsed)
+    explicit CheckedDocument(json &root) : root_(root) {}
+
+    bool null() { return place(json(nullptr)); }
+    bool boolean(bool value) { return place(json(value)); }
+    bool number_integer(json::number_integer_t value) { return place(json(value)); }
+    bool number_unsigned(json::number_unsigned_t value) { return place(json(value)); }
+    bool number_float(json::number_float_t value, const std::string & /*text*/)
     {
-        switch (event) {
-        case json::parse_event_t::object_start:
-        case json::parse_event_t::array_start:
-            open_.push_back({event == json::parse_event_t::object_start, {}, {}, 0});
-            break;
-        case json::parse_event_t::key: {
-            Container &object = open_.back();
-            object.key = parsed.get<std::string>();
-            if (!object.keys.insert(object.key).second)
-                refuse(path_of_latest_key(),
-                       i18n("Der Schlüssel steht doppelt im Objekt; jeder Schlüssel darf nur "
-                            "einmal vorkommen."));
-            break;
-        }
-        case json::parse_event_t::object_end:
-        case json::parse_event_t::array_end:
-            open_.pop_back();
-            count_entry();
-            break;
-        case json::parse_event_t::value:
-            count_entry();
-            break;
+        return place(json(value));
+    }
+    bool string(std::string &value) { return place(json(std::move(value))); }
+    bool binary(json::binary_t &value) { return place(json(std::move(value))); }
+
+    bool start_object(std::size_t /*size*/)
+    {
+        place(json(json::value_t::object));
+        open_.push_back(placed_);
+        return true;
+    }
+    bool start_array(std::size_t /*size*/)
+    {
+        place(json(json::value_t::array));
+        open_.push_back(placed_);
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(std::string &key)
+    {
+        auto &object = open_.back()->get_ref<json::object_t &>();
+        // try_emplace leaves the key alone when it is there already.
+        const auto [entry, added] = object.try_emplace(std::move(key));
+        if (!added)
+            refuse(path_of(key),
+                   i18n("Der Schlüssel steht doppelt im Objekt; jeder Schlüssel darf nur "
+                        "einmal vorkommen."));
+        next_value_ = &entry->second;
+        return true;
+    }
+
+    template <class Exception>
+    bool parse_error(std::size_t /*position*/, const std::string & /*token*/,
+                     const Exception &error)
+    {
+        throw error;
+    }
+
+private:
+    // Puts `value` where the document expects its next value.
+    bool place(json &&value)
+    {
+        if (open_.empty()) {
+            root_ = std::move(value);
+            placed_ = &root_;
+        } else if (open_.back()->is_array()) {
+            auto &array = open_.back()->get_ref<json::array_t &>();
+            placed_ = &array.emplace_back(std::move(value));
+        } else {
+            *next_value_ = std::move(value);
+            placed_ = next_value_;
         }
         return true;
     }
 
-private:
-    struct Container {
-        bool object;
-        std::set<std::string, std::less<>> keys; // objects: the keys so far
-        std::string key;                         // objects: the latest key
-        std::size_t entries;                     // arrays: the entries so far
-    };
+    bool close()
+    {
+        open_.pop_back();
+        return true;
+    }
 
-    // The path of the innermost object's latest key. Each open container sits in its
-    // parent under the parent's latest key or at its next index.
-    [[nodiscard]] std::string path_of_latest_key() const
+    // The path of `key` in the innermost open object. Each open container sits in
+    // its parent as the parent's last entry (an array) or under the key whose value
+    // it is (an object).
+    [[nodiscard]] std::string path_of(std::string_view key) const
     {
         std::string path;
-        for (const Container &container : open_)
-            path = container.object ? at_key(path, container.key)
-                                    : at_index(path, container.entries);
-        return path;
+        for (std::size_t k = 0; k + 1 < open_.size(); ++k) {
+            const json *child = open_[k + 1];
+            if (open_[k]->is_array()) {
+                path = at_index(path, open_[k]->size() - 1);
+                continue;
+            }
+            for (const auto &[name, value] : open_[k]->get_ref<const json::object_t &>()) {
+                if (&value == child) {
+                    path = at_key(path, name);
+                    break;
+                }
+            }
+        }
+        return at_key(path, key);
     }
 
-    void count_entry()
-    {
-        if (!open_.empty() && !open_.back().object)
-            ++open_.back().entries;
-    }
-
-    std::vector<Container> open_;
+    json &root_;
+    std::vector<json *> open_;    // the containers not yet closed, outermost first
+    json *next_value_ = nullptr;  // in the innermost object: the value of the latest key
+    json *placed_ = nullptr;      // the value placed last
 };
 
 // Writing.
@@ -1004,7 +1050,8 @@ json parse_circuit_text(std::string_view text)
     refuse_nul(text);
     json input;
     try {
-        input = json::parse(text.begin(), text.end(), DuplicateKeyCheck());
+        CheckedDocument document(input);
+        json::sax_parse(text.begin(), text.end(), &document);
     } catch (const json::exception &error) {
         refuse_unreadable(error);
     }
