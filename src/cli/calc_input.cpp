@@ -13,7 +13,7 @@ void apply_input(const nlohmann::json &input, Calculator &calculator)
 
 void calculator_from_text(std::string_view text, const Calculator &start_up, Calculator &calculator)
 {
-    calculator = read_circuit(text, start_up);
+    read_circuit_into(text, start_up, calculator);
 }
 
 DescriptorReader::int_type DescriptorReader::underflow()

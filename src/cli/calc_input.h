@@ -21,7 +21,8 @@ using kallistor::start_up_calculator;
 void apply_input(const nlohmann::json &input, Calculator &calculator);
 
 // Parses `text` as one JSON object and applies it to a copy of `start_up` in
-// `calculator` (see read_circuit). `calculator` is unchanged after a throw.
+// `calculator` (see read_circuit_into). `calculator` is partly changed after a throw;
+// the next text starts again from `start_up`.
 void calculator_from_text(std::string_view text, const Calculator &start_up,
                           Calculator &calculator);
 

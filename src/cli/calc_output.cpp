@@ -242,10 +242,12 @@ std::string consumer_key(ConsumerId id)
 
 } // namespace
 
-void calculate(Calculation &calculation, bool paint)
+void calculate(Calculation &calculation, bool paint, bool sequences)
 {
     calculation.canvas.clear();
-    calculation.result = calculation.calculator.recalculate(paint ? &calculation.canvas : nullptr);
+    calculation.result = calculation.calculator.recalculate(
+        paint ? &calculation.canvas : nullptr,
+        sequences ? SequenceFigures::figured : SequenceFigures::skipped);
 }
 
 std::optional<JsonFields> parse_json_fields(std::string_view list)
@@ -687,6 +689,12 @@ std::optional<Selection> parse_selection(std::string_view list, std::string &err
             return selection;
         list.remove_prefix(comma + 1);
     }
+}
+
+bool needs_sequences(const Selection &selection)
+{
+    return std::ranges::any_of(selection,
+                               [](const SelectedQuantity &quantity) { return quantity.other >= 0; });
 }
 
 void append_csv_header(std::string &out, const Selection &selection)

@@ -20,7 +20,9 @@ struct Calculation {
 // Runs the recalculation once, as the window does when both consumers are entered.
 // With `paint` the canvas is emptied and gets everything the window paints;
 // without, only the numbers are worked out.
-void calculate(Calculation &calculation, bool paint = true);
+// `sequences` false skips the figures only "sequence" and "line_voltages" hold
+// (see needs_sequences); painting works them out all the same.
+void calculate(Calculation &calculation, bool paint = true, bool sequences = true);
 
 // The members of the JSON answer, as bits.
 enum class JsonField : unsigned {
@@ -50,6 +52,12 @@ inline constexpr JsonFields all_json_fields = (1U << 9) - 1;
 [[nodiscard]] constexpr bool needs_painting(JsonFields fields)
 {
     return has(fields, JsonField::report);
+}
+
+// Only "sequence" and "line_voltages" need the sequence figures.
+[[nodiscard]] constexpr bool needs_sequences(JsonFields fields)
+{
+    return has(fields, JsonField::sequence) || has(fields, JsonField::line_voltages);
 }
 
 // A result quantity the report shows, under the name the report gives it.
@@ -118,6 +126,9 @@ struct SelectedQuantity {
     Part part = Part::whole;
 };
 using Selection = std::vector<SelectedQuantity>;
+
+// Every quantity outside "results" is a sequence figure or a line voltage.
+[[nodiscard]] bool needs_sequences(const Selection &selection);
 
 // Reads a comma list of quantities ("I_N.abs,U_SPA.abs"); nullopt, with the reason in
 // `error` in the language in use (without the option's name), for an empty list, an

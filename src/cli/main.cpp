@@ -530,7 +530,9 @@ void answer_line(std::string_view line, std::size_t number, const Calculator &st
     std::string error;
     try {
         calculator_from_text(line, start_up, calculation.calculator);
-        calculate(calculation, !arguments.selection && needs_painting(arguments.fields));
+        const bool sequences = arguments.selection ? needs_sequences(*arguments.selection)
+                                                   : needs_sequences(arguments.fields);
+        calculate(calculation, !arguments.selection && needs_painting(arguments.fields), sequences);
         if (arguments.allow_refused || calculation.result.messages.empty()) {
             if (arguments.mode == Mode::csv)
                 append_csv_row(out, calculation, *arguments.selection);

@@ -9,14 +9,14 @@ Calculator::Calculator() : Calculator(start_up_circuit()) {}
 
 Calculator::Calculator(Circuit circuit) : circuit_(circuit), solution_(empty_solution()) {}
 
-CommitResult Calculator::commit(std::string_view field, std::string_view text)
+CommitResult Calculator::commit(std::string_view field, std::string_view text, FieldTexts texts)
 {
-    return commit_edit(circuit_, sessions_, field, text);
+    return commit_edit(circuit_, sessions_, field, text, texts);
 }
 
-std::vector<FieldText> Calculator::start_entry(ConsumerId consumer, int kind)
+std::vector<FieldText> Calculator::start_entry(ConsumerId consumer, int kind, FieldTexts texts)
 {
-    return kallistor::start_entry(circuit_, sessions_, consumer, kind);
+    return kallistor::start_entry(circuit_, sessions_, consumer, kind, texts);
 }
 
 ConversionResult Calculator::convert(ConsumerId consumer)
@@ -88,13 +88,13 @@ void Calculator::set_show_potentials(bool show)
     show_potentials_ = show;
 }
 
-RecalculationResult Calculator::recalculate(Canvas *canvas)
+RecalculationResult Calculator::recalculate(Canvas *canvas, SequenceFigures sequences)
 {
     // The sources as the source fields show them: a preset just chosen stores source
     // 3 at -240 degrees, which the set-up of the fields rewrites as +120 (the same
     // phasor), and the report's echo must not show the other form.
     apply_source_preset(circuit_);
-    update_solution(circuit_, solution_);
+    update_solution(circuit_, solution_, canvas ? SequenceFigures::figured : sequences);
     RecalculationResult result;
     result.messages = solution_.messages;
     const OpenedConductors &opened = circuit_.opened;

@@ -46,9 +46,11 @@ public:
     [[nodiscard]] bool show_potentials() const { return show_potentials_; }
 
     // The text of the edit field `field` is committed (see commit_edit).
-    CommitResult commit(std::string_view field, std::string_view text);
+    CommitResult commit(std::string_view field, std::string_view text,
+                        FieldTexts texts = FieldTexts::written);
     // The consumer's start button with input `kind` chosen (see start_entry).
-    std::vector<FieldText> start_entry(ConsumerId consumer, int kind);
+    std::vector<FieldText> start_entry(ConsumerId consumer, int kind,
+                                       FieldTexts texts = FieldTexts::written);
     // The consumer's finish button (see convert_consumer).
     ConversionResult convert(ConsumerId consumer);
     [[nodiscard]] EquivalentsView equivalents(ConsumerId consumer) const;
@@ -75,8 +77,10 @@ public:
     void set_show_potentials(bool show);
 
     // Sets up the sources as set_up_sources does, solves the circuit, then paints the
-    // diagram and the report on `canvas` unless it is null (numbers only).
-    RecalculationResult recalculate(Canvas *canvas);
+    // diagram and the report on `canvas` unless it is null (numbers only). Numbers
+    // only may skip the sequence figures (see update_solution); painting needs them.
+    RecalculationResult recalculate(Canvas *canvas,
+                                    SequenceFigures sequences = SequenceFigures::figured);
 
 private:
     Circuit circuit_;

@@ -3,6 +3,8 @@
 
 #include "../core/files/random_circuits.h"
 #include "calc_run.h"
+#include "cli/calc_input.h"
+#include "cli/calc_output.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -244,6 +246,43 @@ TEST(CalcSelect, GapsForWhatACircuitLacks)
     EXPECT_EQ(json::parse(lines[0]), answer);
     EXPECT_TRUE(json::parse(lines[2]).contains("error"));
     EXPECT_TRUE(json::parse(lines[3]).contains("error"));
+}
+
+// Answers that need no sequence figure skip working them out; every figure they
+// write must be what the full solution holds.
+TEST(CalcSelect, SkippedSequenceFiguresChangeNoOtherFigure)
+{
+    std::string error;
+    const std::optional<calc::Selection> results_only =
+        calc::parse_selection("I_N.abs,U_SPA.deg,S_Ages.re,I_12B.im,U_ZL1.abs,S_LN.deg", error);
+    ASSERT_TRUE(results_only) << error;
+    ASSERT_FALSE(calc::needs_sequences(*results_only));
+    ASSERT_TRUE(calc::needs_sequences(*calc::parse_selection("I_N.abs,sequence.A.pos.abs", error)));
+    const calc::JsonFields numbers = calc::all_json_fields &
+                                     ~static_cast<unsigned>(calc::JsonField::sequence) &
+                                     ~static_cast<unsigned>(calc::JsonField::line_voltages) &
+                                     ~static_cast<unsigned>(calc::JsonField::report);
+    ASSERT_FALSE(calc::needs_sequences(numbers));
+
+    const Calculator start_up = calc::start_up_calculator();
+    RandomInputs random(20261216);
+    calc::Calculation figured;
+    calc::Calculation skipped;
+    for (int i = 0; i < 300; ++i) {
+        const std::string text = random.circuit().dump();
+        SCOPED_TRACE(text);
+        calc::calculator_from_text(text, start_up, figured.calculator);
+        calc::calculator_from_text(text, start_up, skipped.calculator);
+        calc::calculate(figured, false, true);
+        calc::calculate(skipped, false, false);
+        std::string figured_out;
+        std::string skipped_out;
+        calc::append_result_json(figured_out, figured, numbers);
+        calc::append_result_json(skipped_out, skipped, numbers);
+        calc::append_csv_row(figured_out, figured, *results_only);
+        calc::append_csv_row(skipped_out, skipped, *results_only);
+        ASSERT_EQ(skipped_out, figured_out);
+    }
 }
 
 } // namespace

@@ -195,8 +195,16 @@ std::span<const FieldSpec> field_table()
 
 const FieldSpec *find_field(std::string_view name)
 {
-    const auto it = std::ranges::find(fields, name, &FieldSpec::name);
-    return it == fields.end() ? nullptr : &*it;
+    // The table by name, for a binary search: a circuit file commits some thirty
+    // fields, and a scan of the 78 names cost a twentieth of reading it.
+    static const std::array<const FieldSpec *, fields.size()> by_name = [] {
+        std::array<const FieldSpec *, fields.size()> sorted{};
+        std::ranges::transform(fields, sorted.begin(), [](const FieldSpec &field) { return &field; });
+        std::ranges::sort(sorted, {}, &FieldSpec::name);
+        return sorted;
+    }();
+    const auto it = std::ranges::lower_bound(by_name, name, {}, &FieldSpec::name);
+    return it != by_name.end() && (*it)->name == name ? *it : nullptr;
 }
 
 const std::array<Real, 6> &entry_start_values(int kind)
@@ -258,7 +266,7 @@ Real *stored_value(Circuit &circuit, EntrySessions &sessions, const FieldSpec &f
 }
 
 CommitResult commit_edit(Circuit &circuit, EntrySessions &sessions, std::string_view field_name,
-                         std::string_view text)
+                         std::string_view text, FieldTexts texts)
 {
     CommitResult result;
     std::string number{text};
@@ -290,7 +298,8 @@ CommitResult commit_edit(Circuit &circuit, EntrySessions &sessions, std::string_
 
     *value = field->quantity == source_deg ? normalize_angle(parsed.value) : parsed.value;
     result.status = CommitStatus::stored;
-    result.field_text = format_number(*value);
+    if (texts == FieldTexts::written)
+        result.field_text = format_number(*value);
 
     // A new source or line value wipes the report at once; the results follow when
     // both consumers are entered, otherwise they wait for the one being entered.
@@ -300,7 +309,7 @@ CommitResult commit_edit(Circuit &circuit, EntrySessions &sessions, std::string_
 }
 
 std::vector<FieldText> start_entry(Circuit &circuit, EntrySessions &sessions, ConsumerId consumer,
-                                   int chosen_kind)
+                                   int chosen_kind, FieldTexts field_texts)
 {
     std::vector<FieldText> texts;
     if (chosen_kind < 1 || chosen_kind > 6)
@@ -324,7 +333,8 @@ std::vector<FieldText> start_entry(Circuit &circuit, EntrySessions &sessions, Co
             continue;
         Real *value = stored_value(circuit, sessions, field);
         *value = values[static_cast<std::size_t>(field.slot - 1)];
-        texts.push_back({field.name, format_number(*value)});
+        if (field_texts == FieldTexts::written)
+            texts.push_back({field.name, format_number(*value)});
     }
     return texts;
 }

@@ -114,13 +114,19 @@ struct CommitResult {
     }
 };
 
+// Whether a commit or a start writes the texts of the edit fields. A reader of a
+// circuit file has no fields to write them into; formatting them would take a fifth
+// of its time.
+enum class FieldTexts { written, skipped };
+
 // Commits the text of the edit field `field_name`: commas are read as decimal
 // points, the number is range-checked against the field's inclusive bounds and
 // stored. A refused text leaves every value of `circuit` and `sessions` unchanged.
 // Any text is safe, whatever its length or bytes; an unknown field name behaves like
-// an equivalence-panel field.
+// an equivalence-panel field. With FieldTexts::skipped `field_text` stays empty and
+// all else is the same.
 CommitResult commit_edit(Circuit &circuit, EntrySessions &sessions, std::string_view field_name,
-                         std::string_view text);
+                         std::string_view text, FieldTexts texts = FieldTexts::written);
 
 struct FieldText {
     std::string_view field;
@@ -136,9 +142,9 @@ struct FieldText {
 // starting again while an entry of this kind runs always writes the start values.
 // Returns the texts for the kind's fields, in tab order. The window shows the
 // panels and writes the labels. A kind outside 1 ... 6 changes nothing and returns
-// no texts.
+// no texts; so does FieldTexts::skipped, which changes the state all the same.
 std::vector<FieldText> start_entry(Circuit &circuit, EntrySessions &sessions, ConsumerId consumer,
-                                   int chosen_kind);
+                                   int chosen_kind, FieldTexts field_texts = FieldTexts::written);
 
 // The values an entry of `kind` (1 ... 6) starts from, by slot 1 ... 6: row 1 left,
 // row 1 right, row 2 left, ...

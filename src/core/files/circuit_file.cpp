@@ -15,8 +15,8 @@
 #include <initializer_list>
 #include <limits>
 #include <optional>
-#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kallistor {
@@ -76,6 +76,54 @@ std::string at_index(const std::string &where, std::size_t index)
     return where + '[' + std::to_string(index) + ']';
 }
 
+// A place in the input: the chain of keys and indexes that leads to it, each link
+// living on the stack of the code that reads that part. Its text,
+// "consumer_a.polar[1][0]", is put together only for a refusal; built for every
+// value read it cost a tenth of reading a circuit.
+class Where {
+public:
+    Where() = default; // the top level
+    explicit Where(std::string_view key) : kind_(Kind::key), key_(key) {}
+
+    // The value under `key` of the object here; `key` must outlive the result.
+    [[nodiscard]] Where key(std::string_view key) const { return {this, Kind::key, key, 0}; }
+    // The entry `index` of the array here.
+    [[nodiscard]] Where index(std::size_t index) const { return {this, Kind::index, {}, index}; }
+
+    [[nodiscard]] bool top() const { return kind_ == Kind::top; }
+
+    [[nodiscard]] std::string text() const
+    {
+        std::string path = parent_ ? parent_->text() : std::string();
+        switch (kind_) {
+        case Kind::key:
+            return at_key(path, key_);
+        case Kind::index:
+            return at_index(path, index_);
+        default:
+            return path;
+        }
+    }
+
+private:
+    enum class Kind { top, key, index };
+
+    Where(const Where *parent, Kind kind, std::string_view key, std::size_t index)
+        : parent_(parent), kind_(kind), key_(key), index_(index)
+    {
+    }
+
+    const Where *parent_ = nullptr;
+    Kind kind_ = Kind::top;
+    std::string_view key_;
+    std::size_t index_ = 0;
+};
+
+[[noreturn]] void refuse(const Where &where, std::string_view what)
+{
+    refuse(where.text(), what);
+}
+
 // "a, b und c"
 std::string listed(std::initializer_list<std::string_view> items)
 {
@@ -116,13 +164,13 @@ std::string found(const json &value)
     }
 }
 
-[[noreturn]] void refuse_value(const std::string &where, std::string_view expected,
+[[noreturn]] void refuse_value(const Where &where, std::string_view expected,
                                const json &value)
 {
     refuse(where, fill_in(i18n("Erwartet wird %1, gefunden wurde %2."), {expected, found(value)}));
 }
 
-void expect_object(const json &value, const std::string &where)
+void expect_object(const json &value, const Where &where)
 {
     if (!value.is_object())
         refuse_value(where, i18n("ein Objekt"), value);
@@ -130,22 +178,22 @@ void expect_object(const json &value, const std::string &where)
 
 // Refuses the first key of `object` that is not in `allowed`.
 void check_keys(const json &object, std::initializer_list<std::string_view> allowed,
-                const std::string &where)
+                const Where &where)
 {
     for (const auto &item : object.items()) {
         if (std::ranges::find(allowed, std::string_view(item.key())) != allowed.end())
             continue;
-        refuse(at_key(where, item.key()),
-               where.empty()
+        refuse(where.key(item.key()),
+               where.top()
                    ? fill_in(i18n("Unbekannter Schlüssel; auf der obersten Ebene sind nur %1 "
                                   "zulässig."),
                              {listed(allowed)})
                    : fill_in(i18n("Unbekannter Schlüssel; in %1 sind nur %2 zulässig."),
-                             {where, listed(allowed)}));
+                             {where.text(), listed(allowed)}));
     }
 }
 
-const json &expect_array(const json &value, std::size_t size, const std::string &where)
+const json &expect_array(const json &value, std::size_t size, const Where &where)
 {
     const std::string expected = fill_in(i18n("ein Array mit %1 Einträgen"), {std::to_string(size)});
     if (!value.is_array())
@@ -161,7 +209,7 @@ const json &expect_array(const json &value, std::size_t size, const std::string 
 // decimal that was written in the input whenever that has at most 15 significant
 // digits. The field then reads that text at extended precision, so "0.1" meets a
 // bound of 0.1 exactly.
-std::string number_text(const json &value, const std::string &where)
+std::string number_text(const json &value, const Where &where)
 {
     std::array<char, 64> buffer{};
     std::to_chars_result written{};
@@ -198,7 +246,7 @@ std::optional<std::int64_t> whole_number(const json &value)
     return std::nullopt;
 }
 
-bool expect_boolean(const json &value, const std::string &where)
+bool expect_boolean(const json &value, const Where &where)
 {
     if (!value.is_boolean())
         refuse_value(where, i18n("true oder false"), value);
@@ -206,7 +254,7 @@ bool expect_boolean(const json &value, const std::string &where)
 }
 
 const std::string &expect_string(const json &value, std::string_view expected,
-                                 const std::string &where)
+                                 const Where &where)
 {
     if (!value.is_string())
         refuse_value(where, expected, value);
@@ -268,15 +316,15 @@ public:
             check_version(*it);
         check_keys(input,
                    {"format", "version", "sources", "line", "consumer_a", "consumer_b", "display"},
-                   "");
+                   Where());
         if (const auto it = input.find("sources"); it != input.end())
             apply_sources(*it);
         if (const auto it = input.find("line"); it != input.end())
             apply_line(*it);
         if (const auto it = input.find("consumer_a"); it != input.end())
-            apply_consumer(*it, ConsumerId::A, "consumer_a");
+            apply_consumer(*it, ConsumerId::A, Where("consumer_a"));
         if (const auto it = input.find("consumer_b"); it != input.end())
-            apply_consumer(*it, ConsumerId::B, "consumer_b");
+            apply_consumer(*it, ConsumerId::B, Where("consumer_b"));
         if (const auto it = input.find("display"); it != input.end())
             apply_display(*it);
     }
@@ -305,14 +353,16 @@ private:
                    fill_in(i18n("Die Datei ist in Version %1 des Formats geschrieben; dieses "
                                 "Programm kennt nur Version %2 und kann diese Version nicht lesen."),
                            {version.dump(), known}));
-        refuse_value("version", fill_in(i18n("die Formatversion %1"), {known}), version);
+        refuse_value(Where("version"), fill_in(i18n("die Formatversion %1"), {known}), version);
     }
 
     // Commits `value` as the text of the edit field `field`; a refusal carries the
     // window's message under the JSON path (the field's name means nothing here).
-    void commit(std::string_view field, const json &value, const std::string &where)
+    void commit(std::string_view field, const json &value, const Where &where)
     {
-        const CommitResult result = calculator_.commit(field, number_text(value, where));
+        // The file has no fields to show the stored value's text in.
+        const CommitResult result =
+            calculator_.commit(field, number_text(value, where), FieldTexts::skipped);
         if (result.refused()) {
             std::string message = result.message;
             std::ranges::replace(message, '\r', '\n');
@@ -324,16 +374,16 @@ private:
 
     void apply_sources(const json &sources)
     {
-        const std::string where = "sources";
+        const Where where("sources");
         expect_object(sources, where);
         check_keys(sources, {"preset", "U_q"}, where);
         if (const auto it = sources.find("preset"); it != sources.end())
-            apply_preset(*it, at_key(where, "preset"));
+            apply_preset(*it, where.key("preset"));
 
         const auto it = sources.find("U_q");
         if (it == sources.end())
             return;
-        const std::string u_where = at_key(where, "U_q");
+        const Where u_where = where.key("U_q");
         // A preset disables the source fields and writes its own values at every redraw.
         if (calculator_.circuit().preset != SourcePreset::free)
             refuse(u_where, i18n("Quellenspannungen lassen sich nur mit \"preset\": \"Speziell\" "
@@ -342,14 +392,14 @@ private:
         static constexpr std::array<std::string_view, 3> angle_fields{"E_p1", "E_p2", "E_p3"};
         const json &values = expect_array(*it, 3, u_where);
         for (std::size_t k = 0; k < 3; ++k) {
-            const std::string pair_where = at_index(u_where, k);
+            const Where pair_where = u_where.index(k);
             const json &pair = expect_array(values[k], 2, pair_where);
-            commit(magnitude_fields[k], pair[0], at_index(pair_where, 0));
-            commit(angle_fields[k], pair[1], at_index(pair_where, 1));
+            commit(magnitude_fields[k], pair[0], pair_where.index(0));
+            commit(angle_fields[k], pair[1], pair_where.index(1));
         }
     }
 
-    void apply_preset(const json &value, const std::string &where)
+    void apply_preset(const json &value, const Where &where)
     {
         const std::string_view expected = i18n("\"230,00 V\", \"230,94 V\" oder \"Speziell\"");
         const std::string &name = expect_string(value, expected, where);
@@ -365,7 +415,7 @@ private:
 
     void apply_line(const json &line)
     {
-        const std::string where = "line";
+        const Where where("line");
         expect_object(line, where);
         check_keys(line, {"conductors", "ideal", "Z_L1", "Z_L2", "Z_L3", "Z_N", "opened"}, where);
 
@@ -373,12 +423,12 @@ private:
         if (const auto it = line.find("conductors"); it != line.end()) {
             const std::int64_t conductors = whole_number(*it).value_or(0);
             if (conductors != 3 && conductors != 4)
-                refuse_value(at_key(where, "conductors"), "3 oder 4", *it);
+                refuse_value(where.key("conductors"), "3 oder 4", *it);
             calculator_.set_three_wire(conductors == 3);
             set_up = true;
         }
         if (const auto it = line.find("ideal"); it != line.end()) {
-            calculator_.set_ideal_line(expect_boolean(*it, at_key(where, "ideal")));
+            calculator_.set_ideal_line(expect_boolean(*it, where.key("ideal")));
             set_up = true;
         }
         // The window sets up the line fields after either choice: an ideal line has
@@ -391,28 +441,28 @@ private:
             const auto it = line.find(conductor.key);
             if (it == line.end())
                 continue;
-            const std::string z_where = at_key(where, conductor.key);
+            const Where z_where = where.key(conductor.key);
             // The window hides the impedance fields of an ideal line and zeroes them.
             if (calculator_.circuit().ideal_line)
                 refuse(z_where, i18n("Leitungsimpedanzen gibt es nur bei einer realen Leitung "
                                      "(\"ideal\": false)."));
             const json &pair = expect_array(*it, 2, z_where);
-            commit(conductor.re_field, pair[0], at_index(z_where, 0));
-            commit(conductor.im_field, pair[1], at_index(z_where, 1));
+            commit(conductor.re_field, pair[0], z_where.index(0));
+            commit(conductor.im_field, pair[1], z_where.index(1));
         }
 
         if (const auto it = line.find("opened"); it != line.end())
-            apply_opened(*it, at_key(where, "opened"));
+            apply_opened(*it, where.key("opened"));
     }
 
-    void apply_opened(const json &opened, const std::string &where)
+    void apply_opened(const json &opened, const Where &where)
     {
         if (!opened.is_array())
             refuse_value(where, i18n("ein Array der aufgetrennten Leiter"), opened);
         OpenedConductors boxes;
         for (std::size_t k = 0; k < opened.size(); ++k) {
             const std::string_view expected = i18n("\"L1\", \"L2\", \"L3\" oder \"N\"");
-            const std::string &name = expect_string(opened[k], expected, at_index(where, k));
+            const std::string &name = expect_string(opened[k], expected, where.index(k));
             if (name == "L1")
                 boxes.L1 = true;
             else if (name == "L2")
@@ -422,14 +472,14 @@ private:
             else if (name == "N")
                 boxes.N = true;
             else
-                refuse_value(at_index(where, k), expected, opened[k]);
+                refuse_value(where.index(k), expected, opened[k]);
         }
         // As the check boxes' handler: consumer B, cut off from every outer
         // conductor, no longer holds the calculation back.
         calculator_.open_conductors(boxes);
     }
 
-    void apply_consumer(const json &consumer, ConsumerId id, const std::string &where)
+    void apply_consumer(const json &consumer, ConsumerId id, const Where &where)
     {
         expect_object(consumer, where);
         check_keys(consumer,
@@ -438,9 +488,9 @@ private:
 
         if (const auto it = consumer.find("structure"); it != consumer.end()) {
             const std::string_view expected = i18n("\"star\" oder \"delta\"");
-            const std::string &structure = expect_string(*it, expected, at_key(where, "structure"));
+            const std::string &structure = expect_string(*it, expected, where.key("structure"));
             if (structure != "star" && structure != "delta")
-                refuse_value(at_key(where, "structure"), expected, *it);
+                refuse_value(where.key("structure"), expected, *it);
             switch_structure(id, structure == "star");
         }
 
@@ -460,7 +510,7 @@ private:
                                "\"motor\"."));
 
         const json &values = consumer.at(kind_key);
-        const std::string values_where = at_key(where, kind_key);
+        const Where values_where = where.key(kind_key);
         const std::string prefix =
             std::string("E_") + static_cast<char>(facts_of(id).letter - 'A' + 'a');
         if (kind_key == "motor") {
@@ -470,25 +520,25 @@ private:
             const json &capacitances = expect_array(values, 3, values_where);
             for (std::size_t k = 0; k < 3; ++k)
                 commit(prefix + "4_" + std::to_string(k + 1), capacitances[k],
-                       at_index(values_where, k));
+                       values_where.index(k));
         } else {
             const int kind = kind_key == "impedances" ? 1 : kind_key == "polar" ? 2 : 3;
             start(id, kind);
             const json &rows = expect_array(values, 3, values_where);
             for (std::size_t row = 0; row < 3; ++row) {
-                const std::string row_where = at_index(values_where, row);
+                const Where row_where = values_where.index(row);
                 const json &pair = expect_array(rows[row], 2, row_where);
                 const std::string field =
                     prefix + std::to_string(kind) + '_' + std::to_string(row + 1);
-                commit(field + '1', pair[0], at_index(row_where, 0));
-                commit(field + '2', pair[1], at_index(row_where, 1));
+                commit(field + '1', pair[0], row_where.index(0));
+                commit(field + '2', pair[1], row_where.index(1));
             }
         }
         calculator_.convert(id);
     }
 
     // A missing cos_phi or eta keeps the start value of the entry (0.9 and 0.8).
-    void enter_motor(ConsumerId id, const json &motor, const std::string &where,
+    void enter_motor(ConsumerId id, const json &motor, const Where &where,
                      const std::string &prefix)
     {
         expect_object(motor, where);
@@ -503,26 +553,26 @@ private:
                                "\"P_mech\" (mechanisch), in kW."));
         if (electrical) {
             if (motor.contains("eta"))
-                refuse(at_key(where, "eta"),
+                refuse(where.key("eta"),
                        i18n("Ein Wirkungsgrad gehört nur zur mechanischen Leistung \"P_mech\"; "
                             "mit \"P_el\" sind nur P_el und cos_phi zulässig."));
             check_keys(motor, {"P_el", "cos_phi"}, where);
             start(id, 5);
-            commit(prefix + "5_1", motor.at("P_el"), at_key(where, "P_el"));
+            commit(prefix + "5_1", motor.at("P_el"), where.key("P_el"));
             if (motor.contains("cos_phi"))
-                commit(prefix + "5_2", motor.at("cos_phi"), at_key(where, "cos_phi"));
+                commit(prefix + "5_2", motor.at("cos_phi"), where.key("cos_phi"));
         } else {
             check_keys(motor, {"P_mech", "cos_phi", "eta"}, where);
             start(id, 6);
-            commit(prefix + "6_1", motor.at("P_mech"), at_key(where, "P_mech"));
+            commit(prefix + "6_1", motor.at("P_mech"), where.key("P_mech"));
             if (motor.contains("cos_phi"))
-                commit(prefix + "6_2", motor.at("cos_phi"), at_key(where, "cos_phi"));
+                commit(prefix + "6_2", motor.at("cos_phi"), where.key("cos_phi"));
             if (motor.contains("eta"))
-                commit(prefix + "6_3", motor.at("eta"), at_key(where, "eta"));
+                commit(prefix + "6_3", motor.at("eta"), where.key("eta"));
         }
     }
 
-    void start(ConsumerId id, int kind) { calculator_.start_entry(id, kind); }
+    void start(ConsumerId id, int kind) { calculator_.start_entry(id, kind, FieldTexts::skipped); }
 
     // The structure radio group: only a change of selection resets the consumer.
     void switch_structure(ConsumerId id, bool star)
@@ -534,9 +584,9 @@ private:
     void apply_display(const json &display)
     {
         const std::string_view expected = i18n("\"polar\" oder \"rect\"");
-        const std::string &mode = expect_string(display, expected, "display");
+        const std::string &mode = expect_string(display, expected, Where("display"));
         if (mode != "polar" && mode != "rect")
-            refuse_value("display", expected, display);
+            refuse_value(Where("display"), expected, display);
         calculator_.set_display_polar(mode == "polar");
     }
 
@@ -615,67 +665,113 @@ void refuse_nul(std::string_view text)
                                    {std::to_string(line), std::to_string(column)}));
 }
 
-// Follows the parse to refuse a key that an object holds twice (nlohmann keeps the
-// last, so one of two typed values would be dropped unseen), naming it by its JSON
-// path at any depth. The path is put together only for that message: kept per open
-// container it would cost memory growing with the square of the depth (gigabytes for
-// a few hundred kilobytes of "[[[[...").
-class DuplicateKeyCheck {
+// Builds the document as nlohmann's parser would and refuses a key that an object
+// holds twice (nlohmann keeps the last, so one of two typed values would be dropped
+// unseen), naming it by its JSON path at any depth. Only the containers still open
+// are kept, as pointers into the document; the path is put together only for that
+// message: kept per open container it would cost memory growing with the square of
+// the depth (gigabytes for a few hundred kilobytes of "[[[[..."). Receiving the
+// parser's events directly, rather than through a callback that sees every value as
+// a document of its own, halves the time to read a circuit.
+class CheckedDocument {
 public:
-    bool operator()(int /*depth*/, json::parse_event_t event, json &parsed)
+    explicit CheckedDocument(json &root) : root_(root) {}
+
+    bool null() { return place(json(nullptr)); }
+    bool boolean(bool value) { return place(json(value)); }
+    bool number_integer(json::number_integer_t value) { return place(json(value)); }
+    bool number_unsigned(json::number_unsigned_t value) { return place(json(value)); }
+    bool number_float(json::number_float_t value, const std::string & /*text*/)
     {
-        switch (event) {
-        case json::parse_event_t::object_start:
-        case json::parse_event_t::array_start:
-            open_.push_back({event == json::parse_event_t::object_start, {}, {}, 0});
-            break;
-        case json::parse_event_t::key: {
-            Container &object = open_.back();
-            object.key = parsed.get<std::string>();
-            if (!object.keys.insert(object.key).second)
-                refuse(path_of_latest_key(),
-                       i18n("Der Schlüssel steht doppelt im Objekt; jeder Schlüssel darf nur "
-                            "einmal vorkommen."));
-            break;
-        }
-        case json::parse_event_t::object_end:
-        case json::parse_event_t::array_end:
-            open_.pop_back();
-            count_entry();
-            break;
-        case json::parse_event_t::value:
-            count_entry();
-            break;
+        return place(json(value));
+    }
+    bool string(std::string &value) { return place(json(std::move(value))); }
+    bool binary(json::binary_t &value) { return place(json(std::move(value))); }
+
+    bool start_object(std::size_t /*size*/)
+    {
+        place(json(json::value_t::object));
+        open_.push_back(placed_);
+        return true;
+    }
+    bool start_array(std::size_t /*size*/)
+    {
+        place(json(json::value_t::array));
+        open_.push_back(placed_);
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(std::string &key)
+    {
+        auto &object = open_.back()->get_ref<json::object_t &>();
+        // try_emplace leaves the key alone when it is there already.
+        const auto [entry, added] = object.try_emplace(std::move(key));
+        if (!added)
+            refuse(path_of(key),
+                   i18n("Der Schlüssel steht doppelt im Objekt; jeder Schlüssel darf nur "
+                        "einmal vorkommen."));
+        next_value_ = &entry->second;
+        return true;
+    }
+
+    template <class Exception>
+    bool parse_error(std::size_t /*position*/, const std::string & /*token*/,
+                     const Exception &error)
+    {
+        throw error;
+    }
+
+private:
+    // Puts `value` where the document expects its next value.
+    bool place(json &&value)
+    {
+        if (open_.empty()) {
+            root_ = std::move(value);
+            placed_ = &root_;
+        } else if (open_.back()->is_array()) {
+            auto &array = open_.back()->get_ref<json::array_t &>();
+            placed_ = &array.emplace_back(std::move(value));
+        } else {
+            *next_value_ = std::move(value);
+            placed_ = next_value_;
         }
         return true;
     }
 
-private:
-    struct Container {
-        bool object;
-        std::set<std::string, std::less<>> keys; // objects: the keys so far
-        std::string key;                         // objects: the latest key
-        std::size_t entries;                     // arrays: the entries so far
-    };
+    bool close()
+    {
+        open_.pop_back();
+        return true;
+    }
 
-    // The path of the innermost object's latest key. Each open container sits in its
-    // parent under the parent's latest key or at its next index.
-    [[nodiscard]] std::string path_of_latest_key() const
+    // The path of `key` in the innermost open object. Each open container sits in
+    // its parent as the parent's last entry (an array) or under the key whose value
+    // it is (an object).
+    [[nodiscard]] std::string path_of(std::string_view key) const
     {
         std::string path;
-        for (const Container &container : open_)
-            path = container.object ? at_key(path, container.key)
-                                    : at_index(path, container.entries);
-        return path;
+        for (std::size_t k = 0; k + 1 < open_.size(); ++k) {
+            const json *child = open_[k + 1];
+            if (open_[k]->is_array()) {
+                path = at_index(path, open_[k]->size() - 1);
+                continue;
+            }
+            for (const auto &[name, value] : open_[k]->get_ref<const json::object_t &>()) {
+                if (&value == child) {
+                    path = at_key(path, name);
+                    break;
+                }
+            }
+        }
+        return at_key(path, key);
     }
 
-    void count_entry()
-    {
-        if (!open_.empty() && !open_.back().object)
-            ++open_.back().entries;
-    }
-
-    std::vector<Container> open_;
+    json &root_;
+    std::vector<json *> open_;    // the containers not yet closed, outermost first
+    json *next_value_ = nullptr;  // in the innermost object: the value of the latest key
+    json *placed_ = nullptr;      // the value placed last
 };
 
 // Writing.
@@ -943,7 +1039,9 @@ void apply_circuit_json(const nlohmann::json &input, Calculator &calculator)
     InputApplier(calculator).apply(input);
 }
 
-Calculator read_circuit(std::string_view text, const Calculator &start_up)
+namespace {
+
+json parse_circuit_text(std::string_view text)
 {
     if (text.size() > max_circuit_file_bytes)
         throw CircuitFileError(too_large_input_message());
@@ -952,13 +1050,30 @@ Calculator read_circuit(std::string_view text, const Calculator &start_up)
     refuse_nul(text);
     json input;
     try {
-        input = json::parse(text.begin(), text.end(), DuplicateKeyCheck());
+        CheckedDocument document(input);
+        json::sax_parse(text.begin(), text.end(), &document);
     } catch (const json::exception &error) {
         refuse_unreadable(error);
     }
+    return input;
+}
+
+} // namespace
+
+Calculator read_circuit(std::string_view text, const Calculator &start_up)
+{
+    const json input = parse_circuit_text(text);
     Calculator calculator = start_up;
     apply_circuit_json(input, calculator);
     return calculator;
+}
+
+void read_circuit_into(std::string_view text, const Calculator &start_up, Calculator &calculator)
+{
+    const json input = parse_circuit_text(text);
+    // Assigned, not built and moved: one copy of the start-up state per circuit.
+    calculator = start_up;
+    apply_circuit_json(input, calculator);
 }
 
 nlohmann::json circuit_json(const Calculator &calculator)

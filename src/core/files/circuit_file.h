@@ -81,6 +81,11 @@ void apply_circuit_json(const nlohmann::json &input, Calculator &calculator);
 // refusal of apply_circuit_json.
 Calculator read_circuit(std::string_view text, const Calculator &start_up);
 
+// As read_circuit, into `calculator`, for reading many circuits one after another.
+// `calculator` is unchanged when `text` is no JSON and partly changed after any
+// other refusal.
+void read_circuit_into(std::string_view text, const Calculator &start_up, Calculator &calculator);
+
 // The circuit as a file: {"format": "kallistor-circuit", "version": 1, "sources",
 // "line", "consumer_a", "consumer_b", "display"}.
 nlohmann::json circuit_json(const Calculator &calculator);

@@ -107,9 +107,16 @@ void show_reset_impedances(ConsumerSolution &consumer);
 // already refused the same impedances.
 [[nodiscard]] Solution solve(const Circuit &circuit, const Solution &previous);
 
+// Whether a solution works out the sequence components, unbalance and line voltages
+// of the consumers and of the generator currents. An answer that asks for none of
+// them saves a tenth of the time; skipped, they stay at their empty values and every
+// other figure is the same.
+enum class SequenceFigures { figured, skipped };
+
 // As solve, in place: `solution` holds the previous solution and becomes the new
 // one. A batch of circuits saves two copies of a Solution per circuit this way.
-void update_solution(const Circuit &circuit, Solution &solution);
+void update_solution(const Circuit &circuit, Solution &solution,
+                     SequenceFigures sequences = SequenceFigures::figured);
 
 // What the phasor diagram shows instead of figures while `solution` is refused: a
 // title line and a line per refused consumer, {"Keine Ergebnisse:", "Verbraucher A

@@ -52,7 +52,7 @@ void derive_inputs(const Circuit &circuit, Solution &s)
 }
 
 void solve_consumer(const Circuit &circuit, ConsumerId id, const NodePotentials &V,
-                    ConsumerSolution &c)
+                    ConsumerSolution &c, SequenceFigures sequences)
 {
     const Consumer &consumer = circuit[id];
     const ConsumerFacts &facts = facts_of(id);
@@ -95,7 +95,9 @@ void solve_consumer(const Circuit &circuit, ConsumerId id, const NodePotentials 
     }
     c.S_total = phasor(total, to_polar(total));
 
-    c.unbalance = voltage_unbalance(terminal(0), terminal(1), terminal(2));
+    c.unbalance = sequences == SequenceFigures::figured
+                      ? voltage_unbalance(terminal(0), terminal(1), terminal(2))
+                      : UnbalanceFigures{};
 
     const Complex star_point = V[facts.star_point];
     const Real magnitude = std::sqrt(star_point.re * star_point.re + star_point.im * star_point.im);
@@ -107,7 +109,7 @@ void solve_consumer(const Circuit &circuit, ConsumerId id, const NodePotentials 
 }
 
 // I_k = I_kA + I_kB; I_N = I_1 + I_2 + I_3 with four conductors, exactly 0 with three.
-void form_generator_currents(const Circuit &circuit, Solution &s)
+void form_generator_currents(const Circuit &circuit, Solution &s, SequenceFigures sequences)
 {
     const std::array<Phasor *, 3> generator{&s.I_1, &s.I_2, &s.I_3};
     Complex neutral{};
@@ -118,7 +120,9 @@ void form_generator_currents(const Circuit &circuit, Solution &s)
         neutral = neutral + sum;
     }
     s.I_N.set_rect(circuit.three_wire ? Complex{} : neutral);
-    s.I_unbalance = current_unbalance(s.I_1.rect(), s.I_2.rect(), s.I_3.rect());
+    s.I_unbalance = sequences == SequenceFigures::figured
+                        ? current_unbalance(s.I_1.rect(), s.I_2.rect(), s.I_3.rect())
+                        : CurrentUnbalance{};
 }
 
 // Power taken up by an impedance from its voltage and current in polar form.
@@ -241,7 +245,7 @@ Solution solve(const Circuit &circuit, const Solution &previous)
     return s;
 }
 
-void update_solution(const Circuit &circuit, Solution &solution)
+void update_solution(const Circuit &circuit, Solution &solution, SequenceFigures sequences)
 {
     Solution &s = solution;
     s.messages.clear();
@@ -259,8 +263,8 @@ void update_solution(const Circuit &circuit, Solution &solution)
     s.node_potential = solve_node_equations(equations);
 
     for (const ConsumerId id : consumer_ids)
-        solve_consumer(circuit, id, s.node_potential, s[id]);
-    form_generator_currents(circuit, s);
+        solve_consumer(circuit, id, s.node_potential, s[id], sequences);
+    form_generator_currents(circuit, s, sequences);
     solve_line(circuit, s);
     solve_source_powers(s);
 }

@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kallistor {
@@ -494,6 +495,44 @@ TEST(StartEntry, AKindOutsideOneToSixChangesNothing)
     EXPECT_TRUE(start_entry(desk.circuit, desk.sessions, ConsumerId::A, 0).empty());
     EXPECT_TRUE(start_entry(desk.circuit, desk.sessions, ConsumerId::B, 7).empty());
     EXPECT_EQ(desk.inputs(), before);
+}
+
+// A file reader skips the field texts; every other effect of a start and of a
+// commit, stored, refused or ignored, must be the window's.
+TEST(FieldTextsSkipped, ChangeTheStateAndAnswerAsWhenWritten)
+{
+    struct Step {
+        std::string_view field;
+        std::string_view text;
+    };
+    const std::vector<Step> steps{
+        {"E_u1", "231,5"},  {"E_p2", "-480"},      {"E_u3", "600"},    {"E_zl1re", "0.25"},
+        {"E_a1_11", "1e3"}, {"E_a1_12", "-0,001"}, {"E_a1_21", "abc"}, {"E_b6_2", "0.85"},
+        {"E_b6_3", "1.5"},  {"E_b6_1", "12"},      {"E_a4_2", "1E-7"}, {"E_unknown", "5"},
+        {"E_b6_1", "1e9999"},
+    };
+    Desk written;
+    Desk skipped;
+    for (const auto &[consumer, kind] : {std::pair{ConsumerId::A, 1}, std::pair{ConsumerId::B, 6}}) {
+        written.start(consumer, kind);
+        EXPECT_TRUE(start_entry(skipped.circuit, skipped.sessions, consumer, kind,
+                                FieldTexts::skipped)
+                        .empty());
+        EXPECT_EQ(skipped.inputs(), written.inputs());
+    }
+    for (const Step &step : steps) {
+        SCOPED_TRACE(std::string(step.field) + " " + std::string(step.text));
+        const CommitResult shown = written.commit(step.field, step.text);
+        const CommitResult quiet =
+            commit_edit(skipped.circuit, skipped.sessions, step.field, step.text,
+                        FieldTexts::skipped);
+        EXPECT_EQ(quiet.status, shown.status);
+        EXPECT_EQ(quiet.message, shown.message);
+        EXPECT_EQ(quiet.clear_results, shown.clear_results);
+        EXPECT_EQ(quiet.recalculate, shown.recalculate);
+        EXPECT_TRUE(quiet.field_text.empty());
+        EXPECT_EQ(skipped.inputs(), written.inputs());
+    }
 }
 
 // Choosing another input kind while an entry panel is on show: the panel on show

@@ -473,5 +473,41 @@ TEST(CircuitFileRoundTrip, RandomCircuitsGiveTheSameFileAndTheSameReport)
     }
 }
 
+// Many circuits read one after another into one calculator, refused ones among them,
+// give each what reading it into a fresh copy gives: nothing of the circuit before
+// (its entry, its solution, its refusal) is left over.
+TEST(ReadCircuitInto, EachCircuitAsIfReadAlone)
+{
+    const std::vector<std::string> refused{
+        R"({"consumer_a": {"structure": "star", "impedances": [[1, 2], [3, 4], [5, "x"]]}})",
+        R"({"line": {"ideal": false, "ideal": true}})",
+        R"({"consumer_b": )",
+    };
+    test::RandomInputs inputs(20261216);
+    Calculator reused = start_up();
+    for (int n = 0; n < 300; ++n) {
+        if (n % 7 == 3) {
+            const std::string &text = refused[static_cast<std::size_t>(n) % refused.size()];
+            EXPECT_THROW(read_circuit_into(text, start_up(), reused), CircuitFileError);
+            continue;
+        }
+        const std::string text = inputs.circuit().dump();
+        SCOPED_TRACE(text);
+        Calculator alone = read(text);
+        read_circuit_into(text, start_up(), reused);
+        ASSERT_EQ(write_circuit(reused), write_circuit(alone));
+        const RecalculationResult reused_result = reused.recalculate(nullptr);
+        const RecalculationResult alone_result = alone.recalculate(nullptr);
+        ASSERT_EQ(reused_result.messages.size(), alone_result.messages.size());
+        for (std::size_t node = 0; node < alone.solution().node_potential.size(); ++node) {
+            EXPECT_EQ(reused.solution().node_potential[node].re,
+                      alone.solution().node_potential[node].re);
+            EXPECT_EQ(reused.solution().node_potential[node].im,
+                      alone.solution().node_potential[node].im);
+        }
+        EXPECT_EQ(reused.solution().I_N.abs, alone.solution().I_N.abs);
+    }
+}
+
 } // namespace
 } // namespace kallistor
