@@ -14,18 +14,6 @@ namespace kallistor {
 
 namespace {
 
-// The check boxes as the window lays them out, px: 91 x 17 at x 932, and the
-// captions it shows (marked here with the same German texts, so they share their
-// translations).
-struct OpenedCheckBox {
-    int top;
-    const char *caption;
-};
-
-constexpr int check_box_left = 932;
-constexpr int check_box_width = 91;
-constexpr int check_box_height = 17;
-
 // The window's style draws the indicator as a 13 px square 2 px below the control's
 // top, its outline the background darkened to 200/255, and the caption from x + 15
 // in the window font; the check mark is a black tick of width 2.
@@ -66,12 +54,6 @@ void paint_window_picture(const Circuit &circuit, const Solution &solution, bool
 
 void paint_opened_check_boxes(const OpenedConductors &opened, Canvas &canvas)
 {
-    const std::array<OpenedCheckBox, 4> boxes{{
-        {23, I18N_NOOP("L1 aufgetrennt")},
-        {63, I18N_NOOP("L2 aufgetrennt")},
-        {103, I18N_NOOP(" L3 aufgetrennt")},
-        {185, I18N_NOOP("N aufgetrennt")},
-    }};
     const std::array<bool, 4> checked{opened.L1, opened.L2, opened.L3, opened.N};
 
     const Color pen = canvas.pen_color();
@@ -80,14 +62,14 @@ void paint_opened_check_boxes(const OpenedConductors &opened, Canvas &canvas)
     const BrushStyle brush_style = canvas.brush_style();
     const std::string font = canvas.font_name();
 
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-        const int left = check_box_left;
-        const int top = boxes[i].top;
+    for (std::size_t i = 0; i < opened_check_boxes.size(); ++i) {
+        const int left = opened_check_box_left;
+        const int top = opened_check_boxes[i].top;
         const Color background = checked[i] ? colors::red : colors::white;
         canvas.set_pen_width(1);
         canvas.set_pen_color(background);
         canvas.set_brush_color(background);
-        canvas.rectangle(left, top, left + check_box_width, top + check_box_height);
+        canvas.rectangle(left, top, left + opened_check_box_width, top + opened_check_box_height);
 
         const int box_top = top + indicator_top;
         canvas.set_pen_color(indicator_outline(background));
@@ -103,7 +85,8 @@ void paint_opened_check_boxes(const OpenedConductors &opened, Canvas &canvas)
 
         canvas.set_font_name("Arial");
         canvas.set_brush_style(BrushStyle::clear);
-        canvas.text_out(left + caption_left, top + caption_top, i18n(boxes[i].caption));
+        canvas.text_out(left + caption_left, top + caption_top,
+                        i18n(opened_check_boxes[i].caption));
     }
 
     canvas.set_pen_color(pen);

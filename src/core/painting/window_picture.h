@@ -1,8 +1,11 @@
 #pragma once
 
 #include "circuit/circuit.h"
+#include "language/language.h"
 #include "painting/canvas.h"
 #include "results/solution.h"
+
+#include <array>
 
 namespace kallistor {
 
@@ -16,6 +19,24 @@ namespace kallistor {
 // recalculation (or when the node-potential table is on show).
 void paint_window_picture(const Circuit &circuit, const Solution &solution, bool with_results,
                           Canvas &canvas, bool node_tags = true);
+
+// Where the window lays out the four "aufgetrennt" check boxes, in the gap between the
+// consumer frames (px), their control names and their captions (German; shown
+// through i18n).
+struct OpenedCheckBox {
+    const char *name;
+    int top;
+    const char *caption;
+};
+inline constexpr int opened_check_box_left = 932;
+inline constexpr int opened_check_box_width = 91;
+inline constexpr int opened_check_box_height = 17;
+inline constexpr std::array<OpenedCheckBox, 4> opened_check_boxes{{
+    {"CB_l1auf", 23, I18N_NOOP("L1 aufgetrennt")},
+    {"CB_l2auf", 63, I18N_NOOP("L2 aufgetrennt")},
+    {"CB_l3auf", 103, I18N_NOOP(" L3 aufgetrennt")},
+    {"CB_nauf", 185, I18N_NOOP("N aufgetrennt")},
+}};
 
 // The four "aufgetrennt" check boxes that the window shows over its canvas in the gap
 // between the consumer frames, as it paints them: each on red when its conductor is

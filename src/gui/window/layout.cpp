@@ -1,11 +1,13 @@
 #include "window/form1.h"
 
 #include "language/language.h"
+#include "painting/window_picture.h"
 #include "toolkit/controls.h"
 
 #include <QRadioButton>
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -66,6 +68,14 @@ Row check_box(const char *name, const char *parent, int l, int t, int w, int h, 
     return {Kind::check_box, name, parent, l, t, w, h, text, color, flat, {}, 1, -1};
 }
 
+// One of the "aufgetrennt" check boxes, where the window's picture draws it too.
+Row opened_box(std::size_t index, std::optional<Color> color = {})
+{
+    const OpenedCheckBox &box = opened_check_boxes.at(index);
+    return check_box(box.name, window, opened_check_box_left, box.top, opened_check_box_width,
+                     opened_check_box_height, box.caption, color);
+}
+
 Row panel(const char *name, const char *parent, int l, int t, int w, int h, Color color,
           Bevel bevel)
 {
@@ -117,10 +127,7 @@ const std::vector<Row> &layout_rows()
         panel("P_b4", window, 322, 555, 280, 142, colors::white, lowered),
         panel("P_b5", window, 1024, 828, 280, 142, colors::white, lowered),
         panel("P_b6", window, 1024, 947, 280, 142, colors::white, lowered),
-        check_box("CB_l1auf", window, 932, 23, 91, 17, I18N_NOOP("L1 aufgetrennt")),
-        check_box("CB_l2auf", window, 932, 63, 91, 17, I18N_NOOP("L2 aufgetrennt")),
-        check_box("CB_l3auf", window, 932, 103, 91, 17, I18N_NOOP(" L3 aufgetrennt")),
-        check_box("CB_nauf", window, 932, 185, 91, 17, I18N_NOOP("N aufgetrennt"), colors::white),
+        opened_box(0), opened_box(1), opened_box(2), opened_box(3, colors::white),
         panel("Panel1", window, 1, 256, 280, 47, aqua, flat),
         panel("P_wahl_a", window, 652, 111, 280, 135, colors::white, flat),
         panel("P_a_aequi", window, 652, 252, 280, 116, money_green, lowered),
