@@ -16,6 +16,8 @@
 namespace {
 
 using namespace kallistor::calc;
+using kallistor::parse_selection;
+using kallistor::Selection;
 
 constexpr int circuit_count = 256;
 

@@ -6,6 +6,7 @@
 #include "painting/potential_table.h"
 #include "painting/report.h"
 #include "painting/report_text.h"
+#include "study/quantities.h"
 #include "language/language.h"
 
 #include <algorithm>
@@ -19,63 +20,6 @@
 namespace kallistor::calc {
 
 namespace {
-
-// Calls visit(name, value) for every result quantity the report shows, in the
-// order of shown_results.
-template <class Visit>
-void visit_consumer_results(const Circuit &circuit, const Solution &solution, ConsumerId id,
-                            Visit &&visit)
-{
-    const bool star = circuit[id].star;
-    const ConsumerSolution &c = solution[id];
-    for (int k = 0; k < 3; ++k)
-        visit(branch_label("I_", id, star, k), star ? c.I_conductor[k] : c.I_delta[k]);
-    if (!star)
-        for (int k = 0; k < 3; ++k)
-            visit(branch_label("I_", id, true, k), c.I_conductor[k]);
-    for (int k = 0; k < 3; ++k)
-        visit(branch_label(star ? "U_Z" : "U_", id, star, k), c.U_branch[k]);
-    for (int k = 0; k < 3; ++k)
-        visit(branch_label("S_Z", id, star, k), star ? c.S_star[k] : c.S_delta[k]);
-    visit(std::string("S_") + facts_of(id).letter + "ges", c.S_total);
-}
-
-template <class Visit>
-void visit_shown_results(const Circuit &circuit, const Solution &s, Visit &&visit)
-{
-    if (s.refused())
-        return;
-    const bool neutral = !circuit.three_wire;
-    for (const ConsumerId id : consumer_ids)
-        visit_consumer_results(circuit, s, id, visit);
-    for (const ConsumerId id : consumer_ids)
-        if (star_point_shown(circuit, id))
-            visit(std::string("U_SP") + facts_of(id).letter, s[id].U_SP);
-    visit("I_1", s.I_1);
-    visit("I_2", s.I_2);
-    visit("I_3", s.I_3);
-    if (neutral)
-        visit("I_N", s.I_N);
-    visit("S_ges", s.S_ges);
-    visit("S_q1", s.S_q1);
-    visit("S_q2", s.S_q2);
-    visit("S_q3", s.S_q3);
-    visit("U_ZL1", s.U_ZL1);
-    visit("U_ZL2", s.U_ZL2);
-    visit("U_ZL3", s.U_ZL3);
-    if (neutral)
-        visit("U_ZN", s.U_ZN);
-    visit("S_L1", s.S_L1);
-    visit("S_L2", s.S_L2);
-    visit("S_L3", s.S_L3);
-    if (neutral)
-        visit("S_LN", s.S_LN);
-}
-
-template <class Visit> void visit_shown_results(const Calculator &calculator, Visit &&visit)
-{
-    visit_shown_results(calculator.circuit(), calculator.solution(), visit);
-}
 
 std::string with_line_feeds(std::string text)
 {
@@ -282,7 +226,7 @@ std::vector<ShownResult> shown_results(const Calculation &calculation)
 {
     std::vector<ShownResult> out;
     out.reserve(48);
-    visit_shown_results(calculation.calculator, [&](std::string_view name, const Phasor &value) {
+    visit_shown_results(calculation.calculator.circuit(), calculation.calculator.solution(), [&](std::string_view name, const Phasor &value) {
         out.push_back({std::string(name), value});
     });
     return out;
@@ -363,7 +307,7 @@ void append_result_json(std::string &out, const Calculation &calculation, JsonFi
         json.plain_key("results");
         if (solved) {
             json.begin('{');
-            visit_shown_results(calculation.calculator,
+            visit_shown_results(calculation.calculator.circuit(), calculation.calculator.solution(),
                                 [&](std::string_view name, const Phasor &value) {
                                     json.phasor_member(name, value);
                                 });
@@ -466,196 +410,6 @@ void append_result_json(std::string &out, const Calculation &calculation, JsonFi
 
 namespace {
 
-using Part = SelectedQuantity::Part;
-
-// A quantity of another member than "results": its path and where a solved circuit
-// keeps it (a phasor, or a plain number that may be missing).
-struct OtherQuantity {
-    std::string path; // "sequence.A.pos"
-    std::function<std::optional<Phasor>(const Solution &)> phasor;
-    std::function<std::optional<Real>(const Solution &)> number;
-};
-
-const std::vector<OtherQuantity> &other_quantities()
-{
-    static const std::vector<OtherQuantity> table = [] {
-        std::vector<OtherQuantity> out;
-        const auto add_components = [&out](const std::string &owner, auto components) {
-            static constexpr std::array<std::pair<const char *, Phasor SequencePhasors::*>, 3>
-                names{{{"pos", &SequencePhasors::pos},
-                       {"neg", &SequencePhasors::neg},
-                       {"zero", &SequencePhasors::zero}}};
-            for (const auto &entry : names) {
-                const auto member = entry.second;
-                out.push_back({"sequence." + owner + '.' + entry.first,
-                               [components, member](const Solution &s) -> std::optional<Phasor> {
-                                   return components(s).*member;
-                               },
-                               {}});
-            }
-        };
-        for (const ConsumerId id : consumer_ids) {
-            const std::string letter = consumer_key(id);
-            for (int k = 0; k < 3; ++k)
-                out.push_back(
-                    {"line_voltages." + letter + ".U_" + std::string(delta_branch_names[k]),
-                     [id, k](const Solution &s) -> std::optional<Phasor> {
-                         return s[id].unbalance.line_voltages[static_cast<std::size_t>(k)];
-                     },
-                     {}});
-        }
-        for (const ConsumerId id : consumer_ids) {
-            const std::string letter = consumer_key(id);
-            add_components(letter, [id](const Solution &s) -> const SequencePhasors & {
-                return s[id].unbalance.components;
-            });
-            out.push_back({"sequence." + letter + ".unbalance_percent",
-                           {},
-                           [id](const Solution &s) { return s[id].unbalance.unbalance_percent; }});
-            out.push_back({"sequence." + letter + ".line_voltage_deviation_percent",
-                           {},
-                           [id](const Solution &s) {
-                               return s[id].unbalance.line_voltage_deviation_percent;
-                           }});
-        }
-        add_components("currents", [](const Solution &s) -> const SequencePhasors & {
-            return s.I_unbalance.components;
-        });
-        out.push_back({"sequence.currents.unbalance_percent",
-                       {},
-                       [](const Solution &s) { return s.I_unbalance.unbalance_percent; }});
-        return out;
-    }();
-    return table;
-}
-
-// Every name "results" can have, in painting order: the shown results of circuits of
-// every shape that changes the names (star or delta, three or four conductors, N
-// opened).
-const std::vector<std::string> &result_names()
-{
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> out;
-        const Solution solution = empty_solution();
-        for (const bool three_wire : {false, true})
-            for (const bool n_opened : {false, true})
-                for (const bool star_a : {true, false})
-                    for (const bool star_b : {true, false}) {
-                        Circuit circuit = start_up_circuit();
-                        circuit.three_wire = three_wire;
-                        circuit.opened.N = n_opened;
-                        circuit[ConsumerId::A].star = star_a;
-                        circuit[ConsumerId::B].star = star_b;
-                        visit_shown_results(circuit, solution,
-                                            [&](std::string_view name, const Phasor &) {
-                                                if (std::ranges::find(out, name) == out.end())
-                                                    out.emplace_back(name);
-                                            });
-                    }
-        return out;
-    }();
-    return names;
-}
-
-std::optional<Part> part_named(std::string_view name)
-{
-    static constexpr std::array<std::pair<std::string_view, Part>, 4> parts{
-        {{"re", Part::re}, {"im", Part::im}, {"abs", Part::abs}, {"deg", Part::deg}}};
-    const auto *found = std::ranges::find(parts, name, &std::pair<std::string_view, Part>::first);
-    if (found == parts.end())
-        return std::nullopt;
-    return found->second;
-}
-
-std::optional<SelectedQuantity> quantity_named(std::string_view name)
-{
-    SelectedQuantity quantity{std::string(name), {}, -1, Part::whole};
-    const auto &others = other_quantities();
-    const auto other_named = [&](std::string_view path, bool phasor) {
-        for (std::size_t i = 0; i < others.size(); ++i)
-            if (others[i].path == path && static_cast<bool>(others[i].phasor) == phasor)
-                return static_cast<int>(i);
-        return -1;
-    };
-    if ((quantity.other = other_named(name, false)) >= 0)
-        return quantity;
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos)
-        return std::nullopt;
-    const std::optional<Part> part = part_named(name.substr(dot + 1));
-    if (!part)
-        return std::nullopt;
-    quantity.part = *part;
-    const std::string_view path = name.substr(0, dot);
-    if ((quantity.other = other_named(path, true)) >= 0)
-        return quantity;
-    if (std::ranges::find(result_names(), path) == result_names().end())
-        return std::nullopt;
-    quantity.result = std::string(path);
-    return quantity;
-}
-
-std::string unknown_quantity_text(std::string_view name)
-{
-    std::string results;
-    for (const std::string &result : result_names())
-        results += (results.empty() ? "" : ", ") + result;
-    std::string phasors;
-    std::string numbers;
-    for (const OtherQuantity &other : other_quantities()) {
-        std::string &list = other.phasor ? phasors : numbers;
-        list += (list.empty() ? "" : ", ") + other.path;
-    }
-    return fill_in(i18n("%1 ist keine Größe. Möglich sind NAME.TEIL mit TEIL re, im, abs oder "
-                        "deg und NAME einer von %2, %3; ohne TEIL: %4"),
-                   {name, results, phasors, numbers});
-}
-
-Real part_of(const Phasor &value, Part part)
-{
-    switch (part) {
-    case Part::re:
-        return value.re;
-    case Part::im:
-        return value.im;
-    case Part::abs:
-        return value.abs;
-    default:
-        return value.deg;
-    }
-}
-
-// The value of each chosen quantity in `calculation`, in the order chosen; none
-// where the circuit lacks it. `values` is a buffer kept from row to row.
-void selected_values(const Calculation &calculation, const Selection &selection,
-                     std::vector<std::optional<Real>> &values)
-{
-    values.assign(selection.size(), std::nullopt);
-    const Solution &solution = calculation.calculator.solution();
-    if (solution.refused())
-        return;
-    bool any_result = false;
-    for (std::size_t i = 0; i < selection.size(); ++i) {
-        const SelectedQuantity &quantity = selection[i];
-        if (quantity.other < 0) {
-            any_result = true;
-            continue;
-        }
-        const OtherQuantity &other = other_quantities()[static_cast<std::size_t>(quantity.other)];
-        if (other.number)
-            values[i] = other.number(solution);
-        else if (const std::optional<Phasor> phasor = other.phasor(solution))
-            values[i] = part_of(*phasor, quantity.part);
-    }
-    if (!any_result)
-        return;
-    visit_shown_results(calculation.calculator, [&](std::string_view name, const Phasor &value) {
-        for (std::size_t i = 0; i < selection.size(); ++i)
-            if (selection[i].result == name)
-                values[i] = part_of(value, selection[i].part);
-    });
-}
-
 // The same buffer for every row of a thread.
 std::vector<std::optional<Real>> &row_buffer()
 {
@@ -664,38 +418,6 @@ std::vector<std::optional<Real>> &row_buffer()
 }
 
 } // namespace
-
-std::optional<Selection> parse_selection(std::string_view list, std::string &error)
-{
-    Selection selection;
-    if (list.empty()) {
-        error = i18n("keine Größe genannt; gebraucht wird eine Komma-Liste wie I_N.abs,U_SPA.deg");
-        return std::nullopt;
-    }
-    while (true) {
-        const std::size_t comma = list.find(',');
-        const std::string_view name = list.substr(0, comma);
-        std::optional<SelectedQuantity> quantity = quantity_named(name);
-        if (!quantity) {
-            error = unknown_quantity_text(name);
-            return std::nullopt;
-        }
-        if (std::ranges::find(selection, name, &SelectedQuantity::name) != selection.end()) {
-            error = fill_in(i18n("%1 ist zweimal genannt"), {name});
-            return std::nullopt;
-        }
-        selection.push_back(std::move(*quantity));
-        if (comma == std::string_view::npos)
-            return selection;
-        list.remove_prefix(comma + 1);
-    }
-}
-
-bool needs_sequences(const Selection &selection)
-{
-    return std::ranges::any_of(selection,
-                               [](const SelectedQuantity &quantity) { return quantity.other >= 0; });
-}
 
 void append_csv_header(std::string &out, const Selection &selection)
 {
@@ -710,7 +432,8 @@ void append_csv_header(std::string &out, const Selection &selection)
 void append_csv_row(std::string &out, const Calculation &calculation, const Selection &selection)
 {
     std::vector<std::optional<Real>> &values = row_buffer();
-    selected_values(calculation, selection, values);
+    selected_values(calculation.calculator.circuit(), calculation.calculator.solution(), selection,
+                    values);
     std::array<char, 32> buffer{};
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i > 0)
@@ -733,7 +456,8 @@ void append_selected_json(std::string &out, const Calculation &calculation,
                           const Selection &selection)
 {
     std::vector<std::optional<Real>> &values = row_buffer();
-    selected_values(calculation, selection, values);
+    selected_values(calculation.calculator.circuit(), calculation.calculator.solution(), selection,
+                    values);
     JsonWriter json(out);
     json.begin('{');
     for (std::size_t i = 0; i < values.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include "calculator.h"
 #include "painting/recording_canvas.h"
+#include "study/quantities.h"
 
 #include <optional>
 #include <string>
@@ -107,33 +108,8 @@ std::string netlist_text(const Calculation &calculation);
 void append_result_json(std::string &out, const Calculation &calculation,
                         JsonFields fields = all_json_fields);
 
-// One quantity chosen with --select, named by where --json writes it:
-// - a member of "results" by its name and a part: "I_N.abs", "U_SPA.deg", "U_Z1A.re",
-//   "S_ges.im" (every name any circuit's "results" can have);
-// - a phasor of another member by its path below that member and a part:
-//   "line_voltages.A.U_12.abs", "sequence.B.neg.deg", "sequence.currents.pos.abs";
-// - a plain number by its path alone: "sequence.A.unbalance_percent",
-//   "sequence.B.line_voltage_deviation_percent", "sequence.currents.unbalance_percent".
-// The part is one of re, im, abs, deg. A quantity the circuit lacks (I_N with three
-// conductors, U_SPA with consumer A in delta, anything while a consumer is refused, a
-// percentage without a positive sequence) has no value: an empty CSV cell, a JSON null.
-// Further members of the answer get names by the same rule.
-struct SelectedQuantity {
-    enum class Part { re, im, abs, deg, whole };
-    std::string name;    // as written, "I_N.abs"
-    std::string result;  // the "results" member ("I_N"); empty for the other members
-    int other = -1;      // otherwise the index of the path in the table of other members
-    Part part = Part::whole;
-};
-using Selection = std::vector<SelectedQuantity>;
-
-// Every quantity outside "results" is a sequence figure or a line voltage.
-[[nodiscard]] bool needs_sequences(const Selection &selection);
-
-// Reads a comma list of quantities ("I_N.abs,U_SPA.abs"); nullopt, with the reason in
-// `error` in the language in use (without the option's name), for an empty list, an
-// unknown quantity (the reason lists the valid ones) or one named twice.
-[[nodiscard]] std::optional<Selection> parse_selection(std::string_view list, std::string &error);
+// The quantities chosen with --select (see parse_selection): a quantity the circuit
+// lacks has no value, an empty CSV cell or a JSON null.
 
 // The CSV header: the names in the order chosen, comma-separated, ended by '\n'.
 void append_csv_header(std::string &out, const Selection &selection);

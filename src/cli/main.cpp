@@ -34,6 +34,8 @@
 namespace {
 
 using namespace kallistor::calc;
+using kallistor::parse_selection;
+using kallistor::Selection;
 using kallistor::Calculator;
 using kallistor::fill_in;
 using kallistor::i18n;

@@ -253,11 +253,11 @@ TEST(CalcSelect, GapsForWhatACircuitLacks)
 TEST(CalcSelect, SkippedSequenceFiguresChangeNoOtherFigure)
 {
     std::string error;
-    const std::optional<calc::Selection> results_only =
-        calc::parse_selection("I_N.abs,U_SPA.deg,S_Ages.re,I_12B.im,U_ZL1.abs,S_LN.deg", error);
+    const std::optional<Selection> results_only =
+        parse_selection("I_N.abs,U_SPA.deg,S_Ages.re,I_12B.im,U_ZL1.abs,S_LN.deg", error);
     ASSERT_TRUE(results_only) << error;
-    ASSERT_FALSE(calc::needs_sequences(*results_only));
-    ASSERT_TRUE(calc::needs_sequences(*calc::parse_selection("I_N.abs,sequence.A.pos.abs", error)));
+    ASSERT_FALSE(needs_sequences(*results_only));
+    ASSERT_TRUE(needs_sequences(*parse_selection("I_N.abs,sequence.A.pos.abs", error)));
     const calc::JsonFields numbers = calc::all_json_fields &
                                      ~static_cast<unsigned>(calc::JsonField::sequence) &
                                      ~static_cast<unsigned>(calc::JsonField::line_voltages) &
