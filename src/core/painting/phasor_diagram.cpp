@@ -913,7 +913,8 @@ std::vector<SequenceTableGroup> sequence_table(const Solution &solution)
 }
 
 std::vector<DrawnPhasor> paint_phasor_diagram(const Circuit &circuit, const Solution &solution,
-                                              const PhasorOptions &options, Canvas &canvas)
+                                              const PhasorOptions &options, Canvas &canvas,
+                                              const StarPointLocus & /*locus*/)
 {
     const Box area{0, 0, std::max(options.width, 1), std::max(options.height, 1)};
     const int width = area.width();
@@ -993,7 +994,7 @@ PictureSize phasor_picture_size(const PhasorOptions &options, bool with_table)
 
 std::vector<DrawnPhasor> paint_phasor_picture(const Circuit &circuit, const Solution &solution,
                                               const PhasorOptions &options, bool with_table,
-                                              Canvas &canvas)
+                                              Canvas &canvas, const StarPointLocus & /*locus*/)
 {
     const PictureSize size = phasor_picture_size(options, with_table);
     const int width = std::max(options.width, 1);

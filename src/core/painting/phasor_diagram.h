@@ -4,6 +4,7 @@
 #include "painting/canvas.h"
 #include "results/solution.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,14 @@ struct DrawnPhasor {
     std::string tooltip;
 };
 
+// The curve the star points trace while one input value moves (a parameter study):
+// for consumer A and B (indexed by ConsumerId) the star point's voltage against the
+// generator's N at each point of the study, V; none where the point has no results or
+// the consumer no star point. Empty lists: no locus.
+struct StarPointLocus {
+    std::array<std::vector<std::optional<Complex>>, 2> points;
+};
+
 // The step of a scale bar for phasors up to `max_magnitude`: the largest of
 // 1, 2, 5 times a power of ten that is at most half of it; 0 when there is nothing to
 // measure (not a positive finite number).
@@ -113,8 +122,14 @@ struct SequenceTableGroup {
 // along. A phasor too short to show as an arrow (0, or an opened conductor's) is not
 // drawn. Returns the arrows drawn, in drawing order. While the solution is refused
 // it draws no arrow: the lines of refusal_note, centred, instead.
+//
+// With a `locus`, the voltage panel also shows each consumer's star-point locus as a
+// line through its points in the star points' ink, broken at points without a value,
+// with a small dot at each point; the panel's scale takes the locus in, so it is
+// never cut off. Shown while the star points' set is switched on.
 std::vector<DrawnPhasor> paint_phasor_diagram(const Circuit &circuit, const Solution &solution,
-                                              const PhasorOptions &options, Canvas &canvas);
+                                              const PhasorOptions &options, Canvas &canvas,
+                                              const StarPointLocus &locus = {});
 
 // The phasor diagram as a picture for a file (PNG, SVG, kallistor-calc --phasors): the
 // diagram of `options` at (0, 0), below it a strip with the legend of the arrow sets
@@ -132,6 +147,6 @@ struct PictureSize {
 [[nodiscard]] PictureSize phasor_picture_size(const PhasorOptions &options, bool with_table);
 std::vector<DrawnPhasor> paint_phasor_picture(const Circuit &circuit, const Solution &solution,
                                               const PhasorOptions &options, bool with_table,
-                                              Canvas &canvas);
+                                              Canvas &canvas, const StarPointLocus &locus = {});
 
 } // namespace kallistor

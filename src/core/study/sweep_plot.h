@@ -1,0 +1,62 @@
+#pragma once
+
+// The plot of a sweep: the chosen quantities against the swept value, painted on a
+// core Canvas, so the window, its PNG and SVG exports and kallistor-calc --plot show
+// the same picture.
+
+#include "painting/canvas.h"
+#include "painting/phasor_diagram.h"
+#include "study/sweep.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kallistor {
+
+// A plot shows quantities of at most two units: the first unit chosen on the left
+// axis, the second on the right one.
+inline constexpr int max_plot_units = 2;
+
+// Why `selection` cannot be plotted, in the language in use (empty: it can): more
+// units than max_plot_units.
+[[nodiscard]] std::string plot_problem(const Selection &selection);
+
+struct PlotOptions {
+    int width = 800; // px, the whole picture
+    int height = 500;
+    // The point whose values the cursor reads: a vertical line through it and a box
+    // with the swept value and every quantity's value there. None: no cursor.
+    std::optional<int> cursor;
+};
+
+// Where the plot was drawn, for the cursor and for tests.
+struct DrawnPlot {
+    // The plotting area inside the axes, px; right and bottom exclusive.
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    // Each quantity's points in the order of the rows; none where the row has no
+    // value (a gap in the curve, never a zero).
+    std::vector<std::vector<std::optional<CanvasPoint>>> points;
+    // The x pixel of each row.
+    std::vector<int> row_x;
+
+    // The row whose point lies nearest to pixel column `x` (none without rows): what
+    // the cursor reads while the mouse rests at x.
+    [[nodiscard]] std::optional<int> nearest_row(int x) const;
+};
+
+// Paints the plot on a white area of options.width x options.height px from (0, 0):
+// the swept value on the x axis (logarithmic for a logarithmic range), named by its
+// path; the quantities on one or two y axes with their units; ticks at 1-2-5 steps
+// with their numbers; one curve per quantity in its own colour, broken where a row
+// has no value; a legend naming each curve; with options.cursor the cursor. A table
+// without any value shows a note instead of curves.
+DrawnPlot paint_sweep_plot(const SweepTable &table, const PlotOptions &options, Canvas &canvas);
+
+// The star points' locus of a sweep, for paint_phasor_diagram.
+[[nodiscard]] StarPointLocus star_point_locus(const SweepTable &table);
+
+} // namespace kallistor
