@@ -418,6 +418,21 @@ void PhasorWindow::clear_results()
     update_controls();
 }
 
+void PhasorWindow::show_locus(const StarPointLocus &locus)
+{
+    locus_ = locus;
+}
+
+void PhasorWindow::clear_locus()
+{
+    locus_ = {};
+}
+
+const StarPointLocus &PhasorWindow::locus() const
+{
+    return locus_;
+}
+
 const std::vector<DrawnPhasor> &PhasorWindow::drawn() const
 {
     return view_->drawn();

@@ -77,6 +77,12 @@ public:
     void show_results(const Circuit &circuit, const Solution &solution);
     // An empty picture with a short hint and an empty table.
     void clear_results();
+    // The star points' locus of a parameter study, drawn into the voltage panel (and
+    // into the exports) until it is cleared or replaced; it stays while the results
+    // change, so the slider's star point can be seen moving along it.
+    void show_locus(const StarPointLocus &locus);
+    void clear_locus();
+    [[nodiscard]] const StarPointLocus &locus() const;
     [[nodiscard]] bool has_results() const { return circuit_.has_value(); }
     // Results with arrows to draw and export: not while a consumer stands refused,
     // when picture and table show a note instead.
@@ -110,6 +116,7 @@ private:
 
     std::optional<Circuit> circuit_;
     std::optional<Solution> solution_;
+    StarPointLocus locus_;
     PhasorView *view_;
     QGroupBox *voltages_ = nullptr;
     QGroupBox *currents_ = nullptr;
