@@ -1,6 +1,8 @@
 #include "results/sequence.h"
 
 #include "circuit/complex_ops.h"
+#include "circuit/number_text.h"
+#include "language/language.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,6 +106,50 @@ CurrentUnbalance current_unbalance(Complex i1, Complex i2, Complex i3)
 {
     const Sequence s = sequence_of(i1, i2, i3);
     return {s.components, s.unbalance_percent};
+}
+
+LoadUnbalance load_unbalance(Complex u1, Complex u2, Complex u3)
+{
+    const Sequence s = sequence_of(u1, u2, u3);
+    LoadUnbalance load{s.components, s.unbalance_percent, std::nullopt};
+    if (s.balanced_reference)
+        load.zero_unbalance_percent = 100 * s.components.zero.abs / s.components.pos.abs;
+    return load;
+}
+
+BandVerdict band_verdict(Real magnitude, bool star)
+{
+    const Real low = star ? star_band_low : delta_band_low;
+    const Real high = star ? star_band_high : delta_band_high;
+    if (magnitude < low)
+        return BandVerdict::low;
+    if (magnitude > high)
+        return BandVerdict::high;
+    return BandVerdict::ok;
+}
+
+std::string_view band_verdict_name(BandVerdict verdict)
+{
+    switch (verdict) {
+    case BandVerdict::low:
+        return "low";
+    case BandVerdict::high:
+        return "high";
+    case BandVerdict::ok:
+        break;
+    }
+    return "ok";
+}
+
+std::string band_note(BandVerdict verdict, bool star)
+{
+    if (verdict == BandVerdict::ok)
+        return {};
+    const std::string low = format_fixed(star ? star_band_low : delta_band_low, 0, 0);
+    const std::string high = format_fixed(star ? star_band_high : delta_band_high, 0, 0);
+    return fill_in(verdict == BandVerdict::high ? i18n("über dem Band %1–%2 V (EN 50160)")
+                                                : i18n("unter dem Band %1–%2 V (EN 50160)"),
+                   {low, high});
 }
 
 } // namespace kallistor

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace kallistor {
 
@@ -47,7 +49,46 @@ struct CurrentUnbalance {
     std::optional<Real> unbalance_percent; // |neg| / |pos| in %, as UnbalanceFigures
 };
 
+// The unbalance of a consumer's own branch voltages, V: U_Z1, U_Z2, U_Z3 from its star
+// point, or the line-to-line voltages U_12, U_23, U_31 across its delta branches. What
+// the devices of the consumer feel: with an ideal line the terminals carry the
+// balanced sources while a star point that moves unbalances the branches all the same.
+//
+// The star point's shift is common to the three star branches, U_Zk = V_k - U_SP: it
+// is the whole of their zero sequence (zero = V's zero - U_SP) and leaves positive and
+// negative sequence, and so |neg| / |pos|, those of the terminals. Line-to-line
+// voltages turn each sequence by 30° and lengthen it by sqrt 3, with no zero sequence:
+// |neg| / |pos| is again the terminals'. What the moving star point does to a star
+// consumer shows in the zero-sequence factor |zero| / |pos|.
+struct LoadUnbalance {
+    SequencePhasors components;
+    std::optional<Real> unbalance_percent;      // |neg| / |pos| in %, as UnbalanceFigures
+    std::optional<Real> zero_unbalance_percent; // |zero| / |pos| in %; none where pos is 0
+};
+
 [[nodiscard]] UnbalanceFigures voltage_unbalance(Complex v1, Complex v2, Complex v3);
 [[nodiscard]] CurrentUnbalance current_unbalance(Complex i1, Complex i2, Complex i3);
+[[nodiscard]] LoadUnbalance load_unbalance(Complex u1, Complex u2, Complex u3);
+
+// Where a branch voltage lies against the band EN 50160 allows a 230/400 V network:
+// 230 V +-10 % across a star branch, 400 V +-10 % across a delta branch; both limits
+// belong to the band.
+enum class BandVerdict { low, ok, high };
+
+inline constexpr Real star_band_low = 207;   // V
+inline constexpr Real star_band_high = 253;  // V
+inline constexpr Real delta_band_low = 360;  // V
+inline constexpr Real delta_band_high = 440; // V
+
+// `magnitude` in V across a star branch (`star`) or a delta branch.
+[[nodiscard]] BandVerdict band_verdict(Real magnitude, bool star);
+
+// "low", "ok", "high": the verdict as files and kallistor-calc --json write it.
+[[nodiscard]] std::string_view band_verdict_name(BandVerdict verdict);
+
+// The note on a branch voltage outside the band, in the language in use: "über dem
+// Band 207–253 V (EN 50160)", "unter dem Band 360–440 V (EN 50160)"; empty when the
+// voltage lies in it.
+[[nodiscard]] std::string band_note(BandVerdict verdict, bool star);
 
 } // namespace kallistor

@@ -31,6 +31,11 @@ struct ConsumerSolution {
     std::array<Phasor, 3> I_conductor; // I_1, I_2, I_3 into the consumer
     std::array<Phasor, 3> I_delta;     // I_12, I_23, I_31
     std::array<Phasor, 3> U_branch;    // U_Z1, U_Z2, U_Z3 or U_12, U_23, U_31
+    // The structure U_branch, load_unbalance and band were last worked out for.
+    bool star = true;
+    // Each branch voltage against the band of EN 50160, in branch order; worked out
+    // with U_branch.
+    std::array<BandVerdict, 3> band{BandVerdict::ok, BandVerdict::ok, BandVerdict::ok};
     std::array<Phasor, 3> S_star;      // S_Z1, S_Z2, S_Z3
     std::array<Phasor, 3> S_delta;     // S_Z12, S_Z23, S_Z31
     Phasor S_total;                    // S_Ages, S_Bges
@@ -38,6 +43,8 @@ struct ConsumerSolution {
     // Sequence components and line-to-line voltages of the terminal potentials,
     // for either structure.
     UnbalanceFigures unbalance;
+    // Sequence components and unbalance of the branch voltages U_branch.
+    LoadUnbalance load_unbalance;
     // Stands from the recalculation whose check refuses the consumer's impedances to
     // the first one whose check passes.
     std::optional<Refusal> refusal;
@@ -108,7 +115,8 @@ void show_reset_impedances(ConsumerSolution &consumer);
 [[nodiscard]] Solution solve(const Circuit &circuit, const Solution &previous);
 
 // Whether a solution works out the sequence components, unbalance and line voltages
-// of the consumers and of the generator currents. An answer that asks for none of
+// of the consumers (of their terminals and of their branches) and of the generator
+// currents. An answer that asks for none of
 // them saves a tenth of the time; skipped, they stay at their empty values and every
 // other figure is the same.
 enum class SequenceFigures { figured, skipped };

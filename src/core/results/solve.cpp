@@ -95,9 +95,17 @@ void solve_consumer(const Circuit &circuit, ConsumerId id, const NodePotentials 
     }
     c.S_total = phasor(total, to_polar(total));
 
-    c.unbalance = sequences == SequenceFigures::figured
-                      ? voltage_unbalance(terminal(0), terminal(1), terminal(2))
-                      : UnbalanceFigures{};
+    c.star = consumer.star;
+    for (int k = 0; k < 3; ++k)
+        c.band[k] = band_verdict(c.U_branch[k].abs, consumer.star);
+
+    if (sequences == SequenceFigures::figured) {
+        c.unbalance = voltage_unbalance(terminal(0), terminal(1), terminal(2));
+        c.load_unbalance = load_unbalance(voltage[0], voltage[1], voltage[2]);
+    } else {
+        c.unbalance = UnbalanceFigures{};
+        c.load_unbalance = LoadUnbalance{};
+    }
 
     const Complex star_point = V[facts.star_point];
     const Real magnitude = std::sqrt(star_point.re * star_point.re + star_point.im * star_point.im);
