@@ -1,24 +1,336 @@
 #include "study/sweep.h"
 
-// Placeholder definitions: the sweep is being built.
+#include "files/circuit_file.h"
+#include "language/language.h"
+#include "network/admittances.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <system_error>
 
 namespace kallistor {
 
-std::string range_problem(const SweepRange &) { return {}; }
-std::vector<double> sweep_values(const SweepRange &) { return {}; }
-std::optional<SweepSpec> parse_sweep_spec(std::string_view, bool, std::string &) { return std::nullopt; }
-nlohmann::json *number_at(nlohmann::json &, std::string_view) { return nullptr; }
-const nlohmann::json *number_at(const nlohmann::json &, std::string_view) { return nullptr; }
-std::vector<std::string> number_paths(const nlohmann::json &) { return {}; }
-Calculator calculator_at(const nlohmann::json &, std::string_view, double, const Calculator &start_up)
+namespace {
+
+// The number written in `text` whole, read without the locale; none for anything
+// else (blanks, a trailing character, a number beyond double).
+std::optional<double> read_number(std::string_view text)
 {
-    return start_up;
+    double value = 0;
+    const char *const end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
 }
-SweepTable run_sweep(const nlohmann::json &, const SweepSpec &spec, const Selection &selection,
-                     const Calculator &)
+
+std::optional<int> read_count(std::string_view text)
 {
-    return {spec, selection, {}};
+    int value = 0;
+    const char *const end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
 }
-void append_sweep_csv(std::string &, const SweepTable &) {}
+
+// One step of a path: a member by its key, or an element by its index.
+struct PathStep {
+    std::string_view key; // empty for an index
+    std::size_t index = 0;
+};
+
+// Splits "consumer_a.impedances[0][1]" into its steps; false for a path that does not
+// read (an empty key, an index that is no unsigned whole number, an unclosed bracket).
+bool path_steps(std::string_view path, std::vector<PathStep> &steps)
+{
+    steps.clear();
+    while (true) {
+        const std::size_t key_end = path.find_first_of(".[]");
+        const std::string_view key = path.substr(0, key_end);
+        if (key.empty())
+            return false;
+        steps.push_back({key, 0});
+        path.remove_prefix(key.size());
+        while (!path.empty() && path.front() == '[') {
+            const std::size_t close = path.find(']');
+            if (close == std::string_view::npos)
+                return false;
+            const std::string_view digits = path.substr(1, close - 1);
+            std::size_t index = 0;
+            const char *const end = digits.data() + digits.size();
+            const auto [ptr, error] = std::from_chars(digits.data(), end, index);
+            if (digits.empty() || error != std::errc() || ptr != end)
+                return false;
+            steps.push_back({{}, index});
+            path.remove_prefix(close + 1);
+        }
+        if (path.empty())
+            return true;
+        if (path.front() != '.')
+            return false;
+        path.remove_prefix(1);
+    }
+}
+
+template <class Json>
+Json *number_in(Json &document, std::string_view path)
+{
+    std::vector<PathStep> steps;
+    if (!path_steps(path, steps))
+        return nullptr;
+    Json *at = &document;
+    for (const PathStep &step : steps) {
+        if (!step.key.empty()) {
+            if (!at->is_object())
+                return nullptr;
+            const auto found = at->find(step.key);
+            if (found == at->end())
+                return nullptr;
+            at = &*found;
+        } else {
+            if (!at->is_array() || step.index >= at->size())
+                return nullptr;
+            at = &(*at)[step.index];
+        }
+    }
+    return at->is_number() ? at : nullptr;
+}
+
+void collect_numbers(const nlohmann::json &value, const std::string &path,
+                     std::vector<std::string> &paths)
+{
+    if (value.is_number()) {
+        paths.push_back(path);
+    } else if (value.is_array()) {
+        for (std::size_t i = 0; i < value.size(); ++i)
+            collect_numbers(value[i], path + '[' + std::to_string(i) + ']', paths);
+    } else if (value.is_object()) {
+        for (const auto &[key, member] : value.items()) {
+            if (path == "line" && key == "conductors")
+                continue;
+            collect_numbers(member, path.empty() ? key : path + '.' + key, paths);
+        }
+    }
+}
+
+// Why the solution of a point has no results: each refused impedance in brief.
+std::string plausibility_reason(const RecalculationResult &result, const Solution &solution)
+{
+    std::string reason;
+    for (const PlausibilityMessage &message : result.messages) {
+        if (!reason.empty())
+            reason += "; ";
+        reason += refusal_reason(message);
+    }
+    if (reason.empty()) // refused as before, which the messages do not repeat
+        for (const std::string &line : refusal_note(solution)) {
+            if (!reason.empty())
+                reason += ' ';
+            reason += line;
+        }
+    return reason;
+}
+
+} // namespace
+
+std::string range_problem(const SweepRange &range)
+{
+    if (range.points < min_sweep_points || range.points > max_sweep_points)
+        return fill_in(i18n("Die Zahl der Punkte muss zwischen %1 und %2 liegen, nicht %3."),
+                       {std::to_string(min_sweep_points), std::to_string(max_sweep_points),
+                        std::to_string(range.points)});
+    if (!std::isfinite(range.from) || !std::isfinite(range.to))
+        return i18n("Anfang und Ende des Bereichs müssen endliche Zahlen sein.");
+    if (range.logarithmic && (range.from == 0 || range.to == 0 || (range.from < 0) != (range.to < 0)))
+        return i18n("Ein logarithmischer Bereich braucht Anfang und Ende ungleich null und mit "
+                    "demselben Vorzeichen.");
+    return {};
+}
+
+std::vector<double> sweep_values(const SweepRange &range)
+{
+    std::vector<double> values;
+    if (!range_problem(range).empty())
+        return values;
+    const int n = range.points;
+    values.reserve(static_cast<std::size_t>(n));
+    const double ratio = range.logarithmic ? range.to / range.from : 0;
+    for (int i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / static_cast<double>(n - 1);
+        if (i == 0)
+            values.push_back(range.from);
+        else if (i == n - 1)
+            values.push_back(range.to);
+        else if (range.logarithmic)
+            values.push_back(range.from * std::pow(ratio, t));
+        else
+            values.push_back(range.from + (range.to - range.from) * t);
+    }
+    return values;
+}
+
+std::optional<SweepSpec> parse_sweep_spec(std::string_view text, bool logarithmic,
+                                          std::string &error)
+{
+    const auto refuse = [&](std::string reason) -> std::optional<SweepSpec> {
+        error = std::move(reason);
+        return std::nullopt;
+    };
+    const auto shape = [&] {
+        return refuse(fill_in(i18n("Erwartet wird PFAD=VON:BIS:N, etwa "
+                                   "consumer_a.impedances[0][0]=10:1000:50; nicht %1"),
+                              {text}));
+    };
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos || equals == 0)
+        return shape();
+    const std::string_view path = text.substr(0, equals);
+    std::string_view rest = text.substr(equals + 1);
+    std::array<std::string_view, 3> parts{};
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const std::size_t colon = rest.find(':');
+        if ((colon == std::string_view::npos) != (k == parts.size() - 1))
+            return shape();
+        parts[k] = rest.substr(0, colon);
+        if (colon != std::string_view::npos)
+            rest.remove_prefix(colon + 1);
+    }
+    SweepSpec spec;
+    spec.path = std::string(path);
+    spec.range.logarithmic = logarithmic;
+    for (std::size_t k = 0; k < 2; ++k) {
+        const std::optional<double> number = read_number(parts[k]);
+        if (!number)
+            return refuse(fill_in(i18n("%1 ist keine Zahl."), {parts[k]}));
+        (k == 0 ? spec.range.from : spec.range.to) = *number;
+    }
+    const std::optional<int> count = read_count(parts[2]);
+    if (!count)
+        return refuse(
+            fill_in(i18n("Die Zahl der Punkte muss eine ganze Zahl sein, nicht %1."), {parts[2]}));
+    spec.range.points = *count;
+    if (std::string problem = range_problem(spec.range); !problem.empty())
+        return refuse(std::move(problem));
+    return spec;
+}
+
+nlohmann::json *number_at(nlohmann::json &document, std::string_view path)
+{
+    return number_in(document, path);
+}
+
+const nlohmann::json *number_at(const nlohmann::json &document, std::string_view path)
+{
+    return number_in(document, path);
+}
+
+std::vector<std::string> number_paths(const nlohmann::json &document)
+{
+    std::vector<std::string> paths;
+    if (!document.is_object())
+        return paths;
+    static constexpr std::array<std::string_view, 4> parts{"sources", "line", "consumer_a",
+                                                           "consumer_b"};
+    for (const std::string_view part : parts)
+        if (const auto found = document.find(part); found != document.end())
+            collect_numbers(*found, std::string(part), paths);
+    for (const auto &[key, member] : document.items())
+        if (key != "version" && std::ranges::find(parts, key) == parts.end())
+            collect_numbers(member, key, paths);
+    return paths;
+}
+
+std::string no_number_message(std::string_view path)
+{
+    return fill_in(i18n("%1 nennt keine Zahl der Schaltung. Eine Zahl, die die Datei nicht "
+                        "enthält (etwa die Impedanzen einer idealen Leitung), muss erst in die "
+                        "Datei geschrieben werden, um sie zu variieren."),
+                   {path});
+}
+
+Calculator calculator_at(const nlohmann::json &circuit_file, std::string_view path, double value,
+                         const Calculator &start_up)
+{
+    nlohmann::json document = circuit_file;
+    nlohmann::json *number = number_at(document, path);
+    if (number == nullptr)
+        throw CircuitFileError(no_number_message(path));
+    *number = value;
+    Calculator calculator = start_up;
+    apply_circuit_json(document, calculator);
+    (void)calculator.recalculate(nullptr);
+    return calculator;
+}
+
+SweepTable run_sweep(const nlohmann::json &circuit_file, const SweepSpec &spec,
+                     const Selection &selection, const Calculator &start_up)
+{
+    SweepTable table{spec, selection, {}};
+    nlohmann::json document = circuit_file;
+    nlohmann::json *number = number_at(document, spec.path);
+    if (number == nullptr)
+        throw CircuitFileError(no_number_message(spec.path));
+    const SequenceFigures sequences =
+        needs_sequences(selection) ? SequenceFigures::figured : SequenceFigures::skipped;
+    const std::vector<double> values = sweep_values(spec.range);
+    table.rows.reserve(values.size());
+    Calculator point = start_up;
+    std::vector<std::optional<Real>> buffer;
+    for (const double value : values) {
+        SweepRow &row = table.rows.emplace_back();
+        row.value = value;
+        row.values.assign(selection.size(), std::nullopt);
+        *number = value;
+        point = start_up;
+        try {
+            apply_circuit_json(document, point);
+        } catch (const CircuitFileError &error) {
+            row.refusal = error.what();
+            continue;
+        }
+        const RecalculationResult result = point.recalculate(nullptr, sequences);
+        const Solution &solution = point.solution();
+        if (solution.refused()) {
+            row.refusal = plausibility_reason(result, solution);
+            continue;
+        }
+        selected_values(point.circuit(), solution, selection, buffer);
+        row.values = buffer;
+        for (const ConsumerId id : consumer_ids)
+            if (point.circuit()[id].star)
+                row.star_point[static_cast<std::size_t>(id)] = solution[id].U_SP.rect();
+    }
+    return table;
+}
+
+std::string shortest_number_text(double value)
+{
+    std::array<char, 32> buffer{};
+    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return {buffer.data(), written.ptr};
+}
+
+void append_sweep_csv(std::string &out, const SweepTable &table)
+{
+    out += table.spec.path;
+    for (const SelectedQuantity &quantity : table.selection) {
+        out += ',';
+        out += quantity.name;
+    }
+    out += '\n';
+    for (const SweepRow &row : table.rows) {
+        out += shortest_number_text(row.value);
+        for (const std::optional<Real> &value : row.values) {
+            out += ',';
+            if (value && std::isfinite(static_cast<double>(*value)))
+                out += shortest_number_text(static_cast<double>(*value));
+        }
+        out += '\n';
+    }
+}
 
 } // namespace kallistor

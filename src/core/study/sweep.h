@@ -65,11 +65,19 @@ struct SweepSpec {
 [[nodiscard]] const nlohmann::json *number_at(const nlohmann::json &document,
                                               std::string_view path);
 
-// Every path of `document` that names a number, in the document's order; for the
-// window's choice of the value to move. circuit_json of a calculator gives exactly
+// Every path of `document` that names an input value, for the window's choice of the
+// value to move: the file's parts in the order a circuit file writes them (sources,
+// line, consumer_a, consumer_b, then any other), inside each in the document's order.
+// The format's "version" and the line's "conductors" are choices, not values, and are
+// left out (number_at still finds them). circuit_json of a calculator gives exactly
 // the numbers the user entered: the consumers' values in their input kind, the line
 // impedances of a real line, the source values with "Speziell".
 [[nodiscard]] std::vector<std::string> number_paths(const nlohmann::json &document);
+
+// Why `path` cannot be swept in a circuit file, in the language in use: it names no
+// number of it. A value the file leaves out (no "line" member: the ideal line) is not
+// in the document; it must be written into the file to be swept.
+[[nodiscard]] std::string no_number_message(std::string_view path);
 
 // The circuit of one point: `circuit_file` with the number at `path` replaced by
 // `value`, applied to a copy of `start_up` and recalculated without painting. Throws
@@ -96,6 +104,8 @@ struct SweepTable {
 
 // Runs the sweep. A refused point keeps its row: no values, no star points, the
 // reason. Throws CircuitFileError when the path names no number of `circuit_file`.
+// One calculator is reused from point to point, each point starting again from a copy
+// of `start_up`; a refusal of one point leaves nothing behind for the next.
 [[nodiscard]] SweepTable run_sweep(const nlohmann::json &circuit_file, const SweepSpec &spec,
                                    const Selection &selection, const Calculator &start_up);
 
@@ -103,5 +113,9 @@ struct SweepTable {
 // shortest form that reads back as the same double (as --json writes it), empty cells
 // where a point has no value. Lines end in '\n'.
 void append_sweep_csv(std::string &out, const SweepTable &table);
+
+// A number in its shortest form that reads back as the same double, "0.1", "1e+21":
+// the swept value in the CSV and in messages about a point.
+[[nodiscard]] std::string shortest_number_text(double value);
 
 } // namespace kallistor

@@ -1,12 +1,516 @@
 #include "study/sweep_plot.h"
 
-// Placeholder definitions: the plot is being built.
+#include "language/language.h"
+#include "painting/svg_canvas.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
 
 namespace kallistor {
 
-std::string plot_problem(const Selection &) { return {}; }
-std::optional<int> DrawnPlot::nearest_row(int) const { return std::nullopt; }
-DrawnPlot paint_sweep_plot(const SweepTable &, const PlotOptions &, Canvas &) { return {}; }
-StarPointLocus star_point_locus(const SweepTable &) { return {}; }
+namespace {
+
+// Distinct colours that stay legible as 2 px lines on white (the "tab10" set of
+// scientific plotting); a curve past the tenth takes the colours again.
+constexpr std::array<Color, 10> curve_colors{{
+    {31, 119, 180},
+    {255, 127, 14},
+    {44, 160, 44},
+    {214, 39, 40},
+    {148, 103, 189},
+    {140, 86, 75},
+    {227, 119, 194},
+    {127, 127, 127},
+    {188, 189, 34},
+    {23, 190, 207},
+}};
+constexpr Color grid_color{225, 225, 225};
+constexpr Color cursor_color{96, 96, 96};
+
+constexpr int text_height = 13;  // px, a line of the 11 px font
+constexpr int tick_length = 5;   // px
+constexpr int legend_sample = 18; // px, the line before a curve's name
+constexpr int dot_radius = 2;    // px, a point with no neighbour to join
+
+// The texts of the plot are in the canvas font, "Arial".
+int text_width(std::string_view text)
+{
+    return svg_text_width("Arial", text);
+}
+
+std::string chars(double value, std::chars_format format, int precision)
+{
+    std::array<char, 48> buffer{};
+    const auto written =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format, precision);
+    return {buffer.data(), written.ptr};
+}
+
+std::string shortest(double value)
+{
+    std::array<char, 48> buffer{};
+    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return {buffer.data(), written.ptr};
+}
+
+// A value read off the plot: six significant digits are plenty for the eye.
+std::string reading_text(double value)
+{
+    return chars(value == 0 ? 0.0 : value, std::chars_format::general, 6);
+}
+
+// The step of about `span` / `count`: 1, 2 or 5 times a power of ten.
+double nice_step(double span, int count)
+{
+    const double raw = span / std::max(count, 1);
+    const double decade = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double factor : {1.0, 2.0, 5.0})
+        if (factor * decade >= raw * (1 - 1e-9))
+            return factor * decade;
+    return 10 * decade;
+}
+
+// The numbers of a linear axis at multiples of `step`: as many decimals as the step
+// has, or the exponent form for very large or very small numbers ("1.5e+06").
+std::string tick_text(double value, double step, double largest)
+{
+    if (std::fabs(value) < step * 1e-6)
+        value = 0;
+    const int step_digits = static_cast<int>(std::floor(std::log10(step) + 1e-9));
+    if (largest >= 1e6 || step < 1e-4) {
+        const int largest_digits = static_cast<int>(std::floor(std::log10(largest) + 1e-9));
+        return chars(value, std::chars_format::scientific,
+                     std::max(0, largest_digits - step_digits));
+    }
+    return chars(value, std::chars_format::fixed, std::max(0, -step_digits));
+}
+
+// The number of a logarithmic axis' tick, 1, 2 or 5 times a power of ten.
+std::string log_tick_text(double value)
+{
+    const double size = std::fabs(value);
+    if (size >= 1e-4 && size < 1e5)
+        return shortest(value);
+    return chars(value, std::chars_format::scientific, 0);
+}
+
+struct Tick {
+    double value = 0;
+    std::string text;
+};
+
+// Where `value` lies on `axis`, 0 at `from` and 1 at `to`.
+double fraction(const PlotAxis &axis, double value)
+{
+    if (axis.logarithmic) {
+        const double low = std::log10(std::fabs(axis.from));
+        return (std::log10(std::fabs(value)) - low) / (std::log10(std::fabs(axis.to)) - low);
+    }
+    return (value - axis.from) / (axis.to - axis.from);
+}
+
+std::vector<Tick> linear_ticks(const PlotAxis &axis, int count)
+{
+    std::vector<Tick> ticks;
+    const double step = nice_step(axis.to - axis.from, count);
+    const double largest = std::max(std::fabs(axis.from), std::fabs(axis.to));
+    const double first = std::ceil(axis.from / step - 1e-9);
+    for (double k = first; k * step <= axis.to + step * 1e-9; ++k)
+        ticks.push_back({k * step, tick_text(k * step, step, largest)});
+    return ticks;
+}
+
+// Ticks at the powers of ten inside the axis; where fewer than two fall inside, at 2
+// and 5 times them as well; where many, at every second, fifth ... one.
+std::vector<Tick> log_ticks(const PlotAxis &axis)
+{
+    const double sign = axis.from < 0 ? -1 : 1;
+    const double a = std::log10(std::fabs(axis.from));
+    const double b = std::log10(std::fabs(axis.to));
+    const double low = std::min(a, b);
+    const double high = std::max(a, b);
+    const auto inside = [&](double exponent) {
+        return exponent >= low - 1e-9 && exponent <= high + 1e-9;
+    };
+    std::vector<Tick> ticks;
+    const int first = static_cast<int>(std::floor(low)) - 1;
+    const int last = static_cast<int>(std::ceil(high)) + 1;
+    int decades = 0;
+    for (int k = first; k <= last; ++k)
+        decades += inside(k) ? 1 : 0;
+    const bool with_multiples = decades < 2;
+    const int every = decades > 10 ? (decades + 9) / 10 : 1;
+    for (int k = first; k <= last; ++k) {
+        for (const double factor : {1.0, 2.0, 5.0}) {
+            if (factor != 1 && !with_multiples)
+                continue;
+            if (factor == 1 && k % every != 0)
+                continue;
+            const double size = factor * std::pow(10.0, k);
+            if (inside(std::log10(size)))
+                ticks.push_back({sign * size, log_tick_text(sign * size)});
+        }
+    }
+    return ticks;
+}
+
+// A y axis around the values from `low` to `high`: ends at ticks, never a zero span.
+PlotAxis value_axis(double low, double high, std::string unit, int count)
+{
+    if (low == high) {
+        const double margin = low == 0 ? 1 : std::fabs(low) * 0.1;
+        low -= margin;
+        high += margin;
+    }
+    const double step = nice_step(high - low, count);
+    return {std::floor(low / step + 1e-9) * step, std::ceil(high / step - 1e-9) * step, false,
+            std::move(unit)};
+}
+
+// The x axis: the range from its smaller end to its larger one.
+PlotAxis swept_axis(const SweepRange &range)
+{
+    PlotAxis axis{std::min(range.from, range.to), std::max(range.from, range.to),
+                  range.logarithmic, {}};
+    if (axis.from == axis.to) { // nothing moves: a span around the one value
+        if (axis.logarithmic) {
+            axis.from /= 2;
+            axis.to *= 2;
+            if (axis.from > axis.to)
+                std::swap(axis.from, axis.to);
+        } else {
+            const double margin = axis.from == 0 ? 1 : std::fabs(axis.from) * 0.1;
+            axis.from -= margin;
+            axis.to += margin;
+        }
+    }
+    return axis;
+}
+
+void text_right(Canvas &canvas, int right, int y, std::string_view text)
+{
+    canvas.text_out(right - text_width(text), y, text);
+}
+
+void text_centred(Canvas &canvas, int centre, int y, std::string_view text)
+{
+    canvas.text_out(centre - text_width(text) / 2, y, text);
+}
+
+} // namespace
+
+std::string plot_problem(const Selection &selection)
+{
+    std::vector<std::string_view> units;
+    for (const SelectedQuantity &quantity : selection) {
+        const std::string_view unit = quantity_unit(quantity);
+        if (std::ranges::find(units, unit) == units.end())
+            units.push_back(unit);
+    }
+    if (static_cast<int>(units.size()) <= max_plot_units)
+        return {};
+    std::string list;
+    for (const std::string_view unit : units) {
+        if (!list.empty())
+            list += ", ";
+        list += unit;
+    }
+    return fill_in(i18n("Ein Bild zeigt Größen von höchstens zwei Einheiten, gewählt sind "
+                        "Größen in %1."),
+                   {list});
+}
+
+std::optional<int> DrawnPlot::nearest_row(int x) const
+{
+    std::optional<int> nearest;
+    int distance = std::numeric_limits<int>::max();
+    for (std::size_t i = 0; i < row_x.size(); ++i) {
+        const int d = std::abs(row_x[i] - x);
+        if (d < distance) {
+            distance = d;
+            nearest = static_cast<int>(i);
+        }
+    }
+    return nearest;
+}
+
+DrawnPlot paint_sweep_plot(const SweepTable &table, const PlotOptions &options, Canvas &canvas)
+{
+    DrawnPlot drawn;
+    const int width = options.width;
+    const int height = options.height;
+    const std::size_t count = table.selection.size();
+
+    canvas.set_pen_width(1);
+    canvas.set_pen_color(colors::white);
+    canvas.set_brush_color(colors::white);
+    canvas.rectangle(0, 0, width, height);
+
+    // Units in the order chosen: the first on the left axis, a second on the right.
+    std::vector<std::string> units;
+    for (const SelectedQuantity &quantity : table.selection) {
+        const std::string unit(quantity_unit(quantity));
+        auto found = std::ranges::find(units, unit);
+        if (found == units.end() && static_cast<int>(units.size()) < max_plot_units) {
+            units.push_back(unit);
+            found = units.end() - 1;
+        }
+        drawn.axis_of.push_back(found == units.end() ? 0
+                                                     : static_cast<int>(found - units.begin()));
+        drawn.colors.push_back(curve_colors[(drawn.colors.size()) % curve_colors.size()]);
+    }
+    const auto value_of = [&](const SweepRow &row, std::size_t q) -> std::optional<double> {
+        if (q >= row.values.size() || !row.values[q])
+            return std::nullopt;
+        const auto value = static_cast<double>(*row.values[q]);
+        return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+    };
+
+    // The legend, at the top, in as many lines as its entries need.
+    const bool unit_in_legend = units.size() > 1;
+    int legend_x = 10;
+    int legend_y = 8;
+    struct LegendEntry {
+        int x;
+        int y;
+        std::string text;
+    };
+    std::vector<LegendEntry> legend;
+    for (std::size_t q = 0; q < count; ++q) {
+        std::string text = table.selection[q].name;
+        if (unit_in_legend)
+            text += " [" + units[static_cast<std::size_t>(drawn.axis_of[q])] + "]";
+        const int entry = legend_sample + 4 + text_width(text) + 16;
+        if (legend_x > 10 && legend_x + entry > width - 10) {
+            legend_x = 10;
+            legend_y += text_height + 3;
+        }
+        legend.push_back({legend_x, legend_y, std::move(text)});
+        legend_x += entry;
+    }
+    const int legend_bottom = count == 0 ? 8 : legend_y + text_height;
+
+    // The y axes from the values each one carries.
+    std::vector<std::pair<double, double>> spans(units.size(),
+                                                 {std::numeric_limits<double>::infinity(),
+                                                  -std::numeric_limits<double>::infinity()});
+    bool any = false;
+    for (const SweepRow &row : table.rows)
+        for (std::size_t q = 0; q < count; ++q)
+            if (const std::optional<double> value = value_of(row, q)) {
+                auto &span = spans[static_cast<std::size_t>(drawn.axis_of[q])];
+                span.first = std::min(span.first, *value);
+                span.second = std::max(span.second, *value);
+                any = true;
+            }
+    const int top = legend_bottom + 12 + text_height + 6;
+    const int bottom = height - 14 - 2 * text_height - 6;
+    const int y_tick_count = std::max(2, (bottom - top) / 50);
+    std::vector<std::vector<Tick>> y_ticks;
+    std::vector<bool> axis_used;
+    for (std::size_t u = 0; u < units.size(); ++u) {
+        axis_used.push_back(spans[u].first <= spans[u].second);
+        if (!axis_used[u]) // no value on this axis: no numbers either
+            drawn.y_axes.push_back({0, 1, false, units[u]});
+        else
+            drawn.y_axes.push_back(
+                value_axis(spans[u].first, spans[u].second, units[u], y_tick_count));
+        y_ticks.push_back(axis_used[u] ? linear_ticks(drawn.y_axes.back(), y_tick_count)
+                                       : std::vector<Tick>{});
+    }
+    const auto widest = [](const std::vector<Tick> &ticks) {
+        int w = 0;
+        for (const Tick &tick : ticks)
+            w = std::max(w, text_width(tick.text));
+        return w;
+    };
+    int left = 40;
+    int right = width - 20;
+    if (!y_ticks.empty())
+        left = std::max(left, 10 + widest(y_ticks[0]) + tick_length + 4);
+    if (y_ticks.size() > 1)
+        right = width - std::max(40, 10 + widest(y_ticks[1]) + tick_length + 4);
+    drawn.left = left;
+    drawn.top = top;
+    drawn.right = right;
+    drawn.bottom = bottom;
+
+    drawn.x_axis = swept_axis(table.spec.range);
+    const PlotAxis &x_axis = drawn.x_axis;
+    const auto x_pixel = [&](double value) {
+        return left + static_cast<int>(std::lround(fraction(x_axis, value) * (right - 1 - left)));
+    };
+    const auto y_pixel = [&](const PlotAxis &axis, double value) {
+        return bottom - 1 -
+               static_cast<int>(std::lround(fraction(axis, value) * (bottom - 1 - top)));
+    };
+    const std::vector<Tick> x_ticks =
+        x_axis.logarithmic ? log_ticks(x_axis)
+                           : linear_ticks(x_axis, std::max(2, (right - left) / 90));
+
+    // Grid, frame, ticks and numbers.
+    canvas.set_brush_style(BrushStyle::clear);
+    canvas.set_pen_color(grid_color);
+    for (const Tick &tick : x_ticks) {
+        canvas.move_to(x_pixel(tick.value), top);
+        canvas.line_to(x_pixel(tick.value), bottom - 1);
+    }
+    if (!y_ticks.empty())
+        for (const Tick &tick : y_ticks[0]) {
+            canvas.move_to(left, y_pixel(drawn.y_axes[0], tick.value));
+            canvas.line_to(right - 1, y_pixel(drawn.y_axes[0], tick.value));
+        }
+    canvas.set_pen_color(colors::black);
+    canvas.rectangle(left, top, right, bottom);
+    for (const Tick &tick : x_ticks) {
+        const int x = x_pixel(tick.value);
+        canvas.move_to(x, bottom - 1);
+        canvas.line_to(x, bottom - 1 + tick_length);
+        text_centred(canvas, x, bottom + tick_length + 1, tick.text);
+    }
+    text_centred(canvas, (left + right) / 2, bottom + tick_length + 3 + text_height,
+                 table.spec.path);
+    for (std::size_t u = 0; u < y_ticks.size(); ++u) {
+        const bool on_left = u == 0;
+        for (const Tick &tick : y_ticks[u]) {
+            const int y = y_pixel(drawn.y_axes[u], tick.value);
+            const int edge = on_left ? left : right - 1;
+            canvas.move_to(edge, y);
+            canvas.line_to(on_left ? edge - tick_length : edge + tick_length, y);
+            if (on_left)
+                text_right(canvas, edge - tick_length - 3, y - text_height / 2, tick.text);
+            else
+                canvas.text_out(edge + tick_length + 4, y - text_height / 2, tick.text);
+        }
+        if (axis_used[u]) { // the unit above its axis
+            const int y = top - text_height - 6;
+            if (on_left)
+                text_right(canvas, left - 4, y, units[u]);
+            else
+                canvas.text_out(right + 3, y, units[u]);
+        }
+    }
+
+    // The curves: a line between neighbouring rows with values, a dot for a value
+    // with no neighbour; a row without a value is a gap.
+    for (const SweepRow &row : table.rows)
+        drawn.row_x.push_back(x_pixel(row.value));
+    drawn.points.assign(count, {});
+    for (std::size_t q = 0; q < count; ++q) {
+        const PlotAxis &axis = drawn.y_axes[static_cast<std::size_t>(drawn.axis_of[q])];
+        auto &points = drawn.points[q];
+        for (std::size_t r = 0; r < table.rows.size(); ++r) {
+            const std::optional<double> value = value_of(table.rows[r], q);
+            points.push_back(value ? std::optional<CanvasPoint>(CanvasPoint{
+                                         drawn.row_x[r], y_pixel(axis, *value)})
+                                   : std::nullopt);
+        }
+        canvas.set_pen_color(drawn.colors[q]);
+        canvas.set_pen_width(2);
+        for (std::size_t r = 0; r < points.size(); ++r) {
+            if (!points[r])
+                continue;
+            const bool before = r > 0 && points[r - 1];
+            const bool after = r + 1 < points.size() && points[r + 1];
+            if (before) {
+                canvas.line_to(points[r]->x, points[r]->y);
+            } else if (after) {
+                canvas.move_to(points[r]->x, points[r]->y);
+            } else {
+                canvas.set_pen_width(1);
+                canvas.set_brush_color(drawn.colors[q]);
+                canvas.ellipse(points[r]->x - dot_radius, points[r]->y - dot_radius,
+                               points[r]->x + dot_radius + 1, points[r]->y + dot_radius + 1);
+                canvas.set_brush_style(BrushStyle::clear);
+                canvas.set_pen_width(2);
+            }
+        }
+        canvas.set_pen_width(1);
+    }
+    canvas.set_pen_color(colors::black);
+    if (!any)
+        text_centred(canvas, (left + right) / 2, (top + bottom) / 2 - text_height / 2,
+                     i18n("Keine Werte"));
+
+    for (std::size_t q = 0; q < legend.size(); ++q) {
+        const LegendEntry &entry = legend[q];
+        canvas.set_pen_color(drawn.colors[q]);
+        canvas.set_pen_width(2);
+        canvas.move_to(entry.x, entry.y + text_height / 2);
+        canvas.line_to(entry.x + legend_sample, entry.y + text_height / 2);
+        canvas.set_pen_width(1);
+        canvas.set_pen_color(colors::black);
+        canvas.text_out(entry.x + legend_sample + 4, entry.y, entry.text);
+    }
+
+    // The cursor: a line through its row and a box with the values there.
+    if (options.cursor && *options.cursor >= 0 &&
+        static_cast<std::size_t>(*options.cursor) < table.rows.size()) {
+        const auto r = static_cast<std::size_t>(*options.cursor);
+        const SweepRow &row = table.rows[r];
+        const int x = drawn.row_x[r];
+        canvas.set_pen_color(cursor_color);
+        canvas.move_to(x, top);
+        canvas.line_to(x, bottom - 1);
+        std::vector<std::string> lines{table.spec.path + " = " + reading_text(row.value)};
+        for (std::size_t q = 0; q < count; ++q) {
+            const std::optional<double> value = value_of(row, q);
+            const std::string unit(quantity_unit(table.selection[q]));
+            lines.push_back(table.selection[q].name + " = " +
+                            (value ? reading_text(*value) + (unit == "°" ? unit : " " + unit)
+                                   : std::string("–")));
+        }
+        if (!row.refusal.empty())
+            lines.push_back(i18n("zurückgewiesen"));
+        int box_width = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            box_width = std::max(box_width, text_width(lines[i]) +
+                                                (i > 0 && i <= count ? legend_sample / 2 + 4 : 0));
+        box_width += 12;
+        const int box_height = static_cast<int>(lines.size()) * text_height + 8;
+        int box_left = x + 8;
+        if (box_left + box_width > right - 1)
+            box_left = std::max(0, x - 8 - box_width);
+        const int box_top = top + 6;
+        canvas.set_brush_color(colors::white);
+        canvas.rectangle(box_left, box_top, box_left + box_width, box_top + box_height);
+        canvas.set_brush_style(BrushStyle::clear);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const int y = box_top + 4 + static_cast<int>(i) * text_height;
+            int text_x = box_left + 6;
+            if (i > 0 && i <= count) {
+                canvas.set_pen_color(drawn.colors[i - 1]);
+                canvas.set_pen_width(2);
+                canvas.move_to(text_x, y + text_height / 2);
+                canvas.line_to(text_x + legend_sample / 2, y + text_height / 2);
+                canvas.set_pen_width(1);
+                text_x += legend_sample / 2 + 4;
+            }
+            canvas.set_pen_color(colors::black);
+            canvas.text_out(text_x, y, lines[i]);
+        }
+    }
+    canvas.set_brush_color(colors::white);
+    return drawn;
+}
+
+StarPointLocus star_point_locus(const SweepTable &table)
+{
+    StarPointLocus locus;
+    for (std::size_t id = 0; id < locus.points.size(); ++id) {
+        const bool any = std::ranges::any_of(
+            table.rows, [id](const SweepRow &row) { return row.star_point[id].has_value(); });
+        if (!any)
+            continue;
+        for (const SweepRow &row : table.rows)
+            locus.points[id].push_back(row.star_point[id]);
+    }
+    return locus;
+}
 
 } // namespace kallistor

@@ -30,7 +30,22 @@ struct PlotOptions {
     std::optional<int> cursor;
 };
 
+// One axis as drawn: the values at its two ends. The x axis runs from `from` at the
+// plotting area's left to `to` at its right, a y axis from `from` at the bottom to `to`
+// at the top; a logarithmic axis is even in log10 |value|.
+struct PlotAxis {
+    double from = 0;
+    double to = 1;
+    bool logarithmic = false;
+    std::string unit;  // a y axis: "A", "V", "VA", "°", "%"; the x axis: none
+};
+
 // Where the plot was drawn, for the cursor and for tests.
+//
+// A value v lies at the pixel left + round(f (right - 1 - left)) across and
+// bottom - 1 - round(f (bottom - 1 - top)) down, f its fraction of its axis:
+// (v - from) / (to - from), logarithmic (log10 |v| - log10 |from|) /
+// (log10 |to| - log10 |from|).
 struct DrawnPlot {
     // The plotting area inside the axes, px; right and bottom exclusive.
     int left = 0;
@@ -42,6 +57,10 @@ struct DrawnPlot {
     std::vector<std::vector<std::optional<CanvasPoint>>> points;
     // The x pixel of each row.
     std::vector<int> row_x;
+    PlotAxis x_axis;             // the swept value, from the range's smaller end to its larger
+    std::vector<PlotAxis> y_axes; // the left one, and the right one for a second unit
+    std::vector<int> axis_of;    // each quantity's y axis, an index of y_axes
+    std::vector<Color> colors;   // each quantity's colour: its curve and its legend
 
     // The row whose point lies nearest to pixel column `x` (none without rows): what
     // the cursor reads while the mouse rests at x.
