@@ -10,6 +10,8 @@
 #include "painting/phasor_diagram.h"
 #include "painting/svg_canvas.h"
 #include "painting/window_picture.h"
+#include "study/sweep.h"
+#include "study/sweep_plot.h"
 
 #include <nlohmann/json.hpp>
 
@@ -50,12 +52,14 @@ constexpr int exit_failure = 1;   // output could not be written, or an internal
 constexpr int exit_bad_input = 2; // also a circuit refused by the plausibility check
 
 // The help, in sections so that each is translated whole; printed in this order:
-// usage, options, input, output, refusals, exit status, examples.
-constexpr std::array<const char *, 8> usage_sections{
+// usage, options, input, output, the parameter study, refusals, exit status, examples.
+constexpr std::array<const char *, 9> usage_sections{
     I18N_NOOP(R"(Aufruf:
   kallistor-calc [--json | --table | --netlist] [DATEI]              eine Schaltung
   kallistor-calc --batch [--fields LISTE | --select LISTE] [DATEI]   JSON Lines
   kallistor-calc --csv --select LISTE [DATEI]                        JSON Lines zu CSV
+  kallistor-calc --sweep PFAD=VON:BIS:N [--log] --select LISTE [DATEI]
+                                                       Parameterstudie als CSV
   kallistor-calc --help | --version
 Zu jeder Form passen weitere OPTIONEN (siehe unten); nach -- ist jedes Argument ein
 Dateiname.
@@ -133,6 +137,31 @@ Ausgabe:
              und --batch geben dann {"I_N.abs": x, ...}; nicht zusammen mit --fields
 )"),
     I18N_NOOP(R"(
+Parameterstudie:
+  --sweep PFAD=VON:BIS:N
+                    die Schaltung für N Werte (2 bis 2000) der Zahl PFAD von VON bis
+                    BIS, gleichmäßig verteilt; braucht --select; die Ausgabe ist CSV:
+                    eine Kopfzeile PFAD,GRÖSSE,... und je Wert eine Zeile
+  --log             mit --sweep: die Werte in gleichem Verhältnis (VON und BIS
+                    ungleich null und mit demselben Vorzeichen)
+  --plot DATEI      mit --sweep: das Bild der gewählten Größen über dem Wert als SVG,
+                    Größen von höchstens zwei Einheiten
+PFAD ist der JSON-Pfad einer Zahl, die in der Schaltungsdatei steht: Schlüssel durch
+Punkte getrennt, Indizes in eckigen Klammern, etwa consumer_a.impedances[0][0],
+line.Z_N[1], sources.U_q[2][1] oder consumer_b.motor.cos_phi. Eine Zahl, die die
+Datei auslässt (etwa die Impedanzen der idealen Leitung ohne "line"), ist erst in die
+Datei zu schreiben. Jeder Wert gibt eine Kopie der Schaltung, geprüft wie ein
+getippter Wert; ein zurückgewiesener Wert gibt leere Zellen und eine Meldung
+"PFAD = WERT: Grund" in der Standardfehlerausgabe, der Rückgabewert bleibt 0. Mit
+--phasors zeigt das Zeigerdiagramm der gegebenen Schaltung die Ortskurve ihrer
+Sternpunkte. Nicht zusammen mit --json, --table, --netlist, --batch, --csv, --fields,
+--svg oder --allow-refused.
+  Der Neutralleiterstrom und die Sternpunktspannung von A, während Z_1A von 10 bis
+  1000 Ohm wächst, als Tabelle und als Bild:
+    kallistor-calc --sweep 'consumer_a.impedances[0][0]=10:1000:50' --log \
+        --select I_N.abs,U_SPA.abs --plot studie.svg schaltung.json > studie.csv
+)"),
+    I18N_NOOP(R"(
 Eine Schaltung mit einer unplausibel kleinen Impedanz weist die Plausibilitätsprüfung
 zurück: Das Fenster zeigt ihre Meldung und keine Ergebnisse, bis sie berichtigt ist.
 kallistor-calc beantwortet sie daher wie eine fehlerhafte Eingabe, außer mit
@@ -184,7 +213,7 @@ bool choose_language(int argc, char **argv)
         } else if (argument.starts_with("--lang=")) {
             asked = argument.substr(std::string_view("--lang=").size());
         } else if (argument == "--svg" || argument == "--phasors" || argument == "--fields" ||
-                   argument == "--select") {
+                   argument == "--select" || argument == "--sweep" || argument == "--plot") {
             ++i; // their value is a file name or a list, whatever it reads like
         } else if (argument == "--") {
             break; // file names follow, whatever they read like
@@ -219,6 +248,8 @@ struct Arguments {
     std::optional<std::string> svg_file;     // the window's picture
     std::optional<std::string> phasors_file; // the phasor diagram
     bool phasor_table = false;               // the sequence table beside the phasor diagram
+    std::optional<kallistor::SweepSpec> sweep; // --sweep: a parameter study
+    std::optional<std::string> plot_file;      // the sweep's plot
 };
 
 // The value of an option written "--name VALUE" or "--name=VALUE"; nullopt when
@@ -248,6 +279,8 @@ std::optional<Arguments> parse_arguments(int argc, char **argv)
     Arguments arguments;
     std::optional<std::string_view> mode_option;
     std::optional<std::string> select_list; // read once the combination is known good
+    std::optional<std::string> sweep_text;  // likewise
+    bool logarithmic = false;
     bool options_ended = false;
     const auto refuse = [](std::string_view text) -> std::optional<Arguments> {
         complain(text);
@@ -271,8 +304,14 @@ std::optional<Arguments> parse_arguments(int argc, char **argv)
             arguments.svg_file = value;
         } else if ((value = option_value("--phasors", argc, argv, i, missing))) {
             arguments.phasors_file = value;
+        } else if ((value = option_value("--plot", argc, argv, i, missing))) {
+            arguments.plot_file = value;
         } else if (missing) {
             return refuse(fill_in(i18n("%1 braucht einen Dateinamen"), {argument}));
+        } else if ((value = option_value("--sweep", argc, argv, i, missing))) {
+            sweep_text = value;
+        } else if (missing) {
+            return refuse(i18n("--sweep braucht PFAD=VON:BIS:N"));
         } else if (option_value("--lang", argc, argv, i, missing) || missing) {
             // chosen before any message: see choose_language
         } else if ((value = option_value("--fields", argc, argv, i, missing))) {
@@ -296,6 +335,8 @@ std::optional<Arguments> parse_arguments(int argc, char **argv)
             arguments.allow_refused = true;
         } else if (argument == "--phasor-table") {
             arguments.phasor_table = true;
+        } else if (argument == "--log") {
+            logarithmic = true;
         } else {
             constexpr std::array<std::pair<std::string_view, Mode>, 5> modes{{
                 {"--json", Mode::json},
@@ -318,12 +359,37 @@ std::optional<Arguments> parse_arguments(int argc, char **argv)
     }
     const Mode mode = arguments.mode;
     const bool many = mode == Mode::batch || mode == Mode::csv;
+    if (sweep_text) {
+        // A sweep answers with its own CSV; every other answer form is for one circuit
+        // or for a batch, and the refused points are answered anyway.
+        const auto clash = [&](std::string_view option) {
+            return refuse(fill_in(i18n("--sweep verträgt sich nicht mit %1"), {option}));
+        };
+        if (mode_option)
+            return clash(*mode_option);
+        if (arguments.fields_given)
+            return clash("--fields");
+        if (arguments.svg_file)
+            return clash("--svg");
+        if (arguments.allow_refused)
+            return clash("--allow-refused");
+        if (!select_list)
+            return refuse(i18n("--sweep braucht --select mit den Größen der Spalten"));
+        std::string error;
+        arguments.sweep = kallistor::parse_sweep_spec(*sweep_text, logarithmic, error);
+        if (!arguments.sweep)
+            return refuse("--sweep: " + error);
+    } else if (logarithmic) {
+        return refuse(i18n("--log gehört zu --sweep"));
+    } else if (arguments.plot_file) {
+        return refuse(i18n("--plot gehört zu --sweep"));
+    }
     if (arguments.fields_given && mode != Mode::json && mode != Mode::batch)
         return refuse(i18n("--fields gehört zu --json oder --batch"));
     if (select_list && arguments.fields_given)
         return refuse(i18n("--select und --fields schließen einander aus: --select wählt "
                            "einzelne Größen, --fields ganze Einträge"));
-    if (select_list && mode != Mode::json && !many)
+    if (select_list && mode != Mode::json && !many && !arguments.sweep)
         return refuse(i18n("--select gehört zu --json, --batch oder --csv"));
     if (mode == Mode::csv && !select_list)
         return refuse(i18n("--csv braucht --select mit den Größen der Spalten"));
@@ -338,6 +404,11 @@ std::optional<Arguments> parse_arguments(int argc, char **argv)
         arguments.selection = parse_selection(*select_list, error);
         if (!arguments.selection)
             return refuse("--select: " + error);
+    }
+    if (arguments.plot_file) {
+        if (const std::string problem = kallistor::plot_problem(*arguments.selection);
+            !problem.empty())
+            return refuse("--plot: " + problem);
     }
     return arguments;
 }
@@ -516,6 +587,70 @@ int run_single(const std::string &text, const Arguments &arguments, const Calcul
             complain(shown);
         }
     }
+    return write_out(out) && finish_output() ? exit_ok : exit_failure;
+}
+
+// A parameter study (--sweep): the circuit of `text` with one number moved over the
+// range, as CSV; each refused point an empty row and a message on standard error.
+// The circuit itself must read (it may be refused by the plausibility check: the
+// points are checked one by one) and the path must name a number of it.
+int run_sweep(const std::string &text, const Arguments &arguments, const Calculator &start_up)
+{
+    const kallistor::SweepSpec &spec = *arguments.sweep;
+    Calculation base{};
+    nlohmann::json document;
+    try {
+        calculator_from_text(text, start_up, base.calculator);
+        document = nlohmann::json::parse(text);
+    } catch (const InputError &error) {
+        complain(error.what());
+        return exit_bad_input;
+    } catch (const nlohmann::json::exception &error) {
+        complain(error.what());
+        return exit_bad_input;
+    }
+    if (kallistor::number_at(std::as_const(document), spec.path) == nullptr) {
+        complain("--sweep: " + kallistor::no_number_message(spec.path));
+        return exit_bad_input;
+    }
+    const kallistor::SweepTable table =
+        kallistor::run_sweep(document, spec, *arguments.selection, start_up);
+
+    if (arguments.plot_file) {
+        const kallistor::PlotOptions options;
+        kallistor::SvgCanvas canvas(options.width, options.height);
+        (void)kallistor::paint_sweep_plot(table, options, canvas);
+        if (!write_file(*arguments.plot_file, canvas.document()))
+            return exit_failure;
+    }
+    if (arguments.phasors_file) {
+        calculate(base, false);
+        const kallistor::PhasorOptions options;
+        const kallistor::PictureSize size =
+            kallistor::phasor_picture_size(options, arguments.phasor_table);
+        kallistor::SvgCanvas canvas(size.width, size.height);
+        kallistor::paint_phasor_picture(base.calculator.circuit(), base.calculator.solution(),
+                                        options, arguments.phasor_table, canvas,
+                                        kallistor::star_point_locus(table));
+        if (!write_file(*arguments.phasors_file, canvas.document()))
+            return exit_failure;
+    }
+    // One line per refused point, so that a script can pair messages with rows: the
+    // line breaks of a field's message become blanks.
+    for (const kallistor::SweepRow &row : table.rows) {
+        if (row.refusal.empty())
+            continue;
+        std::string reason;
+        for (const char c : row.refusal) {
+            if (c == '\n' || c == '\r')
+                reason += ' ';
+            else if (c != ' ' || reason.empty() || reason.back() != ' ')
+                reason += c;
+        }
+        complain(spec.path + " = " + kallistor::shortest_number_text(row.value) + ": " + reason);
+    }
+    std::string out;
+    kallistor::append_sweep_csv(out, table);
     return write_out(out) && finish_output() ? exit_ok : exit_failure;
 }
 
@@ -737,6 +872,8 @@ int run(int argc, char **argv)
         if (reader.error() != 0)
             return unreadable(reader.error());
     }
+    if (arguments->sweep)
+        return run_sweep(text, *arguments, start_up);
     return run_single(text, *arguments, start_up);
 }
 
