@@ -41,6 +41,10 @@ constexpr std::array<SetLook, phasor_set_count> set_looks{{
     {colors::consumer_b, {95, 125, 85}, 4},
 }};
 
+// Apart from the line drops' crimson and the star points' dark blue.
+constexpr Color band_high_ink{215, 0, 0};
+constexpr Color band_low_ink{0, 120, 215};
+
 constexpr Color axis_color{225, 225, 225};
 constexpr Color frame_color{190, 190, 190};
 constexpr Color scale_color{60, 60, 60};
@@ -99,6 +103,8 @@ struct Arrow {
     Complex from;
     Complex to;
     const Phasor *value;
+    BandVerdict band = BandVerdict::ok;
+    bool star_branch = false; // a star branch's voltage (for its band)
 };
 
 std::string numbered(std::string_view stem, int k)
@@ -141,7 +147,8 @@ std::vector<Arrow> voltage_arrows(const Circuit &circuit, const Solution &s,
             const Complex start =
                 star ? V[facts.star_point] : V[facts.first_terminal + (k + 1) % 3];
             arrows.push_back({branch_label(star ? "U_Z" : "U_", id, star, k), voltage_set(id),
-                              start, terminal, &s[id].U_branch[k]});
+                              start, terminal, &s[id].U_branch[k],
+                              s[id].band[static_cast<std::size_t>(k)], star});
         }
     }
     if (options.line_drops && !circuit.ideal_line) {
@@ -214,23 +221,31 @@ bool finite(Complex z)
     return std::isfinite(z.re) && std::isfinite(z.im);
 }
 
-// The largest scale at which every arrow's ends and the origin fit `content`, with
-// the drawing centred in it.
-Frame fit(const std::vector<Arrow> &arrows, const Box &content)
+// The largest scale at which every arrow's ends, the locus' points and the origin
+// fit `content`, with the drawing centred in it.
+Frame fit(const std::vector<Arrow> &arrows, const StarPointLocus *locus, const Box &content)
 {
     Real min_re = 0;
     Real max_re = 0;
     Real min_im = 0;
     Real max_im = 0;
-    for (const Arrow &arrow : arrows)
-        for (const Complex z : {arrow.from, arrow.to}) {
-            if (!finite(z))
-                continue;
-            min_re = std::min(min_re, z.re);
-            max_re = std::max(max_re, z.re);
-            min_im = std::min(min_im, z.im);
-            max_im = std::max(max_im, z.im);
-        }
+    const auto take = [&](Complex z) {
+        if (!finite(z))
+            return;
+        min_re = std::min(min_re, z.re);
+        max_re = std::max(max_re, z.re);
+        min_im = std::min(min_im, z.im);
+        max_im = std::max(max_im, z.im);
+    };
+    for (const Arrow &arrow : arrows) {
+        take(arrow.from);
+        take(arrow.to);
+    }
+    if (locus)
+        for (const auto &points : locus->points)
+            for (const std::optional<Complex> &point : points)
+                if (point)
+                    take(*point);
     const Real width = std::max(content.width(), 1);
     const Real height = std::max(content.height(), 1);
     Real scale = std::numeric_limits<Real>::infinity();
@@ -360,13 +375,15 @@ public:
     {
     }
 
+    // `locus`: the star points' locus to draw beneath the arrows, or none.
     void paint(std::string_view title, std::string_view unit, bool mark_n,
-               const std::vector<Arrow> &arrows, std::vector<DrawnPhasor> &drawn)
+               const std::vector<Arrow> &arrows, const StarPointLocus *locus,
+               std::vector<DrawnPhasor> &drawn)
     {
         const Box content{area_.left + label_margin_x, area_.top + title_height + label_margin_y,
                           area_.right - label_margin_x,
                           area_.bottom - scale_height - label_margin_y};
-        const Frame frame = fit(arrows, content);
+        const Frame frame = fit(arrows, locus, content);
         const CanvasPoint origin = frame.origin();
 
         canvas_.set_brush_style(BrushStyle::clear);
@@ -375,6 +392,8 @@ public:
         segment(canvas_, {area_.left + 4, origin.y}, {area_.right - 4, origin.y});
         segment(canvas_, {origin.x, area_.top + title_height},
                 {origin.x, area_.bottom - scale_height});
+        if (locus)
+            paint_locus(frame, *locus);
 
         const std::size_t first = drawn.size();
         for (const Arrow &arrow : arrows) {
@@ -385,10 +404,15 @@ public:
             if (std::hypot(to.x - from.x, to.y - from.y) < shortest_arrow)
                 continue;
             canvas_.set_pen_width(look_of(arrow.set).pen_width);
-            canvas_.set_pen_color(phasor_ink(arrow.set));
+            canvas_.set_pen_color(arrow.band == BandVerdict::ok ? phasor_ink(arrow.set)
+                                                                : band_ink(arrow.band));
             draw_arrow(canvas_, from, to);
+            std::string tooltip =
+                arrow.name + " = " + phasor_text(*arrow.value, unit, display_polar_);
+            if (arrow.band != BandVerdict::ok)
+                tooltip += '\n' + band_note(arrow.band, arrow.star_branch);
             drawn.push_back({arrow.name, arrow.set, from, to, arrow.value->rect(), unit,
-                             arrow.name + " = " + phasor_text(*arrow.value, unit, display_polar_)});
+                             std::move(tooltip), arrow.band});
         }
 
         canvas_.set_pen_width(1);
@@ -423,6 +447,38 @@ public:
     }
 
 private:
+    // Each consumer's list as a polyline, broken where a point has no value, and a dot
+    // on each point.
+    void paint_locus(const Frame &frame, const StarPointLocus &locus)
+    {
+        constexpr int dot_radius = 2; // px: a dot of 5 px
+        const Color ink = phasor_ink(PhasorSet::star_points);
+        canvas_.set_pen_width(1);
+        canvas_.set_pen_color(ink);
+        for (const auto &points : locus.points) {
+            std::optional<CanvasPoint> previous;
+            for (const std::optional<Complex> &point : points) {
+                if (!point || !finite(*point)) {
+                    previous.reset();
+                    continue;
+                }
+                const CanvasPoint at = frame.at(*point);
+                if (previous)
+                    segment(canvas_, *previous, at);
+                previous = at;
+            }
+        }
+        canvas_.set_brush_color(ink);
+        for (const auto &points : locus.points)
+            for (const std::optional<Complex> &point : points)
+                if (point && finite(*point)) {
+                    const CanvasPoint at = frame.at(*point);
+                    canvas_.ellipse(at.x - dot_radius, at.y - dot_radius, at.x + dot_radius + 1,
+                                    at.y + dot_radius + 1);
+                }
+        canvas_.set_brush_style(BrushStyle::clear);
+    }
+
     static Real length_of(const DrawnPhasor &arrow)
     {
         return std::hypot(arrow.to.x - arrow.from.x, arrow.to.y - arrow.from.y);
@@ -613,6 +669,7 @@ constexpr int table_pitch = 16;      // px per row
 constexpr int table_title_pitch = 20; // px per group title, on its band
 constexpr int table_column_gap = 14; // px between label and value
 constexpr Color table_band{232, 232, 232};
+constexpr int table_band_gap = 6;    // px above the line on the voltage band
 constexpr std::string_view table_value_font = "courier_new"; // digits in columns
 // The widest value the table keeps room for: below 10 MV or 10 MA. A consumer at the
 // plausibility threshold of 0.001 ohm on 400 V draws 400 kA.
@@ -688,6 +745,17 @@ void paint_legend(Canvas &canvas, const std::vector<PhasorSet> &sets, int width,
     }
 }
 
+// "2 Zweigspannungen außerhalb ...": `count` branch voltages outside the band.
+std::string band_count_text(int count)
+{
+    if (count == 0)
+        return i18n("Alle Zweigspannungen im Spannungsband nach EN 50160");
+    if (count == 1)
+        return i18n("1 Zweigspannung außerhalb des Spannungsbands nach EN 50160");
+    return fill_in(i18n("%1 Zweigspannungen außerhalb des Spannungsbands nach EN 50160"),
+                   {std::to_string(count)});
+}
+
 // The table's column widths and its size, px: the same for every solution, so that a
 // picture's size is known before it is painted.
 struct TableLook {
@@ -717,15 +785,16 @@ TableLook table_look()
                            svg_text_width(table_value_font,
                                           fill_in(i18n("zurückgewiesen (%1 zu niederohmig)"),
                                                   {"Z_12B"})));
-    const int title_width = text_width(i18n("Symmetrische Komponenten"));
+    const int title_width = std::max(text_width(i18n("Symmetrische Komponenten")),
+                                     text_width(band_count_text(6)));
     look.width = 2 * table_pad +
                  std::max(look.label_width + table_column_gap + value_width, title_width);
-    look.height = height + table_pad;
+    look.height = height + table_band_gap + table_pitch + table_pad;
     return look;
 }
 
-void paint_table(Canvas &canvas, const std::vector<SequenceTableGroup> &table, int left,
-                 const TableLook &look)
+void paint_table(Canvas &canvas, const std::vector<SequenceTableGroup> &table,
+                 std::string_view band_line, int left, const TableLook &look)
 {
     const int x = left + table_pad;
     const int value_x = x + look.label_width + table_column_gap;
@@ -754,6 +823,8 @@ void paint_table(Canvas &canvas, const std::vector<SequenceTableGroup> &table, i
         }
     }
     canvas.set_font_name(std::string(label_font));
+    if (!band_line.empty())
+        canvas.text_out(x, y + table_band_gap, band_line);
 }
 
 } // namespace
@@ -809,6 +880,11 @@ void PhasorOptions::show(PhasorSet set, bool shown)
         consumer_b_currents = shown;
         break;
     }
+}
+
+Color band_ink(BandVerdict verdict)
+{
+    return verdict == BandVerdict::high ? band_high_ink : band_low_ink;
 }
 
 Color phasor_set_color(PhasorSet set)
@@ -875,6 +951,8 @@ std::vector<SequenceTableGroup> sequence_table(const Solution &solution)
                                                                 I18N_NOOP("Verbraucher B")};
     static constexpr std::array<const char *, 2> terminal_titles{
         I18N_NOOP("Klemmen Verbraucher A"), I18N_NOOP("Klemmen Verbraucher B")};
+    static constexpr std::array<const char *, 2> branch_titles{
+        I18N_NOOP("Zweigspannungen Verbraucher A"), I18N_NOOP("Zweigspannungen Verbraucher B")};
     if (solution.refused()) {
         SequenceTableGroup note{i18n("Keine Ergebnisse"), {}};
         for (const ConsumerId id : consumer_ids)
@@ -903,6 +981,27 @@ std::vector<SequenceTableGroup> sequence_table(const Solution &solution)
         for (int k = 0; k < 3; ++k)
             group.rows.push_back(
                 {branch_label("U_", id, false, k), phasor_text(u.line_voltages[k], "V", true)});
+
+        const ConsumerSolution &c = solution[id];
+        SequenceTableGroup &branches = groups.emplace_back();
+        branches.title = i18n(branch_titles[static_cast<std::size_t>(id)]);
+        components(branches, c.load_unbalance.components, "V");
+        branches.rows.push_back(
+            {i18n("Unsymmetriegrad"), percent_text(c.load_unbalance.unbalance_percent)});
+        branches.rows.push_back({i18n("Nullsystem-Unsymmetriegrad"),
+                                 percent_text(c.load_unbalance.zero_unbalance_percent)});
+        for (std::size_t k = 0; k < 3; ++k) {
+            const BandVerdict band = c.band[k];
+            std::string value = format_fixed(c.U_branch[k].abs, 0, 4) + " V";
+            if (band != BandVerdict::ok) {
+                value += ' ';
+                value += band == BandVerdict::high ? i18nc("Spannungsband", "zu hoch")
+                                                   : i18nc("Spannungsband", "zu niedrig");
+            }
+            branches.rows.push_back(
+                {branch_label(c.star ? "U_Z" : "U_", id, c.star, static_cast<int>(k)),
+                 std::move(value), band, band_note(band, c.star)});
+        }
     }
     SequenceTableGroup &currents = groups.emplace_back();
     currents.title = i18n("Leitungsströme");
@@ -912,9 +1011,20 @@ std::vector<SequenceTableGroup> sequence_table(const Solution &solution)
     return groups;
 }
 
+std::string band_summary(const Solution &solution)
+{
+    if (solution.refused())
+        return {};
+    int outside = 0;
+    for (const ConsumerSolution &c : solution.consumers)
+        outside += static_cast<int>(std::ranges::count_if(
+            c.band, [](BandVerdict band) { return band != BandVerdict::ok; }));
+    return band_count_text(outside);
+}
+
 std::vector<DrawnPhasor> paint_phasor_diagram(const Circuit &circuit, const Solution &solution,
                                               const PhasorOptions &options, Canvas &canvas,
-                                              const StarPointLocus & /*locus*/)
+                                              const StarPointLocus &locus)
 {
     const Box area{0, 0, std::max(options.width, 1), std::max(options.height, 1)};
     const int width = area.width();
@@ -967,10 +1077,11 @@ std::vector<DrawnPhasor> paint_phasor_diagram(const Circuit &circuit, const Solu
     if (voltages)
         PanelPainter(canvas, voltage_area, circuit.display_polar)
             .paint(i18n("Spannungen"), "V", true, voltage_arrows(circuit, solution, options),
-                   drawn);
+                   options.star_points ? &locus : nullptr, drawn);
     if (currents)
         PanelPainter(canvas, current_area, circuit.display_polar)
-            .paint(i18n("Ströme"), "A", false, current_arrows(circuit, solution, options), drawn);
+            .paint(i18n("Ströme"), "A", false, current_arrows(circuit, solution, options), nullptr,
+                   drawn);
     canvas.set_brush_color(colors::white);
     return drawn;
 }
@@ -994,7 +1105,7 @@ PictureSize phasor_picture_size(const PhasorOptions &options, bool with_table)
 
 std::vector<DrawnPhasor> paint_phasor_picture(const Circuit &circuit, const Solution &solution,
                                               const PhasorOptions &options, bool with_table,
-                                              Canvas &canvas, const StarPointLocus & /*locus*/)
+                                              Canvas &canvas, const StarPointLocus &locus)
 {
     const PictureSize size = phasor_picture_size(options, with_table);
     const int width = std::max(options.width, 1);
@@ -1004,7 +1115,8 @@ std::vector<DrawnPhasor> paint_phasor_picture(const Circuit &circuit, const Solu
     canvas.set_brush_color(colors::white);
     canvas.rectangle(0, 0, size.width, size.height);
 
-    std::vector<DrawnPhasor> drawn = paint_phasor_diagram(circuit, solution, options, canvas);
+    std::vector<DrawnPhasor> drawn =
+        paint_phasor_diagram(circuit, solution, options, canvas, locus);
 
     // The legend names the sets switched on that have an arrow here: a set without
     // one (the line's drops on an ideal line, star points of two deltas) would name
@@ -1026,7 +1138,8 @@ std::vector<DrawnPhasor> paint_phasor_picture(const Circuit &circuit, const Solu
         canvas.set_pen_width(1);
         canvas.set_pen_color(frame_color);
         segment(canvas, {width, 4}, {width, size.height - 4});
-        paint_table(canvas, sequence_table(solution), width, table_look());
+        paint_table(canvas, sequence_table(solution), band_summary(solution), width,
+                    table_look());
     }
     canvas.set_brush_color(colors::white);
     return drawn;

@@ -53,6 +53,11 @@ struct PhasorOptions {
 // language in use: "Quellenspannungen", "Ströme Verbraucher A" ...
 [[nodiscard]] std::string phasor_set_name(PhasorSet set);
 
+// The inks a consumer's branch voltage is drawn in instead of its set's while it lies
+// outside the band of EN 50160 (band_verdict): red above, blue below. Both read on the
+// diagram's white in either desktop palette and stand apart from every set's ink.
+[[nodiscard]] Color band_ink(BandVerdict verdict);
+
 struct CanvasPoint {
     int x = 0;
     int y = 0;
@@ -68,8 +73,11 @@ struct DrawnPhasor {
     Complex value;         // V or A
     std::string_view unit; // "V" or "A"
     // The value as the report writes it, in the display form of the circuit:
-    // "U_q2 = 230.0000 V · exp(-j 120.00° )" or "U_q2 = (-115.0000 - j 199.1858) V".
+    // "U_q2 = 230.0000 V · exp(-j 120.00° )" or "U_q2 = (-115.0000 - j 199.1858) V";
+    // for a branch voltage outside the band, the band_note on a line of its own.
     std::string tooltip;
+    // A consumer's branch voltage against the band; ok for every other arrow.
+    BandVerdict band = BandVerdict::ok;
 };
 
 // The curve the star points trace while one input value moves (a parameter study):
@@ -93,23 +101,35 @@ struct StarPointLocus {
 // A percentage with two decimals, "0.00 %", or "–" where there is none.
 [[nodiscard]] std::string percent_text(const std::optional<Real> &percent);
 
-// The table beside the diagram, as texts: for A's terminals, B's terminals and the
-// line currents the positive-, negative- and zero-sequence components ("Mitsystem",
-// "Gegensystem", "Nullsystem", magnitude and angle), the unbalance factor
-// |neg| / |pos| ("Unsymmetriegrad"); for the consumers also the deviation of the
-// line-to-line voltages and U_12A, U_23A, U_31A (U_12B ...).
+// The table beside the diagram, as texts, in groups: A's terminals, A's branch
+// voltages, B's terminals, B's branch voltages, the line currents. Each has the
+// positive-, negative- and zero-sequence components ("Mitsystem", "Gegensystem",
+// "Nullsystem", magnitude and angle) and the unbalance factor |neg| / |pos|
+// ("Unsymmetriegrad"); the terminals also the deviation of the line-to-line voltages
+// and U_12A, U_23A, U_31A (U_12B ...); the branch voltages the zero-sequence factor
+// |zero| / |pos| ("Nullsystem-Unsymmetriegrad") and the magnitude of each,
+// U_Z1A ... (star) or U_12A ... (delta), with "zu hoch" or "zu niedrig" where it lies
+// outside the band of EN 50160.
 struct SequenceTableRow {
     std::string label;
     std::string value;
+    BandVerdict band = BandVerdict::ok; // of a branch voltage's row; ok for the others
+    std::string note{};                 // band_note of a branch voltage's row
 };
 struct SequenceTableGroup {
-    std::string title; // "Klemmen Verbraucher A", "Klemmen Verbraucher B", "Leitungsströme"
+    // "Klemmen Verbraucher A", "Zweigspannungen Verbraucher A", ..., "Leitungsströme"
+    std::string title;
     std::vector<SequenceTableRow> rows;
 };
 // While the solution is refused there are no figures: one group "Keine Ergebnisse"
 // with a row per refused consumer ("Verbraucher A", "zurückgewiesen (Z_1A zu
 // niederohmig)").
 [[nodiscard]] std::vector<SequenceTableGroup> sequence_table(const Solution &solution);
+
+// The line under the table: how many of the six branch voltages lie outside the band
+// of EN 50160, "2 Zweigspannungen außerhalb des Spannungsbands nach EN 50160", or
+// "Alle Zweigspannungen im Spannungsband nach EN 50160"; empty while refused.
+[[nodiscard]] std::string band_summary(const Solution &solution);
 
 // Paints the phasor diagram on a white area of options.width x options.height px from
 // (0, 0): the voltages on one panel with the generator's N at the origin, the currents
@@ -123,10 +143,14 @@ struct SequenceTableGroup {
 // drawn. Returns the arrows drawn, in drawing order. While the solution is refused
 // it draws no arrow: the lines of refusal_note, centred, instead.
 //
+// A consumer's branch voltage outside the band of EN 50160 is drawn in band_ink
+// instead of its set's ink, its tooltip saying so.
+//
 // With a `locus`, the voltage panel also shows each consumer's star-point locus as a
-// line through its points in the star points' ink, broken at points without a value,
-// with a small dot at each point; the panel's scale takes the locus in, so it is
-// never cut off. Shown while the star points' set is switched on.
+// line through its points in the star points' ink (1 px), broken at points without a
+// value, with a dot of 5 px at each point, beneath the arrows; the panel's scale takes
+// the locus in, so it is never cut off, and a star point on the locus has its arrow's
+// tip at the locus' vertex. Shown while the star points' set is switched on.
 std::vector<DrawnPhasor> paint_phasor_diagram(const Circuit &circuit, const Solution &solution,
                                               const PhasorOptions &options, Canvas &canvas,
                                               const StarPointLocus &locus = {});
@@ -135,7 +159,8 @@ std::vector<DrawnPhasor> paint_phasor_diagram(const Circuit &circuit, const Solu
 // diagram of `options` at (0, 0), below it a strip with the legend of the arrow sets
 // shown (those switched on that have an arrow in the picture: a sample arrow in the
 // set's ink and pen, and the set's name), and with `with_table` the sequence table
-// beside both, titled "Symmetrische Komponenten". Legend and table lie outside the
+// beside both, titled "Symmetrische Komponenten", with the band_summary under it.
+// Legend and table lie outside the
 // diagram's area, so they hide no arrow and no label. A refused solution gives the
 // diagram's note, an empty legend and the table's "Keine Ergebnisse". The size
 // depends on the options, the flag and the language, not on the results: a picture's

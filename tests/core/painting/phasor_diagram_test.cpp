@@ -365,10 +365,11 @@ TEST(PhasorDiagram, ArrowsAreDrawnInTheirSetsInks)
     std::set<PhasorSet> sets;
     for (const DrawnPhasor &d : p.drawn) {
         sets.insert(d.set);
-        // Coinciding arrows may share the shaft's geometry (U_SPA and U_SPB here).
+        // Coinciding arrows may share the shaft's geometry (U_SPA and U_SPB here). A
+        // branch voltage outside the voltage band takes the band's ink instead.
+        const Color ink = d.band == BandVerdict::ok ? phasor_ink(d.set) : band_ink(d.band);
         const std::vector<CanvasOp> shafts = select(p.canvas.ops(), [&](const CanvasOp &op) {
-            return shape(op) == line(d.from.x, d.from.y, d.to.x, d.to.y) &&
-                   op.pen_color == phasor_ink(d.set);
+            return shape(op) == line(d.from.x, d.from.y, d.to.x, d.to.y) && op.pen_color == ink;
         });
         EXPECT_FALSE(shafts.empty()) << d.name;
         EXPECT_TRUE(find_text(p.canvas.ops(), d.name).has_value()) << d.name;
@@ -765,7 +766,8 @@ TEST(PhasorDiagram, SvgDocumentHoldsTheArrowsAndLabels)
     for (const DrawnPhasor &d : drawn) {
         EXPECT_NE(std::ranges::find(texts, d.name), texts.end()) << d.name;
         const bool found = std::ranges::any_of(segments, [&](const SvgSegment &g) {
-            return g.stroke == hex(phasor_ink(d.set)) && std::abs(g.x1 - d.from.x) <= 1 &&
+            const Color ink = d.band == BandVerdict::ok ? phasor_ink(d.set) : band_ink(d.band);
+            return g.stroke == hex(ink) && std::abs(g.x1 - d.from.x) <= 1 &&
                    std::abs(g.y1 - d.from.y) <= 1 && std::abs(g.x2 - d.to.x) <= 1 &&
                    std::abs(g.y2 - d.to.y) <= 1;
         });
@@ -783,10 +785,10 @@ TEST(SequenceTable, ListsTheFiguresOfBothConsumersAndTheLineCurrents)
 {
     const std::vector<SequenceTableGroup> table =
         sequence_table(solve(start_up(), empty_solution()));
-    ASSERT_EQ(table.size(), 3U);
+    ASSERT_EQ(table.size(), 5U);
     EXPECT_EQ(table[0].title, "Klemmen Verbraucher A");
-    EXPECT_EQ(table[1].title, "Klemmen Verbraucher B");
-    EXPECT_EQ(table[2].title, "Leitungsströme");
+    EXPECT_EQ(table[2].title, "Klemmen Verbraucher B");
+    EXPECT_EQ(table[4].title, "Leitungsströme");
     const std::vector<std::string> a_labels{"Mitsystem",
                                             "Gegensystem",
                                             "Nullsystem",
@@ -802,10 +804,10 @@ TEST(SequenceTable, ListsTheFiguresOfBothConsumersAndTheLineCurrents)
     EXPECT_EQ(row_value(table[0], "Mitsystem"), "230.0000 V · exp(+j 0.00° )");
     EXPECT_EQ(row_value(table[0], "Gegensystem"), "0.0000 V · exp(+j 0.00° )");
     EXPECT_EQ(row_value(table[0], "Unsymmetriegrad"), "0.00 %");
-    EXPECT_EQ(row_value(table[1], "U_23B"), "398.3717 V · exp(-j 90.00° )");
-    EXPECT_EQ(row_value(table[2], "Mitsystem"), "0.4600 A · exp(+j 0.00° )");
-    EXPECT_EQ(row_value(table[2], "Unsymmetriegrad"), "0.00 %");
-    EXPECT_EQ(row_value(table[2], "U_12A"), "(none)");
+    EXPECT_EQ(row_value(table[2], "U_23B"), "398.3717 V · exp(-j 90.00° )");
+    EXPECT_EQ(row_value(table[4], "Mitsystem"), "0.4600 A · exp(+j 0.00° )");
+    EXPECT_EQ(row_value(table[4], "Unsymmetriegrad"), "0.00 %");
+    EXPECT_EQ(row_value(table[4], "U_12A"), "(none)");
 
     Circuit negative = start_up();
     negative.preset = SourcePreset::free;
@@ -814,17 +816,17 @@ TEST(SequenceTable, ListsTheFiguresOfBothConsumersAndTheLineCurrents)
     const std::vector<SequenceTableGroup> turned =
         sequence_table(solve(negative, empty_solution()));
     EXPECT_EQ(row_value(turned[0], "Unsymmetriegrad"), "–");
-    EXPECT_EQ(row_value(turned[1], "Abweichung der Leiterspannungen"), "–");
-    EXPECT_EQ(row_value(turned[2], "Unsymmetriegrad"), "–");
+    EXPECT_EQ(row_value(turned[2], "Abweichung der Leiterspannungen"), "–");
+    EXPECT_EQ(row_value(turned[4], "Unsymmetriegrad"), "–");
     EXPECT_EQ(row_value(turned[0], "Gegensystem"), "230.0000 V · exp(+j 0.00° )");
 
     Circuit l1_opened = start_up();
     l1_opened.opened.L1 = true;
     const std::vector<SequenceTableGroup> opened =
         sequence_table(solve(l1_opened, empty_solution()));
-    EXPECT_EQ(row_value(opened[1], "Unsymmetriegrad"), "50.00 %");
-    EXPECT_EQ(row_value(opened[1], "Abweichung der Leiterspannungen"), "39.23 %");
-    EXPECT_EQ(row_value(opened[2], "Unsymmetriegrad"), "20.00 %");
+    EXPECT_EQ(row_value(opened[2], "Unsymmetriegrad"), "50.00 %");
+    EXPECT_EQ(row_value(opened[2], "Abweichung der Leiterspannungen"), "39.23 %");
+    EXPECT_EQ(row_value(opened[4], "Unsymmetriegrad"), "20.00 %");
 }
 
 // A refused consumer: no arrow of a solution that is not the circuit's, the note
@@ -991,6 +993,7 @@ TEST(PhasorPicture, LegendAndTableStandBesideTheDiagramInTheLanguageInUse)
                     EXPECT_EQ(table_texts.front(), language == Language::german
                                                        ? "Symmetrische Komponenten"
                                                        : "Sequence components");
+                    expected_table.push_back(band_summary(solution));
                     EXPECT_EQ(std::vector(table_texts.begin() + 1, table_texts.end()),
                               expected_table);
                 } else {
