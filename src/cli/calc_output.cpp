@@ -196,7 +196,7 @@ void calculate(Calculation &calculation, bool paint, bool sequences)
 
 std::optional<JsonFields> parse_json_fields(std::string_view list)
 {
-    static constexpr std::array<std::pair<std::string_view, JsonField>, 9> names{{
+    static constexpr std::array<std::pair<std::string_view, JsonField>, 10> names{{
         {"node_potentials", JsonField::node_potentials},
         {"impedances", JsonField::impedances},
         {"results", JsonField::results},
@@ -206,6 +206,7 @@ std::optional<JsonFields> parse_json_fields(std::string_view list)
         {"sequence", JsonField::sequence},
         {"line_voltages", JsonField::line_voltages},
         {"refused", JsonField::refused},
+        {"band", JsonField::band},
     }};
     JsonFields fields = 0;
     while (true) {
@@ -377,6 +378,13 @@ void append_result_json(std::string &out, const Calculation &calculation, JsonFi
             write_components(json, figures.components, figures.unbalance_percent);
             json.plain_key("line_voltage_deviation_percent");
             json.optional_number(figures.line_voltage_deviation_percent);
+            const LoadUnbalance &load = solution[id].load_unbalance;
+            json.plain_key("load");
+            json.begin('{');
+            write_components(json, load.components, load.unbalance_percent);
+            json.plain_key("zero_unbalance_percent");
+            json.optional_number(load.zero_unbalance_percent);
+            json.end('}');
             json.end('}');
         }
         json.plain_key("currents");
@@ -403,6 +411,23 @@ void append_result_json(std::string &out, const Calculation &calculation, JsonFi
             json.end('}');
         }
         json.end('}');
+    }
+
+    if (has(fields, JsonField::band)) {
+        json.plain_key("band");
+        if (solved) {
+            json.begin('{');
+            for (const ConsumerId id : consumer_ids) {
+                json.plain_key(consumer_key(id));
+                json.begin('[');
+                for (const BandVerdict verdict : solution[id].band)
+                    json.string(band_verdict_name(verdict));
+                json.end(']');
+            }
+            json.end('}');
+        } else {
+            json.null();
+        }
     }
 
     json.end('}');

@@ -36,9 +36,10 @@ enum class JsonField : unsigned {
     sequence = 1U << 6,
     line_voltages = 1U << 7,
     refused = 1U << 8,
+    band = 1U << 9,
 };
 using JsonFields = unsigned;
-inline constexpr JsonFields all_json_fields = (1U << 9) - 1;
+inline constexpr JsonFields all_json_fields = (1U << 10) - 1;
 
 [[nodiscard]] constexpr bool has(JsonFields fields, JsonField field)
 {
@@ -87,24 +88,34 @@ std::string netlist_text(const Calculation &calculation);
 
 // Appends one JSON object, without a line end, with the members `fields` asks for,
 // in this order: node_potentials, impedances, results, messages, refused, report
-// (needs the painted canvas), table, sequence and line_voltages. Extended-precision
+// (needs the painted canvas), table, sequence, line_voltages and band. Extended-precision
 // values are written as the nearest double in its shortest form (up to 17
 // significant digits), a value that is no finite number as null; message line
 // breaks are '\n'.
 //
 // "refused": {"A": "message", "B": null} holds the standing refusal of each consumer
 // (null: accepted). While either is refused nothing is solved: node_potentials,
-// results, sequence and line_voltages are null, the report holds the inputs and the
-// refusal lines, the table says there are no potentials.
+// results, sequence, line_voltages and band are null, the report holds the inputs
+// and the refusal lines, the table says there are no potentials.
 //
 // "sequence": {"A": {"pos": Q, "neg": Q, "zero": Q, "unbalance_percent": x,
-//                    "line_voltage_deviation_percent": y}, "B": {...},
+//                    "line_voltage_deviation_percent": y,
+//                    "load": {"pos": Q, "neg": Q, "zero": Q, "unbalance_percent": x,
+//                             "zero_unbalance_percent": z}},
+//              "B": {...},
 //              "currents": {"pos": Q, "neg": Q, "zero": Q, "unbalance_percent": x}}
-// holds the symmetrical components of each consumer's terminal potentials (V) and of
-// the generator currents I_1, I_2, I_3 (A); "line_voltages": {"A": {"U_12": Q,
-// "U_23": Q, "U_31": Q}, "B": {...}} the line-to-line voltages at the terminals (V).
-// Q is {"re", "im", "abs", "deg"}; a percentage is null where the positive sequence
-// is 0.
+// holds the symmetrical components of each consumer's terminal potentials (V), of its
+// own branch voltages ("load": U_Z1, U_Z2, U_Z3 from its star point, or U_12, U_23,
+// U_31 across its delta branches, V) and of the generator currents I_1, I_2, I_3 (A);
+// "line_voltages": {"A": {"U_12": Q, "U_23": Q, "U_31": Q}, "B": {...}} the
+// line-to-line voltages at the terminals (V). Q is {"re", "im", "abs", "deg"}; a
+// percentage is null where the positive sequence is 0. A load's |neg| / |pos| equals
+// its terminals' (a star point's shift is all zero sequence, see LoadUnbalance); z,
+// |zero| / |pos|, shows how far a star consumer's star point has moved.
+//
+// "band": {"A": ["ok", "high", "high"], "B": [...]} says for each branch voltage, in
+// branch order, whether it lies "low", "ok" or "high" against the band of EN 50160
+// (207-253 V across a star branch, 360-440 V across a delta branch, limits inside).
 void append_result_json(std::string &out, const Calculation &calculation,
                         JsonFields fields = all_json_fields);
 

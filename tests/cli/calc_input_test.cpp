@@ -141,7 +141,7 @@ TEST(CalcInput, AllowRefusedJsonHasTheRefusalAndNoResults)
     const std::string message = refused_message.substr(std::string("consumer_a: ").size());
     EXPECT_EQ(out["messages"], json::array({message}));
     EXPECT_EQ(out["refused"], json({{"A", message}, {"B", nullptr}}));
-    for (const char *member : {"node_potentials", "results", "sequence", "line_voltages"})
+    for (const char *member : {"node_potentials", "results", "sequence", "line_voltages", "band"})
         EXPECT_TRUE(out.at(member).is_null()) << member;
     // The inputs as entered, the refused impedance included.
     EXPECT_EQ(out["impedances"]["Z_1A"], json::parse("[0.0005, 0]"));

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -57,15 +58,19 @@ TEST(CalcSequence, MembersFollowTheTableInTheirLayout)
     const json out = run_json("{}");
     const std::vector<std::string> top = keys_of(out);
     ASSERT_GE(top.size(), 2U);
-    EXPECT_EQ(std::vector<std::string>(top.end() - 3, top.end()),
-              (std::vector<std::string>{"table", "sequence", "line_voltages"}));
+    EXPECT_EQ(std::vector<std::string>(top.end() - 4, top.end()),
+              (std::vector<std::string>{"table", "sequence", "line_voltages", "band"}));
 
     const json &sequence = out.at("sequence");
     EXPECT_EQ(keys_of(sequence), (std::vector<std::string>{"A", "B", "currents"}));
     for (const char *consumer : {"A", "B"}) {
         EXPECT_EQ(keys_of(sequence.at(consumer)),
                   (std::vector<std::string>{"pos", "neg", "zero", "unbalance_percent",
-                                            "line_voltage_deviation_percent"}));
+                                            "line_voltage_deviation_percent", "load"}));
+        EXPECT_EQ(keys_of(sequence.at(consumer).at("load")),
+                  (std::vector<std::string>{"pos", "neg", "zero", "unbalance_percent",
+                                            "zero_unbalance_percent"}));
+        EXPECT_EQ(out.at("band").at(consumer), json::array({"ok", "ok", "ok"}));
         EXPECT_EQ(keys_of(sequence.at(consumer).at("pos")),
                   (std::vector<std::string>{"re", "im", "abs", "deg"}));
         EXPECT_EQ(keys_of(out.at("line_voltages").at(consumer)),
@@ -145,11 +150,44 @@ TEST(CalcSequence, AgreesWithTheAnswersOwnPotentialsAndCurrents)
         const auto potential = [&](int node) {
             return C{V.at(node).at(0).get<double>(), V.at(node).at(1).get<double>()};
         };
+        const json input = json::parse(circuit);
         for (const auto &[consumer, first] : {std::pair{"A", 4}, std::pair{"B", 8}}) {
             const C v1 = potential(first);
             const C v2 = potential(first + 1);
             const C v3 = potential(first + 2);
             check(out.at("sequence").at(consumer), v1, v2, v3, consumer);
+            // The load's own branch voltages: from its star point (node 7 or 11), or
+            // line-to-line across a delta.
+            const std::string key = std::string("consumer_") + (consumer[0] == 'A' ? "a" : "b");
+            const bool star = !input.contains(key) || !input.at(key).contains("structure") ||
+                              input.at(key).at("structure") != "delta";
+            const C star_point = potential(first + 3);
+            const json &load = out.at("sequence").at(consumer).at("load");
+            if (star) {
+                check(load, v1 - star_point, v2 - star_point, v3 - star_point,
+                      std::string(consumer) + " load");
+            } else {
+                check(load, v1 - v2, v2 - v3, v3 - v1, std::string(consumer) + " load");
+                EXPECT_LT(load.at("zero").at("abs").get<double>(), 1e-9);
+            }
+            if (!load.at("unbalance_percent").is_null()) {
+                EXPECT_NEAR(load.at("zero_unbalance_percent").get<double>(),
+                            100 * load.at("zero").at("abs").get<double>() /
+                                load.at("pos").at("abs").get<double>(),
+                            1e-9);
+            }
+            // Each branch against the band, in branch order.
+            const std::array<C, 3> branch =
+                star ? std::array{v1 - star_point, v2 - star_point, v3 - star_point}
+                     : std::array{v1 - v2, v2 - v3, v3 - v1};
+            for (std::size_t k = 0; k < 3; ++k) {
+                const double low = star ? 207 : 360;
+                const double high = star ? 253 : 440;
+                const double u = std::abs(branch[k]);
+                EXPECT_EQ(out.at("band").at(consumer).at(k),
+                          u < low ? "low" : u > high ? "high" : "ok")
+                    << consumer << k;
+            }
             const json &lines = out.at("line_voltages").at(consumer);
             EXPECT_LT(std::abs(rect_of(lines.at("U_12")) - (v1 - v2)), 1e-9);
             EXPECT_LT(std::abs(rect_of(lines.at("U_23")) - (v2 - v3)), 1e-9);
@@ -173,6 +211,8 @@ TEST(CalcSequence, FieldsListTheNewMembers)
         {"--json --fields sequence", {"sequence"}},
         {"--json --fields line_voltages,results", {"results", "line_voltages"}},
         {"--batch --fields=line_voltages,sequence,table", {"table", "sequence", "line_voltages"}},
+        {"--json --fields band,refused", {"refused", "band"}},
+        {"--batch --fields=band,line_voltages", {"line_voltages", "band"}},
     };
     for (const auto &c : cases) {
         const json answer = run_json(circuit + "\n", c.arguments);
@@ -184,6 +224,52 @@ TEST(CalcSequence, FieldsListTheNewMembers)
     const CalcRun unknown = run_calc("--json --fields sequences", "{}");
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.out, "");
+}
+
+// The case to look at: N opened, B a star of 20, 200 and 200 ohm. B's star point
+// runs 172.5 V towards L1: its terminals see the sources, its branches a zero
+// sequence of 172.5 V, U_Z1B 57.5 V and U_Z2B, U_Z3B 350 V. --select gives the
+// numbers --json writes.
+TEST(CalcSequence, ABrokenNeutralPushesTwoOfBsBranchesHigh)
+{
+    const std::string circuit =
+        R"({"line": {"opened": ["N"]}, "consumer_b": {"impedances": [[20, 0], [200, 0], [200, 0]]}})";
+    const json out = run_json(circuit);
+    EXPECT_EQ(out.at("band"), json({{"A", {"ok", "ok", "ok"}}, {"B", {"low", "high", "high"}}}));
+    const json &b = out.at("sequence").at("B");
+    EXPECT_NEAR(b.at("unbalance_percent").get<double>(), 0, 1e-6);
+    expect_polar(b.at("load").at("pos"), 230, 0, "pos");
+    EXPECT_NEAR(b.at("load").at("zero").at("abs").get<double>(), 172.5, 1e-6);
+    EXPECT_NEAR(b.at("load").at("unbalance_percent").get<double>(), 0, 1e-6);
+    EXPECT_NEAR(b.at("load").at("zero_unbalance_percent").get<double>(), 75, 1e-6);
+
+    const std::vector<std::string> names{"sequence.B.load.pos.abs",
+                                         "sequence.B.load.zero.deg",
+                                         "sequence.A.load.neg.re",
+                                         "sequence.B.load.unbalance_percent",
+                                         "sequence.B.load.zero_unbalance_percent",
+                                         "sequence.A.load.zero_unbalance_percent"};
+    std::string list;
+    for (const std::string &name : names)
+        list += (list.empty() ? "" : ",") + name;
+    const json selected = run_json(circuit, "--json --select " + list);
+    ASSERT_EQ(keys_of(selected), names);
+    for (const std::string &name : names) {
+        // "sequence.B.load.pos.abs" -> /sequence/B/load/pos/abs
+        std::string pointer = "/" + name;
+        std::ranges::replace(pointer, '.', '/');
+        EXPECT_EQ(selected.at(name), out.at(json::json_pointer(pointer))) << name;
+    }
+}
+
+// While a consumer is refused nothing is solved: no band either.
+TEST(CalcSequence, ARefusedConsumerHasNoBand)
+{
+    const std::string refused = R"({"line": {"conductors": 3},
+        "consumer_a": {"impedances": [[0.0005, 0], [100, 0], [100, 0]]}})";
+    const json out = run_json(refused, "--json --allow-refused");
+    EXPECT_TRUE(out.at("band").is_null());
+    EXPECT_TRUE(out.at("sequence").is_null());
 }
 
 } // namespace

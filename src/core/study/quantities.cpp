@@ -68,6 +68,19 @@ const std::vector<OtherQuantity> &other_quantities()
                            [id](const Solution &s) {
                                return s[id].unbalance.line_voltage_deviation_percent;
                            }});
+            add_components(letter + ".load", [id](const Solution &s) -> const SequencePhasors & {
+                return s[id].load_unbalance.components;
+            });
+            out.push_back({"sequence." + letter + ".load.unbalance_percent",
+                           {},
+                           [id](const Solution &s) {
+                               return s[id].load_unbalance.unbalance_percent;
+                           }});
+            out.push_back({"sequence." + letter + ".load.zero_unbalance_percent",
+                           {},
+                           [id](const Solution &s) {
+                               return s[id].load_unbalance.zero_unbalance_percent;
+                           }});
         }
         add_components("currents", [](const Solution &s) -> const SequencePhasors & {
             return s.I_unbalance.components;

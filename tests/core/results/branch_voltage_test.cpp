@@ -137,9 +137,13 @@ TEST(LoadUnbalance, AgreesWithTheComponentsOfTheBranchVoltages)
         // U_SPB = 172.5 V: B's branches have a zero sequence of 172.5 V beside the
         // sources' 230 V positive sequence.
         {"broken neutral", broken_neutral(), {0.0, 0.0}, {0.0, 75.0}},
-        {"negative-sequence supply", negative, {std::nullopt, std::nullopt},
+        {"negative-sequence supply",
+         negative,
+         {std::nullopt, std::nullopt},
          {std::nullopt, std::nullopt}},
-        {"negative-sequence supply, A in delta", negative_delta, {std::nullopt, std::nullopt},
+        {"negative-sequence supply, A in delta",
+         negative_delta,
+         {std::nullopt, std::nullopt},
          {std::nullopt, std::nullopt}},
     };
     for (const LoadCase &c : cases) {
@@ -214,18 +218,12 @@ TEST(VoltageBand, LimitsBelongToTheBand)
         bool star;
         BandVerdict verdict;
     } cases[] = {
-        {0, true, BandVerdict::low},
-        {206.999L, true, BandVerdict::low},
-        {207, true, BandVerdict::ok},
-        {230, true, BandVerdict::ok},
-        {253, true, BandVerdict::ok},
-        {253.001L, true, BandVerdict::high},
-        {400, true, BandVerdict::high},
-        {230, false, BandVerdict::low},
-        {359.99L, false, BandVerdict::low},
-        {360, false, BandVerdict::ok},
-        {400, false, BandVerdict::ok},
-        {440, false, BandVerdict::ok},
+        {0, true, BandVerdict::low},         {206.999L, true, BandVerdict::low},
+        {207, true, BandVerdict::ok},        {230, true, BandVerdict::ok},
+        {253, true, BandVerdict::ok},        {253.001L, true, BandVerdict::high},
+        {400, true, BandVerdict::high},      {230, false, BandVerdict::low},
+        {359.99L, false, BandVerdict::low},  {360, false, BandVerdict::ok},
+        {400, false, BandVerdict::ok},       {440, false, BandVerdict::ok},
         {440.01L, false, BandVerdict::high},
     };
     for (const auto &c : cases)
