@@ -156,10 +156,12 @@ getippter Wert; ein zurückgewiesener Wert gibt leere Zellen und eine Meldung
 --phasors zeigt das Zeigerdiagramm der gegebenen Schaltung die Ortskurve ihrer
 Sternpunkte. Nicht zusammen mit --json, --table, --netlist, --batch, --csv, --fields,
 --svg oder --allow-refused.
-  Der Neutralleiterstrom und die Sternpunktspannung von A, während Z_1A von 10 bis
-  1000 Ohm wächst, als Tabelle und als Bild:
+  An einer Leitung mit drei Leitern: wie weit der Sternpunkt von A wandert und welche
+  Spannung die Zweige Z_1A und Z_2A bekommen, während Z_1A von 10 bis 1000 Ohm wächst,
+  als Tabelle und als Bild:
     kallistor-calc --sweep 'consumer_a.impedances[0][0]=10:1000:50' --log \
-        --select I_N.abs,U_SPA.abs --plot studie.svg schaltung.json > studie.csv
+        --select U_SPA.abs,U_Z1A.abs,U_Z2A.abs --plot studie.svg \
+        schaltung.json > studie.csv
 )"),
     I18N_NOOP(R"(
 Eine Schaltung mit einer unplausibel kleinen Impedanz weist die Plausibilitätsprüfung

@@ -125,8 +125,8 @@ std::vector<Tick> linear_ticks(const PlotAxis &axis, int count)
     return ticks;
 }
 
-// Ticks at the powers of ten inside the axis; where fewer than two fall inside, at 2
-// and 5 times them as well; where many, at every second, fifth ... one.
+// Ticks at the powers of ten inside the axis; where at most three fall inside, at 2
+// and 5 times them as well; where more than ten, at every second, third ... one.
 std::vector<Tick> log_ticks(const PlotAxis &axis)
 {
     const double sign = axis.from < 0 ? -1 : 1;
@@ -143,7 +143,7 @@ std::vector<Tick> log_ticks(const PlotAxis &axis)
     int decades = 0;
     for (int k = first; k <= last; ++k)
         decades += inside(k) ? 1 : 0;
-    const bool with_multiples = decades < 2;
+    const bool with_multiples = decades <= 3;
     const int every = decades > 10 ? (decades + 9) / 10 : 1;
     for (int k = first; k <= last; ++k) {
         for (const double factor : {1.0, 2.0, 5.0}) {
