@@ -94,7 +94,6 @@ TEST(CalcSweep, RowsEqualSingleJsonRunsOfTheSameValues)
             const std::vector<std::string> cells = split(rows[r], ',');
             // The point's circuit file, written by hand from the CSV's value.
             nlohmann::json file = base;
-            nlohmann::json *at = &file;
             const std::string json_pointer = [&] {
                 std::string pointer;
                 for (const char ch : path)
@@ -102,7 +101,7 @@ TEST(CalcSweep, RowsEqualSingleJsonRunsOfTheSameValues)
                 std::erase(pointer, '\0');
                 return "/" + pointer;
             }();
-            at = &file.at(nlohmann::json::json_pointer(json_pointer));
+            nlohmann::json *const at = &file.at(nlohmann::json::json_pointer(json_pointer));
             double value = 0;
             ASSERT_EQ(std::from_chars(cells[0].data(), cells[0].data() + cells[0].size(), value).ec,
                       std::errc());

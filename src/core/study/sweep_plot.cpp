@@ -242,14 +242,15 @@ std::optional<int> DrawnPlot::nearest_row(int x) const
 DrawnPlot paint_sweep_plot(const SweepTable &table, const PlotOptions &options, Canvas &canvas)
 {
     DrawnPlot drawn;
-    const int width = options.width;
-    const int height = options.height;
+    // The picture's right and bottom edges, exclusive.
+    const int picture_right = options.width;
+    const int picture_bottom = options.height;
     const std::size_t count = table.selection.size();
 
     canvas.set_pen_width(1);
     canvas.set_pen_color(colors::white);
     canvas.set_brush_color(colors::white);
-    canvas.rectangle(0, 0, width, height);
+    canvas.rectangle(0, 0, picture_right, picture_bottom);
 
     // Units in the order chosen: the first on the left axis, a second on the right.
     std::vector<std::string> units;
@@ -286,7 +287,7 @@ DrawnPlot paint_sweep_plot(const SweepTable &table, const PlotOptions &options, 
         if (unit_in_legend)
             text += " [" + units[static_cast<std::size_t>(drawn.axis_of[q])] + "]";
         const int entry = legend_sample + 4 + text_width(text) + 16;
-        if (legend_x > 10 && legend_x + entry > width - 10) {
+        if (legend_x > 10 && legend_x + entry > picture_right - 10) {
             legend_x = 10;
             legend_y += text_height + 3;
         }
@@ -309,7 +310,7 @@ DrawnPlot paint_sweep_plot(const SweepTable &table, const PlotOptions &options, 
                 any = true;
             }
     const int top = legend_bottom + 12 + text_height + 6;
-    const int bottom = height - 14 - 2 * text_height - 6;
+    const int bottom = picture_bottom - 14 - 2 * text_height - 6;
     const int y_tick_count = std::max(2, (bottom - top) / 50);
     std::vector<std::vector<Tick>> y_ticks;
     std::vector<bool> axis_used;
@@ -330,11 +331,11 @@ DrawnPlot paint_sweep_plot(const SweepTable &table, const PlotOptions &options, 
         return w;
     };
     int left = 40;
-    int right = width - 20;
+    int right = picture_right - 20;
     if (!y_ticks.empty())
         left = std::max(left, 10 + widest(y_ticks[0]) + tick_length + 4);
     if (y_ticks.size() > 1)
-        right = width - std::max(40, 10 + widest(y_ticks[1]) + tick_length + 4);
+        right = picture_right - std::max(40, 10 + widest(y_ticks[1]) + tick_length + 4);
     drawn.left = left;
     drawn.top = top;
     drawn.right = right;
