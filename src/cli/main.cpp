@@ -52,6 +52,7 @@ constexpr int exit_failure = 1;   // output could not be written, or an internal
 constexpr int exit_bad_input = 2; // also a circuit refused by the plausibility check
 
 // The help, in sections so that each is translated whole; printed in this order:
+// (no backslash at a line's end: xgettext would read it as a line continuation)
 // usage, options, input, output, the parameter study, refusals, exit status, examples.
 constexpr std::array<const char *, 9> usage_sections{
     I18N_NOOP(R"(Aufruf:
@@ -159,9 +160,8 @@ Sternpunkte. Nicht zusammen mit --json, --table, --netlist, --batch, --csv, --fi
   An einer Leitung mit drei Leitern: wie weit der Sternpunkt von A wandert und welche
   Spannung die Zweige Z_1A und Z_2A bekommen, während Z_1A von 10 bis 1000 Ohm wächst,
   als Tabelle und als Bild:
-    kallistor-calc --sweep 'consumer_a.impedances[0][0]=10:1000:50' --log \
-        --select U_SPA.abs,U_Z1A.abs,U_Z2A.abs --plot studie.svg \
-        schaltung.json > studie.csv
+    Z='consumer_a.impedances[0][0]'; Q=U_SPA.abs,U_Z1A.abs,U_Z2A.abs
+    kallistor-calc --sweep "$Z=10:1000:50" --log --select $Q --plot bild.svg netz.json
 )"),
     I18N_NOOP(R"(
 Eine Schaltung mit einer unplausibel kleinen Impedanz weist die Plausibilitätsprüfung
