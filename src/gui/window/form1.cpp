@@ -238,6 +238,74 @@ void TForm1::load(Calculator loaded)
     start_new_history();
 }
 
+std::vector<PlausibilityMessage> TForm1::show_study_point(Calculator point, bool joins_last)
+{
+    static constexpr const char *step = I18N_NOOP("Parameterstudie");
+    std::vector<PlausibilityMessage> refusals;
+    if (restoring_)
+        return refusals;
+    const bool join = joins_last && action_depth_ == 0 && history_.can_undo() &&
+                      history_.undo_name() == step && study_generation_ != 0 &&
+                      current_.canvas.generation == study_generation_ &&
+                      current_.circuit_text == study_circuit_;
+    const auto show = [&] {
+        QWidget *const focus_before = focusWidget();
+        // The node table stays as the user chose it.
+        const bool potentials = calculator_.show_potentials();
+        calculator_ = std::move(point);
+        calculator_.set_show_potentials(potentials);
+        {
+            const QuietHandlers quiet(controls_);
+            show_loaded_supply();
+            for (const ConsumerId id : consumer_ids)
+                show_loaded_consumer(id);
+            radio_group("RG_betr_wink").set_item_index(circuit().display_polar ? 0 : 1);
+        }
+        update_neutral_box();
+        if (!circuit().both_entered()) {
+            draw_circuit();
+            clear_results();
+            settle_focus(focus_before);
+            return;
+        }
+        // The recalculation paints diagram and report over the last ones, as after a
+        // typed value, all before the next paint event shows the canvas.
+        // The recalculation as every handler runs it, its messages taken aside: the
+        // report shows a refusal by itself, and a message box at every step of a
+        // moving slider would stop it.
+        auto stand_in = std::move(observation.run_pipeline);
+        observation.run_pipeline = [&](Calculator &calculator, Canvas &canvas) {
+            RecalculationResult result =
+                stand_in ? stand_in(calculator, canvas) : calculator.recalculate(&canvas);
+            refusals = std::move(result.messages);
+            result.messages.clear();
+            return result;
+        };
+        recalculate();
+        observation.run_pipeline = std::move(stand_in);
+        settle_focus(focus_before);
+    };
+    if (join) {
+        ++action_depth_;
+        show();
+        --action_depth_;
+        current_ = state();
+        notify_history();
+    } else {
+        const std::uint64_t before = current_.canvas.generation;
+        user_action(step, show);
+        // Only a step that was recorded can be joined.
+        if (current_.canvas.generation == before) {
+            study_generation_ = 0;
+            study_circuit_.clear();
+            return refusals;
+        }
+    }
+    study_generation_ = current_.canvas.generation;
+    study_circuit_ = current_.circuit_text;
+    return refusals;
+}
+
 void TForm1::paint_picture(Canvas &canvas) const
 {
     paint_window_picture(circuit(), solution(), results_shown_, canvas, node_tags_shown_);

@@ -9,11 +9,13 @@
 
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kallistor {
 
@@ -121,6 +123,15 @@ public:
     // language and a new undo history. Returns the control that stands for the one
     // holding the focus in `previous` (null: none).
     QWidget *take_over(const TForm1 &previous);
+    // Shows `point`, the window's circuit with one number changed by the parameter
+    // study, as the user step "Parameterstudie": every control as the circuit says
+    // (the panel of the changed number shows it), the results worked out in the same
+    // event, so no half-painted report is ever on screen, and the undo history kept.
+    // No message box: a consumer the plausibility check refuses shows its refusal in
+    // the report; the messages are returned for the study's own note. With
+    // `joins_last` the step joins the one the previous call made, as long as nothing
+    // else changed the window since: a whole drag of the slider is undone at once.
+    std::vector<PlausibilityMessage> show_study_point(Calculator point, bool joins_last);
     // Called after every recalculation and every wipe of the results, so views of the
     // results (the phasor diagram) follow the report.
     std::function<void()> on_results_changed;
@@ -208,6 +219,10 @@ private:
     WindowState current_;
     int action_depth_ = 0;
     bool restoring_ = false;
+    // The window as the last study point left it, to tell whether a further point
+    // may join that step: the canvas's drawing and the circuit file.
+    std::uint64_t study_generation_ = 0;
+    std::string study_circuit_;
 };
 
 } // namespace kallistor

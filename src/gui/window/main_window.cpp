@@ -12,6 +12,7 @@
 #include "window/manual_window.h"
 #include "window/phasor_window.h"
 #include "window/screen_fit.h"
+#include "window/study_window.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -42,6 +43,7 @@ constexpr int recent_file_count = 5;
 const QString recent_files_key = QStringLiteral("recent_files");
 const QString main_geometry_key = QStringLiteral("main_window/geometry");
 const QString phasor_geometry_key = QStringLiteral("phasor_window/geometry");
+const QString study_geometry_key = QStringLiteral("study_window/geometry");
 // The menu entries keep their German text here, to be shown in the language in use.
 constexpr char german_text_property[] = "kallistor_german_text";
 
@@ -110,7 +112,7 @@ MainWindow::MainWindow(std::unique_ptr<TForm1> form, QSize available, QSettings 
     title_refresh_.setInterval(0);
     connect(&title_refresh_, &QTimer::timeout, this, &MainWindow::refresh_title);
     mark_saved();
-    form_->on_results_changed = [this] { update_phasors(); };
+    form_->on_results_changed = [this] { results_changed(); };
     form_->on_history_changed = [this] { update_undo_actions(); };
     update_undo_actions();
     const QByteArray saved = settings_->value(main_geometry_key).toByteArray();
@@ -139,6 +141,37 @@ void MainWindow::show_phasors()
     phasors_->show();
     phasors_->raise();
     phasors_->activateWindow();
+}
+
+void MainWindow::show_study()
+{
+    if (!study_) {
+        study_ = new StudyWindow(*this);
+        study_->setWindowIcon(windowIcon());
+        const QByteArray saved = settings_->value(study_geometry_key).toByteArray();
+        if (saved.isEmpty() || !study_->restoreGeometry(saved)) {
+            // Beside the main window as the phasor diagram is, where the screen has room.
+            if (const QScreen *shown_on = screen()) {
+                const QRect inner = geometry();
+                const QRect outer = frameGeometry();
+                const QSize frame(outer.width() - inner.width(), outer.height() - inner.height());
+                const QSize wanted = study_->size().expandedTo(study_->minimumSizeHint()) + frame;
+                const QRect place = place_beside(outer, wanted, shown_on->availableGeometry());
+                study_->resize(place.size() - frame);
+                study_->move(place.topLeft());
+            }
+        }
+    }
+    study_->show();
+    study_->raise();
+    study_->activateWindow();
+}
+
+void MainWindow::results_changed()
+{
+    update_phasors();
+    if (study_)
+        study_->circuit_changed();
 }
 
 // Beside the main window where the screen has room, and on the screen whole: the
@@ -243,6 +276,7 @@ void MainWindow::build_menus()
     QMenu *view = add_menu(menuBar(), "menu_view", I18N_NOOP("&Ansicht"));
     add(view, "action_phasors", I18N_NOOP("&Zeigerdiagramm"), [this] { show_phasors(); },
         QKeySequence(QStringLiteral("Ctrl+D")));
+    add(view, "action_study", I18N_NOOP("&Parameterstudie ..."), [this] { show_study(); });
     // The names of the languages read the same in every language, so that a person
     // who cannot read the one on show still finds their own.
     QMenu *languages = add_menu(view, "menu_language", I18N_NOOP("&Sprache"));
@@ -321,13 +355,17 @@ void MainWindow::show_in_language_in_use()
     // through.
     setCentralWidget(central.release());
     centralWidget()->show();
-    form_->on_results_changed = [this] { update_phasors(); };
+    form_->on_results_changed = [this] { results_changed(); };
     form_->on_history_changed = [this] { update_undo_actions(); };
     form_->settle_focus(focus);
     retranslate_menus();
     if (phasors_) {
         phasors_->retranslate();
         update_phasors();
+    }
+    if (study_) {
+        study_->retranslate();
+        study_->circuit_changed();
     }
     refresh_title();
 }
@@ -401,6 +439,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     // The phasor window's place and size are remembered whenever it goes away.
     if (phasors_ && watched == phasors_ && event->type() == QEvent::Hide)
         settings_->setValue(phasor_geometry_key, phasors_->saveGeometry());
+    if (study_ && watched == study_ && event->type() == QEvent::Hide)
+        settings_->setValue(study_geometry_key, study_->saveGeometry());
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:

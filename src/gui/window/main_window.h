@@ -19,6 +19,7 @@ class QSettings;
 namespace kallistor {
 
 class PhasorWindow;
+class StudyWindow;
 
 // The program's window: the menu bar above the fixed client area of TForm1 (or, on a
 // screen too small for it, above a scroll area holding it), the circuit file the
@@ -63,6 +64,11 @@ public:
     void show_phasors();
     // The phasor diagram's window; null until it was first shown.
     [[nodiscard]] PhasorWindow *phasor_window() const { return phasors_; }
+    // Ansicht > Parameterstudie: shows the study's window (made on first use) and
+    // brings it to the front.
+    void show_study();
+    // The parameter study's window; null until it was first shown.
+    [[nodiscard]] StudyWindow *study_window() const { return study_; }
 
     // The report as kallistor-calc prints it: empty while no results are on show.
     [[nodiscard]] std::string report_text() const;
@@ -92,6 +98,9 @@ private:
     bool commit_typed_fields();
     void mark_saved();
     void update_phasors();
+    // What follows every recalculation and wipe of the results: the phasor diagram
+    // and the study's choice of values.
+    void results_changed();
     void update_undo_actions();
     void place_phasors();
     [[nodiscard]] QString document_name() const;
@@ -106,6 +115,7 @@ private:
     QAction *undo_action_ = nullptr;
     QAction *redo_action_ = nullptr;
     PhasorWindow *phasors_ = nullptr;
+    StudyWindow *study_ = nullptr;
     // Brings the title up to date once the events of a key or click are through.
     QTimer title_refresh_;
     QString program_title_;

@@ -1,0 +1,1021 @@
+#include "window/study_window.h"
+
+#include "window/form1.h"
+#include "window/main_window.h"
+#include "window/phasor_window.h"
+
+#include "circuit/network_facts.h"
+#include "circuit/number_text.h"
+#include "files/circuit_file.h"
+#include "files/file_io.h"
+#include "language/language.h"
+#include "painting/svg_canvas.h"
+#include "toolkit/controls.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/message.h"
+#include "toolkit/qt_canvas.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStyleOptionFocusRect>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace kallistor {
+
+namespace {
+
+constexpr int default_points = 101;
+constexpr QSize plot_size_hint(720, 440);
+constexpr QSize plot_minimum_size(420, 280);
+
+// A part of a JSON path: a key or an index.
+struct PathPart {
+    std::string key;
+    int index = -1; // an index where key is empty
+};
+
+// "consumer_a.impedances[0][1]" as consumer_a, impedances, 0, 1; empty for a path of
+// another shape.
+std::vector<PathPart> split_path(std::string_view path)
+{
+    std::vector<PathPart> parts;
+    std::size_t i = 0;
+    while (i < path.size()) {
+        if (path[i] == '.') {
+            ++i;
+            continue;
+        }
+        if (path[i] == '[') {
+            const std::size_t close = path.find(']', i);
+            if (close == std::string_view::npos)
+                return {};
+            int index = -1;
+            const char *first = path.data() + i + 1;
+            const char *last = path.data() + close;
+            const auto [end, error] = std::from_chars(first, last, index);
+            if (error != std::errc() || end != last || first == last)
+                return {};
+            parts.push_back({{}, index});
+            i = close + 1;
+            continue;
+        }
+        const std::size_t end = path.find_first_of(".[", i);
+        const std::size_t stop = end == std::string_view::npos ? path.size() : end;
+        parts.push_back({std::string(path.substr(i, stop - i)), -1});
+        i = stop;
+    }
+    return parts;
+}
+
+bool is_key(const std::vector<PathPart> &parts, std::size_t k, std::string_view key)
+{
+    return k < parts.size() && parts[k].key == key;
+}
+
+bool is_index(const std::vector<PathPart> &parts, std::size_t k)
+{
+    return k < parts.size() && parts[k].key.empty() && parts[k].index >= 0;
+}
+
+// The part of a number of a consumer: "Z_1 Realteil (Ohm)", "Ls Zweig 23 (H)".
+std::string consumer_part(const std::vector<PathPart> &parts, bool star)
+{
+    const auto branch = [&](std::size_t k) -> std::string {
+        const int index = parts[k].index;
+        return index < 3 ? std::string(branch_name(star, index)) : std::to_string(index);
+    };
+    const std::string &kind = parts[1].key;
+    if (parts.size() == 4 && is_index(parts, 2) && is_index(parts, 3)) {
+        const bool second = parts[3].index == 1;
+        const std::string z = "Z_" + branch(2);
+        if (kind == "impedances")
+            return fill_in(second ? i18n("%1 Imaginärteil (Ohm)") : i18n("%1 Realteil (Ohm)"), {z});
+        if (kind == "polar")
+            return fill_in(second ? i18n("%1 Winkel (°)") : i18n("%1 Betrag (Ohm)"), {z});
+        if (kind == "series_rl")
+            return fill_in(second ? i18n("Ls Zweig %1 (H)") : i18n("Rs Zweig %1 (Ohm)"),
+                           {branch(2)});
+    }
+    if (parts.size() == 3 && kind == "capacitances" && is_index(parts, 2))
+        return fill_in(i18n("C Zweig %1 (F)"), {branch(2)});
+    if (parts.size() == 3 && kind == "motor") {
+        const std::string &value = parts[2].key;
+        if (value == "P_el")
+            return i18n("Elektrische Leistung P_el (kW)");
+        if (value == "P_mech")
+            return i18n("Mechanische Leistung P_mech (kW)");
+        if (value == "cos_phi")
+            return i18n("Leistungsfaktor cos(phi)");
+        if (value == "eta")
+            return i18n("Wirkungsgrad eta");
+    }
+    return {};
+}
+
+// The shortest text that reads back as the same double, as the circuit file writes
+// numbers.
+std::string shortest(double value)
+{
+    std::array<char, 32> text{};
+    const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() ? std::string(text.data(), end) : std::string();
+}
+
+// Six significant digits, for the value beside the slider.
+std::string readable(double value)
+{
+    std::array<char, 32> text{};
+    const auto [end, error] =
+        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::general, 6);
+    return error == std::errc() ? std::string(text.data(), end) : std::string();
+}
+
+// A message of the core on one line: its carriage returns become blanks.
+std::string one_line(std::string text)
+{
+    for (char &c : text)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return text;
+}
+
+// The name a person reads for a quantity of the list: "|U_SPA| (V)", or a
+// description of an unbalance factor.
+std::string quantity_label(const std::string &name)
+{
+    const std::optional<SelectedQuantity> quantity = quantity_named(name);
+    const std::string unit = quantity ? std::string(quantity_unit(*quantity)) : std::string();
+    if (name.ends_with(".abs"))
+        return "|" + name.substr(0, name.size() - 4) + "| (" + unit + ")";
+    for (const char *letter : {"A", "B"}) {
+        const std::string prefix = std::string("sequence.") + letter + ".";
+        if (name == prefix + "unbalance_percent")
+            return fill_in(i18n("Unsymmetriegrad an den Klemmen von %1 (%)"), {letter});
+        if (name == prefix + "load.unbalance_percent")
+            return fill_in(i18n("Unsymmetriegrad der Zweigspannungen von %1 (%)"), {letter});
+    }
+    if (name == "sequence.currents.unbalance_percent")
+        return i18n("Unsymmetriegrad der Leiterströme (%)");
+    return name + " (" + unit + ")";
+}
+
+// The number of a range's end field: the core's grammar of a typed number, a comma
+// read as a point as in the main window's fields; none for another text.
+std::optional<double> read_end(const QLineEdit &edit)
+{
+    std::string text = edit.text().trimmed().toStdString();
+    std::ranges::replace(text, ',', '.');
+    if (text.empty())
+        return std::nullopt;
+    const ParsedNumber parsed = parse_number(text);
+    if (parsed.status != ParseStatus::ok)
+        return std::nullopt;
+    return static_cast<double>(parsed.value);
+}
+
+// Whole or not at all, as every file the window writes.
+bool write_bytes(const QString &path, std::string_view bytes, QString &error)
+{
+    std::string reason;
+    if (write_file_atomically(QFile::encodeName(path).toStdString(), bytes, reason))
+        return true;
+    error = to_qstring(reason);
+    return false;
+}
+
+QString no_sweep_error()
+{
+    return to_qstring(i18n("Es gibt noch keinen Durchlauf: erst „Durchlauf starten“ wählen."));
+}
+
+} // namespace
+
+std::string number_label(const nlohmann::json &document, std::string_view path)
+{
+    const std::vector<PathPart> parts = split_path(path);
+    std::string owner;
+    std::string part;
+    if (parts.size() >= 3 && (is_key(parts, 0, "consumer_a") || is_key(parts, 0, "consumer_b"))) {
+        const bool a = parts[0].key == "consumer_a";
+        owner = a ? i18n("Verbraucher A") : i18n("Verbraucher B");
+        const auto consumer = document.find(parts[0].key);
+        bool star = true;
+        if (consumer != document.end() && consumer->is_object()) {
+            const auto structure = consumer->find("structure");
+            star = structure == consumer->end() || *structure != "delta";
+        }
+        part = consumer_part(parts, star);
+    } else if (parts.size() == 3 && is_key(parts, 0, "line") && is_index(parts, 2) &&
+               parts[1].key.starts_with("Z_")) {
+        owner = i18n("Leitung");
+        part =
+            fill_in(parts[2].index == 1 ? i18n("%1 Imaginärteil (Ohm)") : i18n("%1 Realteil (Ohm)"),
+                    {parts[1].key});
+    } else if (parts.size() == 4 && is_key(parts, 0, "sources") && is_key(parts, 1, "U_q") &&
+               is_index(parts, 2) && is_index(parts, 3)) {
+        owner = fill_in(i18n("Quelle %1"), {"U_q" + std::to_string(parts[2].index + 1)});
+        part = parts[3].index == 1 ? i18n("Winkel (°)") : i18n("Betrag (V)");
+    }
+    if (owner.empty() || part.empty())
+        return std::string(path);
+    return owner + ": " + part;
+}
+
+std::vector<std::string> plottable_quantities()
+{
+    const QuantityNames &names = quantity_names();
+    std::vector<std::string> out;
+    out.reserve(names.results.size() + names.numbers.size());
+    for (const std::string &result : names.results)
+        out.push_back(result + ".abs");
+    for (const std::string &number : names.numbers)
+        if (number.ends_with("unbalance_percent"))
+            out.push_back(number);
+    return out;
+}
+
+SweepRange default_range(std::string_view path, double value)
+{
+    SweepRange range;
+    range.points = default_points;
+    const bool second = path.ends_with("[1]");
+    const bool angle = second && (path.find(".polar[") != std::string_view::npos ||
+                                  path.starts_with("sources.U_q"));
+    if (angle) {
+        range.from = value - 90;
+        range.to = value + 90;
+    } else if (path.ends_with(".cos_phi") || path.ends_with(".eta")) {
+        range.from = value / 2;
+        range.to = 1;
+    } else if (value == 0) {
+        const bool imaginary = second && (path.find(".impedances[") != std::string_view::npos ||
+                                          path.starts_with("line.Z_"));
+        range.from = imaginary ? -100 : 0;
+        range.to = imaginary ? 100 : 1;
+    } else {
+        range.from = value / 2;
+        range.to = value * 2;
+    }
+    return range;
+}
+
+// ---------------------------------------------------------------------------------
+
+SweepPlotView::SweepPlotView(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("study_plot"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void SweepPlotView::set_table(const SweepTable *table)
+{
+    table_ = table;
+    cursor_.reset();
+    drawn_ = {};
+    update();
+}
+
+void SweepPlotView::set_cursor(std::optional<int> row)
+{
+    if (row && (!table_ || *row < 0 || *row >= static_cast<int>(table_->rows.size())))
+        row.reset();
+    if (row == cursor_)
+        return;
+    cursor_ = row;
+    update();
+}
+
+PlotOptions SweepPlotView::options() const
+{
+    const QSize size = testAttribute(Qt::WA_Resized) ? this->size() : sizeHint();
+    PlotOptions options;
+    options.width = size.width();
+    options.height = size.height();
+    options.cursor = cursor_;
+    return options;
+}
+
+QSize SweepPlotView::sizeHint() const
+{
+    return plot_size_hint;
+}
+
+QSize SweepPlotView::minimumSizeHint() const
+{
+    return plot_minimum_size;
+}
+
+void SweepPlotView::paintEvent(QPaintEvent * /*event*/)
+{
+    QPainter painter(this);
+    const PlotOptions options = this->options();
+    const QRect area(0, 0, options.width, options.height);
+    if (!table_) {
+        painter.fillRect(area, Qt::white);
+        painter.setPen(QColor(110, 110, 110));
+        painter.setFont(font());
+        painter.drawText(area.adjusted(24, 24, -24, -24), Qt::AlignCenter | Qt::TextWordWrap,
+                         to_qstring(i18n("Noch kein Durchlauf: Größen wählen und „Durchlauf "
+                                         "starten“.")));
+        drawn_ = {};
+    } else {
+        QtCanvas canvas(painter);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        drawn_ = paint_sweep_plot(*table_, options, canvas);
+    }
+    // The keyboard's place: the cursor keys move the plot's cursor while it has the focus.
+    if (hasFocus()) {
+        QStyleOptionFocusRect frame;
+        frame.initFrom(this);
+        frame.rect = rect().adjusted(1, 1, -1, -1);
+        frame.backgroundColor = Qt::white;
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+    }
+}
+
+void SweepPlotView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (table_)
+        set_cursor(drawn_.nearest_row(static_cast<int>(event->position().x())));
+    QWidget::mouseMoveEvent(event);
+}
+
+void SweepPlotView::keyPressEvent(QKeyEvent *event)
+{
+    const int rows = table_ ? static_cast<int>(table_->rows.size()) : 0;
+    if (rows == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int at = cursor_.value_or(-1);
+    switch (event->key()) {
+    case Qt::Key_Left:
+        set_cursor(at < 0 ? rows - 1 : std::max(at - 1, 0));
+        break;
+    case Qt::Key_Right:
+        set_cursor(at < 0 ? 0 : std::min(at + 1, rows - 1));
+        break;
+    case Qt::Key_Home:
+        set_cursor(0);
+        break;
+    case Qt::Key_End:
+        set_cursor(rows - 1);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+// ---------------------------------------------------------------------------------
+
+// Every widget made here is owned by its Qt parent once the layouts take it.
+// NOLINTBEGIN(cppcoreguidelines-owning-memory)
+StudyWindow::StudyWindow(MainWindow &main)
+    : QWidget(&main, Qt::Window), main_(main), start_up_(start_up_calculator()),
+      value_group_(new QGroupBox), path_label_(new QLabel), path_box_(new QComboBox),
+      from_label_(new QLabel), from_edit_(new QLineEdit), to_label_(new QLabel),
+      to_edit_(new QLineEdit), points_label_(new QLabel), points_box_(new QSpinBox),
+      log_box_(new QCheckBox), range_note_(new QLabel), slider_label_(new QLabel),
+      slider_(new QSlider(Qt::Horizontal)), slider_value_(new QLabel), point_note_(new QLabel),
+      sweep_group_(new QGroupBox), quantity_list_(new QListWidget), plot_note_(new QLabel),
+      run_button_(new QPushButton), sweep_note_(new QLabel), plot_(new SweepPlotView),
+      png_button_(new QPushButton), svg_button_(new QPushButton), csv_button_(new QPushButton)
+{
+    setObjectName(QStringLiteral("study_window"));
+    const auto name = [](QWidget *widget, const char *object_name) {
+        widget->setObjectName(QString::fromLatin1(object_name));
+    };
+    name(value_group_, "study_value_group");
+    name(path_box_, "study_value");
+    name(from_edit_, "study_from");
+    name(to_edit_, "study_to");
+    name(points_box_, "study_points");
+    name(log_box_, "study_logarithmic");
+    name(range_note_, "study_range_note");
+    name(slider_, "study_slider");
+    name(slider_value_, "study_slider_value");
+    name(point_note_, "study_point_note");
+    name(sweep_group_, "study_sweep_group");
+    name(quantity_list_, "study_quantities");
+    name(plot_note_, "study_plot_note");
+    name(run_button_, "study_run");
+    name(sweep_note_, "study_sweep_note");
+    name(png_button_, "study_png");
+    name(svg_button_, "study_svg");
+    name(csv_button_, "study_csv");
+
+    path_box_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    path_box_->setMinimumContentsLength(32);
+    path_label_->setBuddy(path_box_);
+    from_label_->setBuddy(from_edit_);
+    to_label_->setBuddy(to_edit_);
+    points_label_->setBuddy(points_box_);
+    slider_label_->setBuddy(slider_);
+    points_box_->setRange(min_sweep_points, max_sweep_points);
+    points_box_->setValue(default_points);
+    for (QLabel *note : {range_note_, point_note_, plot_note_, sweep_note_}) {
+        note->setWordWrap(true);
+        note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+    slider_->setTracking(true);
+    slider_->setFocusPolicy(Qt::StrongFocus);
+    slider_->installEventFilter(this);
+    slider_value_->setMinimumWidth(
+        QFontMetrics(font()).horizontalAdvance(QStringLiteral("-0.000000e+000")));
+    for (QPushButton *button : {run_button_, png_button_, svg_button_, csv_button_})
+        button->setAutoDefault(false);
+
+    auto *range_grid = new QGridLayout(value_group_);
+    range_grid->addWidget(path_label_, 0, 0);
+    range_grid->addWidget(path_box_, 0, 1, 1, 6);
+    range_grid->addWidget(from_label_, 1, 0);
+    range_grid->addWidget(from_edit_, 1, 1);
+    range_grid->addWidget(to_label_, 1, 2);
+    range_grid->addWidget(to_edit_, 1, 3);
+    range_grid->addWidget(points_label_, 1, 4);
+    range_grid->addWidget(points_box_, 1, 5);
+    range_grid->addWidget(log_box_, 1, 6);
+    range_grid->addWidget(range_note_, 2, 1, 1, 6);
+    range_grid->addWidget(slider_label_, 3, 0);
+    auto *slider_row = new QHBoxLayout;
+    slider_row->addWidget(slider_, 1);
+    slider_row->addWidget(slider_value_);
+    range_grid->addLayout(slider_row, 3, 1, 1, 6);
+    range_grid->addWidget(point_note_, 4, 1, 1, 6);
+    range_grid->setColumnStretch(1, 1);
+    range_grid->setColumnStretch(3, 1);
+
+    auto *sweep_column = new QVBoxLayout(sweep_group_);
+    sweep_column->addWidget(quantity_list_, 1);
+    sweep_column->addWidget(plot_note_);
+    sweep_column->addWidget(run_button_);
+    sweep_column->addWidget(sweep_note_);
+
+    auto *splitter = new QSplitter(Qt::Horizontal);
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(sweep_group_);
+    splitter->addWidget(plot_);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(png_button_);
+    buttons->addWidget(svg_button_);
+    buttons->addWidget(csv_button_);
+
+    auto *column = new QVBoxLayout(this);
+    column->addWidget(value_group_);
+    column->addWidget(splitter, 1);
+    column->addLayout(buttons);
+
+    // The reading order: the value and its range, the slider, the sweep, the plot,
+    // the exports.
+    const std::array<QWidget *, 12> order{path_box_, from_edit_,  to_edit_,       points_box_,
+                                          log_box_,  slider_,     quantity_list_, run_button_,
+                                          plot_,     png_button_, svg_button_,    csv_button_};
+    for (std::size_t k = 1; k < order.size(); ++k)
+        setTabOrder(order[k - 1], order[k]);
+
+    connect(path_box_, &QComboBox::currentIndexChanged, this, [this] { path_chosen(); });
+    connect(from_edit_, &QLineEdit::textEdited, this, [this] { range_changed(); });
+    connect(to_edit_, &QLineEdit::textEdited, this, [this] { range_changed(); });
+    connect(points_box_, &QSpinBox::valueChanged, this, [this] { range_changed(); });
+    connect(log_box_, &QCheckBox::toggled, this, [this] { range_changed(); });
+    connect(slider_, &QSlider::valueChanged, this, &StudyWindow::slider_moved);
+    // A drag starts a step of its own and ends it when the slider is let go.
+    connect(slider_, &QSlider::sliderPressed, this, &StudyWindow::end_gesture);
+    connect(slider_, &QSlider::sliderReleased, this, &StudyWindow::end_gesture);
+    connect(quantity_list_, &QListWidget::itemChanged, this, [this] { quantities_changed(); });
+    connect(run_button_, &QPushButton::clicked, this, [this] { run_sweep(); });
+    connect(png_button_, &QPushButton::clicked, this, &StudyWindow::save_png);
+    connect(svg_button_, &QPushButton::clicked, this, &StudyWindow::save_svg);
+    connect(csv_button_, &QPushButton::clicked, this, &StudyWindow::save_csv);
+
+    auto *close_key = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    close_key->setContext(Qt::WindowShortcut);
+    connect(close_key, &QShortcut::activated, this, &QWidget::close);
+
+    fill_quantities();
+    choose_quantities({"U_SPA.abs", "U_SPB.abs"});
+    retranslate();
+    resize(1100, 760);
+}
+// NOLINTEND(cppcoreguidelines-owning-memory)
+
+void StudyWindow::retranslate()
+{
+    setWindowTitle(to_qstring(i18n("Parameterstudie")));
+    value_group_->setTitle(to_qstring(i18n("Eingabewert")));
+    path_label_->setText(to_qstring(i18n("&Wert:")));
+    from_label_->setText(to_qstring(i18n("v&on:")));
+    to_label_->setText(to_qstring(i18n("&bis:")));
+    points_label_->setText(to_qstring(i18n("&Punkte:")));
+    log_box_->setText(to_qstring(i18n("&logarithmisch")));
+    slider_label_->setText(to_qstring(i18n("&Schieberegler:")));
+    sweep_group_->setTitle(to_qstring(i18n("Durchlauf")));
+    run_button_->setText(to_qstring(i18n("&Durchlauf starten")));
+    png_button_->setText(to_qstring(i18n("Als PNG speichern ...")));
+    svg_button_->setText(to_qstring(i18n("Als SVG speichern ...")));
+    csv_button_->setText(to_qstring(i18n("Tabelle als CSV speichern ...")));
+
+    path_box_->setAccessibleName(to_qstring(i18n("Veränderter Eingabewert")));
+    from_edit_->setAccessibleName(to_qstring(i18n("Bereich von")));
+    to_edit_->setAccessibleName(to_qstring(i18n("Bereich bis")));
+    points_box_->setAccessibleName(to_qstring(i18n("Zahl der Punkte")));
+    log_box_->setAccessibleName(to_qstring(i18n("Logarithmisch")));
+    slider_->setAccessibleName(to_qstring(i18n("Schieberegler über den Bereich")));
+    slider_value_->setAccessibleName(to_qstring(i18n("Wert am Schieberegler")));
+    range_note_->setAccessibleName(to_qstring(i18n("Hinweis zum Bereich")));
+    point_note_->setAccessibleName(to_qstring(i18n("Hinweis zum Punkt des Schiebereglers")));
+    quantity_list_->setAccessibleName(to_qstring(i18n("Größen des Durchlaufs")));
+    plot_note_->setAccessibleName(to_qstring(i18n("Hinweis zu den Größen")));
+    run_button_->setAccessibleName(to_qstring(i18n("Durchlauf starten")));
+    sweep_note_->setAccessibleName(to_qstring(i18n("Hinweis zum Durchlauf")));
+    plot_->setAccessibleName(to_qstring(i18n("Diagramm des Durchlaufs")));
+    plot_->setAccessibleDescription(
+        to_qstring(i18n("Die Pfeiltasten links und rechts bewegen den Ablesestrich.")));
+    png_button_->setAccessibleName(to_qstring(i18n("Diagramm als PNG speichern")));
+    svg_button_->setAccessibleName(to_qstring(i18n("Diagramm als SVG speichern")));
+    csv_button_->setAccessibleName(to_qstring(i18n("Tabelle als CSV speichern")));
+
+    // The labels of the choices, the notes and the plot in the language in use.
+    for (int k = 0; k < quantity_list_->count(); ++k) {
+        QListWidgetItem *item = quantity_list_->item(k);
+        const QSignalBlocker quiet(quantity_list_);
+        item->setText(
+            to_qstring(quantity_label(item->data(Qt::UserRole).toString().toStdString())));
+    }
+    point_note_->clear();
+    fill_paths();
+    range_changed();
+    quantities_changed();
+    // The plot's texts come from the core in the language in use.
+    plot_->update();
+    update_sweep_note();
+    update_controls();
+}
+
+// "3 Punkte zurückgewiesen" with the first one's value and reason, below the button.
+void StudyWindow::update_sweep_note()
+{
+    sweep_note_->clear();
+    if (!table_)
+        return;
+    int refused = 0;
+    const SweepRow *first = nullptr;
+    for (const SweepRow &row : table_->rows) {
+        if (row.refusal.empty())
+            continue;
+        ++refused;
+        if (!first)
+            first = &row;
+    }
+    if (!first)
+        return;
+    sweep_note_->setText(to_qstring(
+        fill_in(refused == 1 ? i18n("1 Punkt zurückgewiesen, bei %2: %3")
+                             : i18n("%1 Punkte zurückgewiesen, zuerst bei %2: %3"),
+                {std::to_string(refused), readable(first->value), one_line(first->refusal)})));
+}
+
+void StudyWindow::fill_quantities()
+{
+    const QSignalBlocker quiet(quantity_list_);
+    quantity_list_->clear();
+    for (const std::string &name : plottable_quantities()) {
+        auto *item = new QListWidgetItem(to_qstring(quantity_label(name)), quantity_list_);
+        item->setData(Qt::UserRole, to_qstring(name));
+        item->setToolTip(to_qstring(name));
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+}
+
+void StudyWindow::choose_quantities(const std::vector<std::string> &names)
+{
+    {
+        const QSignalBlocker quiet(quantity_list_);
+        for (int k = 0; k < quantity_list_->count(); ++k) {
+            QListWidgetItem *item = quantity_list_->item(k);
+            const std::string name = item->data(Qt::UserRole).toString().toStdString();
+            item->setCheckState(std::ranges::find(names, name) != names.end() ? Qt::Checked
+                                                                              : Qt::Unchecked);
+        }
+    }
+    quantities_changed();
+}
+
+std::vector<std::string> StudyWindow::chosen_quantities() const
+{
+    std::vector<std::string> names;
+    for (int k = 0; k < quantity_list_->count(); ++k) {
+        const QListWidgetItem *item = quantity_list_->item(k);
+        if (item->checkState() == Qt::Checked)
+            names.push_back(item->data(Qt::UserRole).toString().toStdString());
+    }
+    return names;
+}
+
+Selection StudyWindow::selection() const
+{
+    Selection chosen;
+    for (const std::string &name : chosen_quantities())
+        if (std::optional<SelectedQuantity> quantity = quantity_named(name))
+            chosen.push_back(std::move(*quantity));
+    return chosen;
+}
+
+void StudyWindow::quantities_changed()
+{
+    const Selection chosen = selection();
+    plot_note_->setText(chosen.empty() ? to_qstring(i18n("Keine Größe gewählt."))
+                                       : to_qstring(plot_problem(chosen)));
+    update_controls();
+}
+
+std::vector<std::string> StudyWindow::paths() const
+{
+    std::vector<std::string> out;
+    for (int k = 0; k < path_box_->count(); ++k)
+        out.push_back(path_box_->itemData(k).toString().toStdString());
+    return out;
+}
+
+std::string StudyWindow::chosen_path() const
+{
+    return path_box_->currentData().toString().toStdString();
+}
+
+bool StudyWindow::choose_path(std::string_view path)
+{
+    const int index = path_box_->findData(to_qstring(path));
+    if (index < 0)
+        return false;
+    if (index == path_box_->currentIndex())
+        path_chosen();
+    else
+        path_box_->setCurrentIndex(index);
+    return true;
+}
+
+void StudyWindow::fill_paths()
+{
+    const nlohmann::json document = circuit_json(main_.form().calculator());
+    const std::vector<std::string> found = number_paths(document);
+    const std::string chosen = chosen_path();
+    {
+        const QSignalBlocker quiet(path_box_);
+        path_box_->clear();
+        for (const std::string &path : found) {
+            path_box_->addItem(to_qstring(number_label(document, path)), to_qstring(path));
+            path_box_->setItemData(path_box_->count() - 1, to_qstring(path), Qt::ToolTipRole);
+        }
+        const int kept = path_box_->findData(to_qstring(chosen));
+        path_box_->setCurrentIndex(kept >= 0 ? kept : (found.empty() ? -1 : 0));
+        if (kept >= 0)
+            return;
+    }
+    // The value chosen is gone (or none was chosen yet): the first one, its range anew.
+    path_chosen();
+}
+
+std::optional<double> StudyWindow::current_value() const
+{
+    const nlohmann::json document = circuit_json(main_.form().calculator());
+    const nlohmann::json *number = number_at(document, chosen_path());
+    if (!number || !number->is_number())
+        return std::nullopt;
+    return number->get<double>();
+}
+
+void StudyWindow::path_chosen()
+{
+    end_gesture();
+    const std::optional<double> value = current_value();
+    if (value) {
+        const SweepRange range = default_range(chosen_path(), *value);
+        from_edit_->setText(to_qstring(shortest(range.from)));
+        to_edit_->setText(to_qstring(shortest(range.to)));
+    } else {
+        from_edit_->clear();
+        to_edit_->clear();
+    }
+    point_note_->clear();
+    range_changed();
+}
+
+std::optional<SweepRange> StudyWindow::range() const
+{
+    const std::optional<double> from = read_end(*from_edit_);
+    const std::optional<double> to = read_end(*to_edit_);
+    if (!from || !to)
+        return std::nullopt;
+    SweepRange r{*from, *to, points_box_->value(), log_box_->isChecked()};
+    if (!range_problem(r).empty())
+        return std::nullopt;
+    return r;
+}
+
+QString StudyWindow::range_reason() const
+{
+    const std::optional<double> from = read_end(*from_edit_);
+    const std::optional<double> to = read_end(*to_edit_);
+    if (!from)
+        return to_qstring(i18n("„von“ ist keine zulässige Zahl."));
+    if (!to)
+        return to_qstring(i18n("„bis“ ist keine zulässige Zahl."));
+    return to_qstring(range_problem({*from, *to, points_box_->value(), log_box_->isChecked()}));
+}
+
+QString StudyWindow::range_note() const
+{
+    return range_note_->text();
+}
+
+QString StudyWindow::point_note() const
+{
+    return point_note_->text();
+}
+
+QString StudyWindow::sweep_note() const
+{
+    return sweep_note_->text();
+}
+
+void StudyWindow::range_changed()
+{
+    end_gesture();
+    const std::optional<SweepRange> r = range();
+    if (r) {
+        range_note_->clear();
+        slider_values_ = sweep_values(*r);
+    } else {
+        slider_values_.clear();
+        range_note_->setText(chosen_path().empty() ? QString() : range_reason());
+    }
+    {
+        const QSignalBlocker quiet(slider_);
+        slider_->setRange(0, std::max(static_cast<int>(slider_values_.size()) - 1, 0));
+        slider_->setPageStep(std::max(static_cast<int>(slider_values_.size()) / 10, 1));
+    }
+    circuit_changed();
+}
+
+void StudyWindow::end_gesture()
+{
+    gesture_ = false;
+    joins_ = false;
+}
+
+void StudyWindow::slider_moved(int position)
+{
+    if (applying_ || position < 0 || position >= static_cast<int>(slider_values_.size()))
+        return;
+    const double value = slider_values_[static_cast<std::size_t>(position)];
+    slider_value_->setText(to_qstring(readable(value)));
+    TForm1 &form = main_.form();
+    if (!gesture_) {
+        base_ = circuit_json(form.calculator());
+        gesture_ = true;
+        joins_ = false;
+    }
+    try {
+        Calculator point = calculator_at(base_, chosen_path(), value, start_up_);
+        std::vector<PlausibilityMessage> refusals = point.solution().messages;
+        const bool refused = point.solution().refused();
+        applying_ = true;
+        std::vector<PlausibilityMessage> shown = form.show_study_point(std::move(point), joins_);
+        applying_ = false;
+        joins_ = true;
+        if (refusals.empty())
+            refusals = std::move(shown);
+        if (!refusals.empty())
+            point_note_->setText(
+                to_qstring(fill_in(i18n("Zurückgewiesen: %1"), {one_line(refusals.front().text)})));
+        else if (refused)
+            point_note_->setText(
+                to_qstring(i18n("Zurückgewiesen: die Plausibilitätsprüfung weist einen "
+                                "Verbraucher zurück.")));
+        else
+            point_note_->clear();
+    } catch (const CircuitFileError &error) {
+        applying_ = false;
+        point_note_->setText(to_qstring(
+            fill_in(i18n("Der Wert wird nicht angenommen: %1"), {one_line(error.what())})));
+    }
+    main_.refresh_title();
+}
+
+void StudyWindow::circuit_changed()
+{
+    if (applying_)
+        return;
+    // Another change than the slider's: the next move starts from it.
+    end_gesture();
+    if (isVisible() || path_box_->count() == 0) {
+        const std::string chosen = chosen_path();
+        fill_paths();
+        if (chosen_path() != chosen)
+            return; // path_chosen has brought everything up to date
+    }
+    // The slider stands where the circuit's value lies in the range.
+    const std::optional<double> value = current_value();
+    if (value && !slider_values_.empty()) {
+        std::size_t nearest = 0;
+        for (std::size_t k = 1; k < slider_values_.size(); ++k)
+            if (std::abs(slider_values_[k] - *value) < std::abs(slider_values_[nearest] - *value))
+                nearest = k;
+        const QSignalBlocker quiet(slider_);
+        slider_->setValue(static_cast<int>(nearest));
+        slider_value_->setText(to_qstring(readable(*value)));
+    } else {
+        slider_value_->clear();
+    }
+    update_controls();
+}
+
+void StudyWindow::update_controls()
+{
+    const bool entered = main_.form().circuit().both_entered();
+    const Selection chosen = selection();
+    slider_->setEnabled(entered && !slider_values_.empty());
+    run_button_->setEnabled(entered && !slider_values_.empty() && !chosen.empty() &&
+                            plot_problem(chosen).empty());
+    if (!entered)
+        point_note_->setText(
+            to_qstring(i18n("Vor der Studie müssen beide Verbraucher bearbeitet sein.")));
+    const bool swept = table_.has_value();
+    png_button_->setEnabled(swept);
+    svg_button_->setEnabled(swept);
+    csv_button_->setEnabled(swept);
+}
+
+bool StudyWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Keys on the slider are one step until it loses the focus.
+    if (watched == slider_ && event->type() == QEvent::FocusOut)
+        end_gesture();
+    return QWidget::eventFilter(watched, event);
+}
+
+bool StudyWindow::run_sweep()
+{
+    const std::optional<SweepRange> r = range();
+    const Selection chosen = selection();
+    const auto refuse = [this](const QString &reason) {
+        sweep_note_->setText(reason);
+        return false;
+    };
+    if (!r)
+        return refuse(range_note_->text());
+    if (chosen.empty())
+        return refuse(to_qstring(i18n("Keine Größe gewählt.")));
+    if (const std::string problem = plot_problem(chosen); !problem.empty())
+        return refuse(to_qstring(problem));
+    if (!main_.form().circuit().both_entered())
+        return refuse(to_qstring(i18n("Vor der Studie müssen beide Verbraucher bearbeitet sein.")));
+    try {
+        table_ = kallistor::run_sweep(circuit_json(main_.form().calculator()),
+                                      SweepSpec{chosen_path(), *r}, chosen, start_up_);
+    } catch (const CircuitFileError &error) {
+        return refuse(to_qstring(one_line(error.what())));
+    }
+    plot_->set_table(&*table_);
+    update_sweep_note();
+    update_controls();
+    main_.show_phasors();
+    if (PhasorWindow *phasors = main_.phasor_window())
+        phasors->show_locus(star_point_locus(*table_));
+    // The study keeps the focus: the phasor diagram only shows the locus.
+    raise();
+    activateWindow();
+    return true;
+}
+
+void StudyWindow::save_png()
+{
+    save_as(QStringLiteral("png"), to_qstring(i18n("PNG-Bilder (*.png)")));
+}
+
+void StudyWindow::save_svg()
+{
+    save_as(QStringLiteral("svg"), to_qstring(i18n("SVG-Bilder (*.svg)")));
+}
+
+void StudyWindow::save_csv()
+{
+    save_as(QStringLiteral("csv"), to_qstring(i18n("CSV-Tabellen (*.csv)")));
+}
+
+void StudyWindow::save_as(const QString &suffix, const QString &filter)
+{
+    const QString folder = folder_.isEmpty() ? QDir::homePath() : folder_;
+    const QString path =
+        choose_file(this, FileDialogKind::save, to_qstring(i18n("Parameterstudie speichern")),
+                    QDir(folder).filePath(QString::fromUtf8(i18nc("Dateiname", "Parameterstudie")) +
+                                          QLatin1Char('.') + suffix),
+                    filter, suffix);
+    if (path.isEmpty())
+        return;
+    folder_ = QFileInfo(path).absolutePath();
+    QString error;
+    bool written = false;
+    if (suffix == QLatin1String("png"))
+        written = export_png(path, error);
+    else if (suffix == QLatin1String("svg"))
+        written = export_svg(path, error);
+    else
+        written = export_csv(path, error);
+    if (!written)
+        show_message(MessageKind::error, error.toStdString());
+}
+
+bool StudyWindow::export_png(const QString &path, QString &error) const
+{
+    if (!table_) {
+        error = no_sweep_error();
+        return false;
+    }
+    PlotOptions options = plot_->options();
+    options.cursor.reset();
+    // Twice the pixels, so that it stays sharp when printed.
+    constexpr qreal scale = 2;
+    QImage image(QSize(options.width, options.height) * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        QtCanvas canvas(painter);
+        paint_sweep_plot(*table_, options, canvas);
+    }
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+            error = to_qstring(i18n("Das PNG-Bild konnte nicht erzeugt werden."));
+            return false;
+        }
+    }
+    return write_bytes(
+        path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), error);
+}
+
+bool StudyWindow::export_svg(const QString &path, QString &error) const
+{
+    if (!table_) {
+        error = no_sweep_error();
+        return false;
+    }
+    PlotOptions options = plot_->options();
+    options.cursor.reset();
+    SvgCanvas canvas(options.width, options.height);
+    paint_sweep_plot(*table_, options, canvas);
+    return write_bytes(path, canvas.document(), error);
+}
+
+bool StudyWindow::export_csv(const QString &path, QString &error) const
+{
+    if (!table_) {
+        error = no_sweep_error();
+        return false;
+    }
+    std::string text;
+    append_sweep_csv(text, *table_);
+    return write_bytes(path, text, error);
+}
+
+} // namespace kallistor

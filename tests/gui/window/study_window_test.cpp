@@ -1,0 +1,370 @@
+// Ansicht > Parameterstudie: the slider moving the main window's circuit, the sweep,
+// its plot, locus and exports, the choice of values, both languages.
+#include "window/study_window.h"
+
+#include "files/circuit_file.h"
+#include "language/language.h"
+#include "painting/report_text.h"
+#include "program_window.h"
+#include "window/language_choice.h"
+#include "window/phasor_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kallistor::test {
+namespace {
+
+// The neutral opened before B, which is unbalanced: B's star point leaves N.
+const char *const broken_neutral = R"({
+    "line": {"conductors": 4, "ideal": true, "opened": ["N"]},
+    "consumer_b": {"structure": "star", "impedances": [[20, 0], [200, 0], [200, 0]]}})";
+
+// The neutral opened, A unbalanced.
+const char *const opened_neutral = R"({
+    "line": {"conductors": 4, "ideal": true, "opened": ["N"]},
+    "consumer_a": {"structure": "star", "impedances": [[100, 0], [300, 200], [1000, -500]]}})";
+
+// The report kallistor-calc prints for a circuit: what the window must show.
+std::string report_of(const Calculator &calculator)
+{
+    Calculator solved = calculator;
+    solved.recalculate(nullptr);
+    return report_text(solved.circuit(), solved.solution(), solved.solution().messages);
+}
+
+std::string report_of(const char *circuit)
+{
+    return report_of(read_circuit(circuit, start_up_calculator()));
+}
+
+class StudyWindowTest : public ProgramWindow {
+protected:
+    void SetUp() override
+    {
+        ProgramWindow::SetUp();
+        window->show_study();
+        study = window->study_window();
+        ASSERT_NE(study, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(study));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        apply_language(Language::german);
+    }
+
+    void load(const char *circuit) { form().load(read_circuit(circuit, start_up_calculator())); }
+
+    template <class Widget> Widget &child(const char *name) const
+    {
+        auto *found = study->findChild<Widget *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return *found;
+    }
+
+    // Types the range into its fields as a person would.
+    void type_range(const char *from, const char *to, int points)
+    {
+        for (const auto &[name, text] :
+             {std::pair{"study_from", from}, std::pair{"study_to", to}}) {
+            auto &field = child<QLineEdit>(name);
+            field.setFocus();
+            field.selectAll();
+            QTest::keyClicks(&field, QString::fromLatin1(text));
+        }
+        child<QSpinBox>("study_points").setValue(points);
+    }
+
+    // A drag of the slider over `positions`, pressed first and let go at the end.
+    void drag(const std::vector<int> &positions)
+    {
+        QSlider &slider = study->slider();
+        slider.setSliderDown(true);
+        for (const int position : positions)
+            slider.setValue(position);
+        slider.setSliderDown(false);
+        QApplication::processEvents();
+    }
+
+    StudyWindow *study = nullptr;
+};
+
+TEST_F(StudyWindowTest, SliderRecalculatesAtEachStepWithoutDialogAndADragIsOneUndoStep)
+{
+    load(opened_neutral);
+    ASSERT_TRUE(study->choose_path("consumer_a.impedances[0][0]"));
+    type_range("50", "200", 4); // 50, 100, 150, 200
+    ASSERT_TRUE(study->range());
+    const std::string before = window->report_text();
+    ASSERT_EQ(before, report_of(opened_neutral));
+    const std::size_t steps = form().history().undo_count();
+
+    // Every step of the drag shows that point's whole report at once.
+    QSlider &slider = study->slider();
+    slider.setSliderDown(true);
+    const char *const at_150 = R"({
+        "line": {"conductors": 4, "ideal": true, "opened": ["N"]},
+        "consumer_a": {"structure": "star", "impedances": [[150, 0], [300, 200], [1000, -500]]}})";
+    const char *const at_200 = R"({
+        "line": {"conductors": 4, "ideal": true, "opened": ["N"]},
+        "consumer_a": {"structure": "star", "impedances": [[200, 0], [300, 200], [1000, -500]]}})";
+    slider.setValue(2);
+    EXPECT_EQ(window->report_text(), report_of(at_150));
+    EXPECT_EQ(form().circuit()[ConsumerId::A].Z()[0].re, 150);
+    slider.setValue(3);
+    slider.setSliderDown(false);
+    QApplication::processEvents();
+    EXPECT_EQ(window->report_text(), report_of(at_200));
+    EXPECT_EQ(form().circuit()[ConsumerId::A].Z()[0].re, 200);
+    // The field of the value shows it.
+    EXPECT_EQ(form().edit("E_a11").QLineEdit::text().trimmed().toStdString(), "200.0000");
+    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_EQ(form().history().undo_count(), steps + 1);
+
+    window->undo();
+    EXPECT_EQ(form().circuit()[ConsumerId::A].Z()[0].re, 100);
+    EXPECT_EQ(window->report_text(), before);
+    // The slider stands at the value undo brought back.
+    EXPECT_EQ(slider.value(), 1);
+
+    // A second drag is a step of its own; keys on the slider join until it loses the focus.
+    drag({3, 0});
+    EXPECT_EQ(form().circuit()[ConsumerId::A].Z()[0].re, 50);
+    EXPECT_EQ(form().history().undo_count(), steps + 1); // the redo side was dropped
+    slider.setFocus();
+    QTest::keyClick(&slider, Qt::Key_Right);
+    QTest::keyClick(&slider, Qt::Key_Right);
+    EXPECT_EQ(form().circuit()[ConsumerId::A].Z()[0].re, 150);
+    EXPECT_EQ(form().history().undo_count(), steps + 2);
+    window->undo();
+    EXPECT_EQ(form().circuit()[ConsumerId::A].Z()[0].re, 50);
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+TEST_F(StudyWindowTest, RefusedPointShowsTheRefusalInTheReportWithoutAMessageBox)
+{
+    load(opened_neutral);
+    ASSERT_TRUE(study->choose_path("consumer_a.impedances[0][0]"));
+    // The imaginary part is 0: a real part of 0 leaves an impedance of 0 ohm, which
+    // the plausibility check refuses.
+    type_range("0", "100", 2);
+    drag({0});
+    const std::string refused = window->report_text();
+    EXPECT_TRUE(form().solution().refused());
+    EXPECT_NE(refused, report_of(opened_neutral));
+    EXPECT_FALSE(refused.empty());
+    EXPECT_TRUE(study->point_note().startsWith(QStringLiteral("Zurückgewiesen: ")))
+        << study->point_note().toStdString();
+    EXPECT_TRUE(recorder.messages.empty());
+    drag({1});
+    EXPECT_FALSE(form().solution().refused());
+    EXPECT_EQ(window->report_text(), report_of(opened_neutral));
+    EXPECT_TRUE(study->point_note().isEmpty());
+
+    // A value its field refuses changes nothing and says why.
+    type_range("-5", "100", 2);
+    drag({0});
+    EXPECT_EQ(form().circuit()[ConsumerId::A].Z()[0].re, 100);
+    EXPECT_TRUE(study->point_note().startsWith(QStringLiteral("Der Wert wird nicht angenommen")))
+        << study->point_note().toStdString();
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+TEST_F(StudyWindowTest, SweepPlotsTheChosenQuantitiesHandsTheLocusOnAndExports)
+{
+    load(broken_neutral);
+    ASSERT_TRUE(study->choose_path("consumer_b.impedances[1][0]"));
+    type_range("10", "1000", 50);
+    child<QCheckBox>("study_logarithmic").click();
+    study->choose_quantities({"U_SPB.abs", "I_1B.abs"}); // plotted in the list's order
+    child<QPushButton>("study_run").click();
+    ASSERT_TRUE(study->table());
+    const SweepTable &table = *study->table();
+    EXPECT_EQ(table.spec.path, "consumer_b.impedances[1][0]");
+    EXPECT_TRUE(table.spec.range.logarithmic);
+    ASSERT_EQ(table.rows.size(), 50U);
+    ASSERT_EQ(table.selection.size(), 2U);
+    EXPECT_EQ(table.selection[0].name, "I_1B.abs");
+    EXPECT_EQ(table.selection[1].name, "U_SPB.abs");
+
+    // The plot draws both curves, every point solved.
+    study->plot().repaint();
+    const DrawnPlot &drawn = study->plot().drawn();
+    ASSERT_EQ(drawn.points.size(), 2U);
+    for (std::size_t q = 0; q < drawn.points.size(); ++q) {
+        ASSERT_EQ(drawn.points[q].size(), 50U);
+        for (std::size_t k = 0; k < 50; ++k)
+            EXPECT_TRUE(drawn.points[q][k].has_value()) << q << " " << k;
+    }
+    // The cursor follows the keys while the plot has the focus.
+    study->plot().setFocus();
+    QTest::keyClick(&study->plot(), Qt::Key_Right);
+    EXPECT_EQ(study->plot().cursor(), 0);
+    QTest::keyClick(&study->plot(), Qt::Key_Right);
+    EXPECT_EQ(study->plot().cursor(), 1);
+    QTest::keyClick(&study->plot(), Qt::Key_End);
+    EXPECT_EQ(study->plot().cursor(), 49);
+
+    // The locus goes to the phasor diagram, shown.
+    PhasorWindow *phasors = window->phasor_window();
+    ASSERT_NE(phasors, nullptr);
+    EXPECT_TRUE(phasors->isVisible());
+    const StarPointLocus expected = star_point_locus(table);
+    for (std::size_t id = 0; id < 2; ++id) {
+        const auto &shown = phasors->locus().points[id];
+        ASSERT_EQ(shown.size(), expected.points[id].size());
+        for (std::size_t k = 0; k < shown.size(); ++k) {
+            ASSERT_EQ(shown[k].has_value(), expected.points[id][k].has_value());
+            if (shown[k]) {
+                EXPECT_EQ(shown[k]->re, expected.points[id][k]->re);
+                EXPECT_EQ(shown[k]->im, expected.points[id][k]->im);
+            }
+        }
+    }
+    // B's star point moves along.
+    EXPECT_EQ(std::ranges::count_if(phasors->locus().points[1],
+                                    [](const auto &p) { return p.has_value(); }),
+              50);
+
+    // The exports: the CSV is the core's table, the pictures the core's plot.
+    QString error;
+    ASSERT_TRUE(study->export_csv(path("study.csv"), error)) << error.toStdString();
+    std::string csv;
+    append_sweep_csv(csv, table);
+    EXPECT_EQ(read_all(path("study.csv")).toStdString(), csv);
+    ASSERT_TRUE(study->export_svg(path("study.svg"), error)) << error.toStdString();
+    EXPECT_TRUE(read_all(path("study.svg")).contains("<svg"));
+    ASSERT_TRUE(study->export_png(path("study.png"), error)) << error.toStdString();
+    const QImage png(path("study.png"));
+    const PlotOptions options = study->plot().options();
+    EXPECT_EQ(png.size(), QSize(2 * options.width, 2 * options.height));
+    // Through the button and the file dialog; a missing folder cannot be written in.
+    answers.file = path("missing/study.csv");
+    child<QPushButton>("study_csv").click();
+    ASSERT_EQ(recorder.messages.size(), 1U);
+    EXPECT_EQ(recorder.messages[0].kind, MessageKind::error);
+}
+
+TEST_F(StudyWindowTest, RefusedPointsOfASweepAreGapsAndCounted)
+{
+    load(opened_neutral);
+    ASSERT_TRUE(study->choose_path("consumer_a.impedances[0][0]"));
+    type_range("0", "100", 11); // 0 is refused
+    child<QPushButton>("study_run").click();
+    ASSERT_TRUE(study->table());
+    EXPECT_FALSE(study->table()->rows[0].refusal.empty());
+    study->plot().repaint();
+    EXPECT_FALSE(study->plot().drawn().points.at(0).at(0).has_value());
+    EXPECT_TRUE(study->sweep_note().startsWith(QStringLiteral("1 Punkt zurückgewiesen, bei 0: ")))
+        << study->sweep_note().toStdString();
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+// The choice offers the numbers the user entered, in each input kind, with names a
+// person reads.
+TEST_F(StudyWindowTest, OffersEveryEnteredNumberWithItsName)
+{
+    struct Case {
+        const char *circuit;
+        const char *path;
+        const char *label;
+    };
+    const Case cases[] = {
+        {"{}", "consumer_a.impedances[0][0]", "Verbraucher A: Z_1 Realteil (Ohm)"},
+        {"{}", "consumer_b.impedances[2][1]", "Verbraucher B: Z_3 Imaginärteil (Ohm)"},
+        {R"({"consumer_a": {"structure": "delta", "polar": [[300, 30], [300, 30], [300, 30]]}})",
+         "consumer_a.polar[1][1]", "Verbraucher A: Z_23 Winkel (°)"},
+        {R"({"consumer_b": {"structure": "star", "series_rl": [[10, 0.1], [10, 0.1], [10, 0.1]]}})",
+         "consumer_b.series_rl[0][0]", "Verbraucher B: Rs Zweig 1 (Ohm)"},
+        {R"({"consumer_b": {"structure": "delta", "series_rl": [[10, 0.1], [10, 0.1], [10, 0.1]]}})",
+         "consumer_b.series_rl[2][1]", "Verbraucher B: Ls Zweig 31 (H)"},
+        {R"({"consumer_a": {"structure": "star", "capacitances": [1e-5, 2e-5, 3e-5]}})",
+         "consumer_a.capacitances[1]", "Verbraucher A: C Zweig 2 (F)"},
+        {R"({"consumer_a": {"structure": "star", "motor": {"P_el": 3, "cos_phi": 0.8}}})",
+         "consumer_a.motor.cos_phi", "Verbraucher A: Leistungsfaktor cos(phi)"},
+        {R"({"consumer_b": {"structure": "delta", "motor": {"P_mech": 3, "cos_phi": 0.8, "eta": 0.9}}})",
+         "consumer_b.motor.eta", "Verbraucher B: Wirkungsgrad eta"},
+        {R"({"line": {"conductors": 4, "ideal": false, "Z_L1": [1, 2], "Z_L2": [1, 2],
+                      "Z_L3": [1, 2], "Z_N": [1, 2], "opened": []}})",
+         "line.Z_N[1]", "Leitung: Z_N Imaginärteil (Ohm)"},
+        {R"({"sources": {"preset": "free", "U_q": [[230, 0], [230, -120], [230, 120]]}})",
+         "sources.U_q[1][1]", "Quelle U_q2: Winkel (°)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        load(c.circuit);
+        const nlohmann::json document = circuit_json(form().calculator());
+        EXPECT_EQ(study->paths(), number_paths(document));
+        auto &choice = child<QComboBox>("study_value");
+        const int index = choice.findData(QString::fromLatin1(c.path));
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(choice.itemText(index).toStdString(), c.label);
+    }
+    EXPECT_EQ(number_label(nlohmann::json::object(), "consumer_a.unknown[0]"),
+              "consumer_a.unknown[0]");
+}
+
+// A recalculation keeps the value chosen while the circuit still has it.
+TEST_F(StudyWindowTest, KeepsTheChosenValueAcrossChangesOfTheCircuit)
+{
+    load(opened_neutral);
+    ASSERT_TRUE(study->choose_path("consumer_a.impedances[2][1]"));
+    EXPECT_EQ(child<QLineEdit>("study_from").text().toStdString(), "-250");
+    EXPECT_EQ(child<QLineEdit>("study_to").text().toStdString(), "-1000");
+    form().check_box("CB_l3auf").click();
+    EXPECT_EQ(study->chosen_path(), "consumer_a.impedances[2][1]");
+    // A range the core refuses says why beside the fields and stops slider and sweep.
+    type_range("0", "10", 5);
+    child<QCheckBox>("study_logarithmic").click();
+    EXPECT_FALSE(study->range());
+    EXPECT_FALSE(study->range_note().isEmpty());
+    EXPECT_FALSE(study->slider().isEnabled());
+    EXPECT_FALSE(child<QPushButton>("study_run").isEnabled());
+    // Three units cannot share two axes.
+    child<QCheckBox>("study_logarithmic").click();
+    study->choose_quantities({"U_SPA.abs", "I_N.abs", "S_ges.abs"});
+    EXPECT_FALSE(child<QPushButton>("study_run").isEnabled());
+    EXPECT_FALSE(child<QLabel>("study_plot_note").text().isEmpty());
+}
+
+TEST_F(StudyWindowTest, SpeaksTheLanguageChosen)
+{
+    load(opened_neutral);
+    window->choose_language(LanguageChoice::english);
+    QApplication::processEvents();
+    ASSERT_EQ(study, window->study_window());
+    EXPECT_EQ(study->windowTitle().toStdString(), "Parameter study");
+    EXPECT_EQ(child<QPushButton>("study_run").text().toStdString(), "&Run sweep");
+    auto &choice = child<QComboBox>("study_value");
+    EXPECT_EQ(choice.itemText(choice.findData(QStringLiteral("consumer_a.impedances[0][0]")))
+                  .toStdString(),
+              "Load A: Z_1 real part (ohm)");
+    EXPECT_EQ(window->action(QStringLiteral("action_study")).text().toStdString(),
+              "&Parameter study ...");
+    // The slider moves the new window's circuit.
+    ASSERT_TRUE(study->choose_path("consumer_a.impedances[0][0]"));
+    type_range("50", "200", 4);
+    drag({3});
+    EXPECT_EQ(form().circuit()[ConsumerId::A].Z()[0].re, 200);
+    window->choose_language(LanguageChoice::german);
+    EXPECT_EQ(study->windowTitle().toStdString(), "Parameterstudie");
+}
+
+} // namespace
+} // namespace kallistor::test
