@@ -34,6 +34,8 @@ const std::vector<std::string> chosen{
     "sequence.A.pos.abs",           "sequence.B.neg.re",
     "sequence.currents.zero.im",    "sequence.A.unbalance_percent",
     "sequence.B.line_voltage_deviation_percent", "sequence.currents.unbalance_percent",
+    "sequence.A.load.pos.abs",      "sequence.B.load.zero.deg",
+    "sequence.A.load.unbalance_percent", "sequence.B.load.zero_unbalance_percent",
 };
 
 std::string joined(const std::vector<std::string> &names)

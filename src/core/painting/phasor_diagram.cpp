@@ -74,6 +74,16 @@ const SetLook &look_of(PhasorSet set)
     return set_looks[static_cast<std::size_t>(set)];
 }
 
+// A branch voltage outside the band is drawn wider than its set, so that its ink shows
+// as a rim on both sides of an arrow drawn over it later: with N opened, B's low branch
+// may lie along A's branch and a source at once.
+constexpr int band_pen_extra = 4; // px
+
+int pen_width(PhasorSet set, BandVerdict band)
+{
+    return look_of(set).pen_width + (band == BandVerdict::ok ? 0 : band_pen_extra);
+}
+
 struct Box {
     int left = 0;
     int top = 0;
@@ -403,7 +413,7 @@ public:
             const CanvasPoint to = frame.at(arrow.to);
             if (std::hypot(to.x - from.x, to.y - from.y) < shortest_arrow)
                 continue;
-            canvas_.set_pen_width(look_of(arrow.set).pen_width);
+            canvas_.set_pen_width(pen_width(arrow.set, arrow.band));
             canvas_.set_pen_color(arrow.band == BandVerdict::ok ? phasor_ink(arrow.set)
                                                                 : band_ink(arrow.band));
             draw_arrow(canvas_, from, to);
@@ -546,7 +556,7 @@ private:
     static bool clear_of(const Box &box, std::span<const DrawnPhasor> arrows)
     {
         return std::ranges::none_of(arrows, [&](const DrawnPhasor &a) {
-            const int pen = look_of(a.set).pen_width;
+            const int pen = pen_width(a.set, a.band);
             const Box margin = box.grown(pen / 2 + 1);
             return crosses(a.from, a.to, margin) ||
                    std::ranges::any_of(barbs(a.from, a.to, pen), [&](CanvasPoint barb) {

@@ -144,7 +144,8 @@ struct SequenceTableGroup {
 // it draws no arrow: the lines of refusal_note, centred, instead.
 //
 // A consumer's branch voltage outside the band of EN 50160 is drawn in band_ink
-// instead of its set's ink, its tooltip saying so.
+// instead of its set's ink, with a pen 4 px wider than its set's (its ink shows beside
+// an arrow drawn over it), its tooltip saying so.
 //
 // With a `locus`, the voltage panel also shows each consumer's star-point locus as a
 // line through its points in the star points' ink (1 px), broken at points without a

@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -62,6 +63,10 @@ constexpr QSize view_minimum_size(360, 280);
 // The widest texts the table holds in practice: its minimum width shows them whole.
 constexpr const char *widest_label = "Abweichung der Leiterspannungen";
 constexpr const char *widest_value = "9999.9999 V · exp(-j 179.99° )";
+
+// The rows of branch voltages outside the band of EN 50160, after band_ink's hues.
+constexpr QColor band_high_tint(255, 214, 214);
+constexpr QColor band_low_tint(208, 228, 255);
 
 QColor to_qcolor(Color color)
 {
@@ -194,6 +199,12 @@ void PhasorView::set_options(const PhasorOptions &options)
     update();
 }
 
+void PhasorView::set_locus(const StarPointLocus *locus)
+{
+    locus_ = locus;
+    update();
+}
+
 PhasorOptions PhasorView::options() const
 {
     // A view never laid out (its window not yet shown) has no size of its own yet.
@@ -221,7 +232,8 @@ std::vector<DrawnPhasor> PhasorView::paint_on(QPainter &painter) const
     // Slanted arrows are the rule here, not the exception as in the circuit diagram:
     // smoothed, they read as straight lines.
     painter.setRenderHint(QPainter::Antialiasing, true);
-    return paint_phasor_diagram(*circuit_, *solution_, options, canvas);
+    return paint_phasor_diagram(*circuit_, *solution_, options, canvas,
+                                locus_ ? *locus_ : StarPointLocus{});
 }
 
 void PhasorView::paintEvent(QPaintEvent * /*event*/)
@@ -260,7 +272,7 @@ QSize PhasorView::minimumSizeHint() const
 
 PhasorWindow::PhasorWindow(QWidget *parent)
     : QWidget(parent, Qt::Window), view_(new PhasorView), table_(new QTableWidget(0, 2)),
-      table_box_(new QCheckBox), png_button_(new QPushButton), svg_button_(new QPushButton)
+      band_note_(new QLabel), table_box_(new QCheckBox), png_button_(new QPushButton), svg_button_(new QPushButton)
 {
     setObjectName(QStringLiteral("phasor_window"));
 
@@ -325,6 +337,9 @@ PhasorWindow::PhasorWindow(QWidget *parent)
     side_column->addWidget(voltages);
     side_column->addWidget(currents);
     side_column->addWidget(table_, 1);
+    band_note_->setObjectName(QStringLiteral("phasor_band_note"));
+    band_note_->setWordWrap(true);
+    side_column->addWidget(band_note_);
 
     auto *splitter = new QSplitter(Qt::Horizontal);
     splitter->setChildrenCollapsible(false);
@@ -371,6 +386,7 @@ PhasorWindow::PhasorWindow(QWidget *parent)
     connect(close_key, &QShortcut::activated, this, &QWidget::close);
 
     resize(1200, 760);
+    view_->set_locus(&locus_);
     options_changed();
     clear_results();
 }
@@ -421,11 +437,13 @@ void PhasorWindow::clear_results()
 void PhasorWindow::show_locus(const StarPointLocus &locus)
 {
     locus_ = locus;
+    view_->update();
 }
 
 void PhasorWindow::clear_locus()
 {
     locus_ = {};
+    view_->update();
 }
 
 const StarPointLocus &PhasorWindow::locus() const
@@ -467,6 +485,8 @@ void PhasorWindow::fill_table()
 {
     table_->clearSpans();
     table_->setRowCount(0);
+    band_note_->setText(solution_ ? to_qstring(band_summary(*solution_)) : QString());
+    band_note_->setVisible(!band_note_->text().isEmpty());
     if (!solution_)
         return;
     QFont title_font = table_->font();
@@ -495,6 +515,15 @@ void PhasorWindow::fill_table()
             auto *value = new QTableWidgetItem(to_qstring(row.value));
             value->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             value->setFont(fixed);
+            if (row.band != BandVerdict::ok) {
+                // A tint with dark text, legible in a light and a dark palette alike.
+                const QBrush tint(row.band == BandVerdict::high ? band_high_tint : band_low_tint);
+                for (QTableWidgetItem *item : {label, value}) {
+                    item->setBackground(tint);
+                    item->setForeground(QBrush(Qt::black));
+                    item->setToolTip(to_qstring(row.note));
+                }
+            }
             table_->setItem(r, 0, label);
             table_->setItem(r, 1, value);
         }
@@ -548,7 +577,7 @@ bool PhasorWindow::export_png(const QString &path, QString &error)
     painter.setRenderHint(QPainter::Antialiasing, true);
     {
         QtCanvas canvas(painter);
-        paint_phasor_picture(*circuit_, *solution_, options, with_table, canvas);
+        paint_phasor_picture(*circuit_, *solution_, options, with_table, canvas, locus_);
     }
     painter.end();
     QByteArray bytes;
@@ -572,7 +601,7 @@ bool PhasorWindow::export_svg(const QString &path, QString &error)
     const bool with_table = table_box_->isChecked();
     const PictureSize size = phasor_picture_size(options, with_table);
     SvgCanvas canvas(size.width, size.height);
-    paint_phasor_picture(*circuit_, *solution_, options, with_table, canvas);
+    paint_phasor_picture(*circuit_, *solution_, options, with_table, canvas, locus_);
     return save_bytes(path, QByteArray::fromStdString(canvas.document()), error);
 }
 

@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QPaintEvent;
 class QPushButton;
 class QTableWidget;
@@ -43,6 +44,9 @@ public:
     // What to paint; null circuit: no results, a hint instead.
     void set_results(const Circuit *circuit, const Solution *solution);
     void set_options(const PhasorOptions &options);
+    // The star points' locus to draw with the results; null: none. The view keeps the
+    // pointer, the caller the locus.
+    void set_locus(const StarPointLocus *locus);
 
     [[nodiscard]] const std::vector<DrawnPhasor> &drawn() const { return drawn_; }
     // The options with this view's size.
@@ -63,11 +67,14 @@ private:
     const Circuit *circuit_ = nullptr;
     const Solution *solution_ = nullptr;
     PhasorOptions options_;
+    const StarPointLocus *locus_ = nullptr;
     std::vector<DrawnPhasor> drawn_;
 };
 
 // The phasor diagram of the last results beside the table of sequence figures, in a
-// window of its own: non-modal, resizable.
+// window of its own: non-modal, resizable. A branch voltage outside the band of
+// EN 50160 is marked in the picture (band_ink, a note in its tooltip) and in the table
+// (its row tinted, "zu hoch" / "zu niedrig"); a line under the table counts them.
 class PhasorWindow final : public QWidget {
 public:
     explicit PhasorWindow(QWidget *parent = nullptr); // a top-level window titled "Zeigerdiagramm"
@@ -122,6 +129,7 @@ private:
     QGroupBox *currents_ = nullptr;
     std::array<QCheckBox *, phasor_set_count> set_boxes_{};
     QTableWidget *table_;
+    QLabel *band_note_; // under the table: how many branch voltages lie outside the band
     QCheckBox *table_box_; // the exports add the sequence table
     QPushButton *png_button_;
     QPushButton *svg_button_;

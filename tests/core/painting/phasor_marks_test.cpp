@@ -157,14 +157,14 @@ TEST(BranchVoltageMarks, ArrowsOutsideTheBandTakeTheBandsInk)
         const char *name;
         BandVerdict band;
         Color ink;
-        int pen; // px, the set's
+        int pen; // px, the set's, 4 px wider outside the band
         const char *note;
     } cases[] = {
-        {"U_Z1B", BandVerdict::low, band_ink(BandVerdict::low), 4,
+        {"U_Z1B", BandVerdict::low, band_ink(BandVerdict::low), 8,
          "unter dem Band 207–253 V (EN 50160)"},
-        {"U_Z2B", BandVerdict::high, band_ink(BandVerdict::high), 4,
+        {"U_Z2B", BandVerdict::high, band_ink(BandVerdict::high), 8,
          "über dem Band 207–253 V (EN 50160)"},
-        {"U_Z3B", BandVerdict::high, band_ink(BandVerdict::high), 4,
+        {"U_Z3B", BandVerdict::high, band_ink(BandVerdict::high), 8,
          "über dem Band 207–253 V (EN 50160)"},
         {"U_Z1A", BandVerdict::ok, phasor_ink(PhasorSet::consumer_a), 2, nullptr},
         {"U_q2", BandVerdict::ok, phasor_ink(PhasorSet::sources), 6, nullptr},

@@ -1,6 +1,7 @@
 #include "gui_test_support.h"
 
 #include "files/circuit_file.h"
+#include "painting/recording_canvas.h"
 #include "toolkit/dialogs.h"
 #include "window/form1.h"
 #include "window/language_choice.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QHelpEvent>
 #include <QImage>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
@@ -42,6 +44,12 @@ const char *const real_line = R"({
              "Z_N": [2, 1], "opened": []},
     "consumer_a": {"structure": "star", "impedances": [[50, 20], [80, 0], [120, -40]]},
     "consumer_b": {"structure": "delta", "polar": [[300, 30], [300, 30], [300, 30]]}})";
+
+// The case to look at: N opened, B a star of 20, 200 and 200 ohm. B's star point runs
+// 172.5 V towards L1: U_Z1B 57.5 V (low), U_Z2B and U_Z3B 350 V (high).
+const char *const broken_neutral = R"({
+    "line": {"conductors": 4, "ideal": true, "opened": ["N"]},
+    "consumer_b": {"structure": "star", "impedances": [[20, 0], [200, 0], [200, 0]]}})";
 
 Calculator solved(const char *circuit)
 {
@@ -127,7 +135,7 @@ TEST_F(PhasorWindowTest, ShowingResultsDrawsTheArrowsAndFillsTheTable)
     // Each group a spanning title row, then its label and value rows as the core
     // words them.
     const std::vector<SequenceTableGroup> groups = sequence_table(calculator->solution());
-    ASSERT_EQ(groups.size(), 3U);
+    ASSERT_EQ(groups.size(), 5U);
     QTableWidget &cells = table();
     int row = 0;
     for (const SequenceTableGroup &group : groups) {
@@ -564,6 +572,179 @@ TEST(PhasorWindowWithForm, FollowsTheResultsOfTheForm)
     window.view().repaint();
     EXPECT_TRUE(window.drawn().empty());
     EXPECT_EQ(window.findChild<QTableWidget *>("phasor_table")->rowCount(), 0);
+}
+
+// Whether `color` is `ink` within the smoothing of an edge.
+bool is_ink(QColor color, Color ink)
+{
+    constexpr int tolerance = 40;
+    return std::abs(color.red() - ink.r) <= tolerance &&
+           std::abs(color.green() - ink.g) <= tolerance &&
+           std::abs(color.blue() - ink.b) <= tolerance;
+}
+
+QPoint middle_of(const DrawnPhasor &arrow)
+{
+    return {(arrow.from.x + arrow.to.x) / 2, (arrow.from.y + arrow.to.y) / 2};
+}
+
+// Whether `ink` shows within 2 px of `point`: an arrow drawn later on the same line (A's
+// on B's) leaves a rim of the wider pen beneath in sight.
+bool ink_near(const QImage &image, QPoint point, Color ink)
+{
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+            if (is_ink(image.pixelColor(point + QPoint(dx, dy)), ink))
+                return true;
+    return false;
+}
+
+// A broken neutral pushes B's branches out of the band: their arrows in the band's
+// inks on screen, a note in their tooltips and table rows, the count under the table,
+// in either language.
+TEST_F(PhasorWindowTest, BranchVoltagesOutsideTheBandAreMarked)
+{
+    struct Restore {
+        Restore() = default;
+        Restore(const Restore &) = delete;
+        Restore &operator=(const Restore &) = delete;
+        ~Restore() { apply_language(Language::german); }
+    } restore;
+    const struct {
+        Language language;
+        const char *high_note;
+        const char *high_word;
+        const char *count;
+    } cases[] = {
+        {Language::german, "über dem Band 207–253 V (EN 50160)", "zu hoch",
+         "3 Zweigspannungen außerhalb des Spannungsbands nach EN 50160"},
+        {Language::english, "above the band 207–253 V (EN 50160)", "too high",
+         "3 branch voltages outside the EN 50160 band"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.high_word);
+        ASSERT_TRUE(apply_language(c.language));
+        window.retranslate();
+        show(broken_neutral);
+        const QImage picture = window.view().grab().toImage();
+        ASSERT_EQ(picture.size(), window.view().size());
+        for (const auto &[name, band] :
+             {std::pair{"U_Z1B", BandVerdict::low}, std::pair{"U_Z2B", BandVerdict::high},
+              std::pair{"U_Z3B", BandVerdict::high}}) {
+            const DrawnPhasor *arrow = find_arrow(window.drawn(), name);
+            ASSERT_NE(arrow, nullptr) << name;
+            EXPECT_EQ(arrow->band, band) << name;
+            EXPECT_TRUE(ink_near(picture, middle_of(*arrow), band_ink(band))) << name;
+            for (const PhasorSet set : {PhasorSet::consumer_b, PhasorSet::sources})
+                EXPECT_FALSE(ink_near(picture, middle_of(*arrow), phasor_ink(set))) << name;
+        }
+        // A, still on N, is in its own ink.
+        const DrawnPhasor *own = find_arrow(window.drawn(), "U_SPB");
+        ASSERT_NE(own, nullptr);
+        EXPECT_TRUE(is_ink(picture.pixelColor(middle_of(*own)), phasor_ink(PhasorSet::star_points)));
+
+        const DrawnPhasor &high = *find_arrow(window.drawn(), "U_Z2B");
+        PhasorView &view = window.view();
+        QHelpEvent help(QEvent::ToolTip, middle_of(high), view.mapToGlobal(middle_of(high)));
+        QApplication::sendEvent(&view, &help);
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_TRUE(QToolTip::text().endsWith(QLatin1Char('\n') + QString::fromUtf8(c.high_note)))
+            << QToolTip::text().toStdString();
+        QToolTip::hideText();
+
+        QTableWidget &cells = table();
+        const QList<QTableWidgetItem *> rows =
+            cells.findItems(QStringLiteral("U_Z2B"), Qt::MatchExactly);
+        ASSERT_EQ(rows.size(), 1);
+        const int row = rows.front()->row();
+        QTableWidgetItem *value = cells.item(row, 1);
+        EXPECT_TRUE(value->text().endsWith(QString::fromUtf8(c.high_word)))
+            << value->text().toStdString();
+        EXPECT_EQ(value->toolTip(), QString::fromUtf8(c.high_note));
+        // The row's tint shows beside the value's text.
+        cells.scrollToItem(value);
+        const QRect cell = cells.visualItemRect(value);
+        const QImage shown = cells.viewport()->grab().toImage();
+        const QColor tint = shown.pixelColor(cell.right() - 3, cell.center().y());
+        EXPECT_GT(tint.red(), 240) << tint.name().toStdString();
+        EXPECT_LT(tint.green(), 230) << tint.name().toStdString();
+        const QTableWidgetItem *ok_value =
+            cells.item(cells.findItems(QStringLiteral("U_Z1A"), Qt::MatchExactly).front()->row(), 1);
+        EXPECT_TRUE(ok_value->toolTip().isEmpty());
+
+        const auto *note = window.findChild<QLabel *>(QStringLiteral("phasor_band_note"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_EQ(note->text(), QString::fromUtf8(c.count));
+    }
+
+    ASSERT_TRUE(apply_language(Language::german));
+    window.retranslate();
+    show(start_up_circuit);
+    const auto *note = window.findChild<QLabel *>(QStringLiteral("phasor_band_note"));
+    EXPECT_EQ(note->text(),
+              QStringLiteral("Alle Zweigspannungen im Spannungsband nach EN 50160"));
+    window.clear_results();
+    EXPECT_FALSE(note->isVisible());
+}
+
+// A parameter study's locus: each point a dot in the star points' ink, on screen
+// and in both exports, until it is cleared; the results may change beneath it.
+TEST_F(PhasorWindowTest, TheLocusIsDrawnInTheViewAndTheExports)
+{
+    // Points inside the sources' triangle, so that the scale stays, and clear of every
+    // arrow and label of the broken neutral's picture, with a gap.
+    StarPointLocus locus;
+    locus.points[1] = {Complex{-60, 40}, Complex{-80, 0}, Complex{-60, -40}, std::nullopt,
+                       Complex{20, -60}, Complex{20, 60}};
+    show(broken_neutral);
+    window.show_locus(locus);
+    paint();
+    EXPECT_EQ(window.locus().points[1].size(), 6U);
+
+    // Where the core puts the dots at the view's size: the view shows them there.
+    RecordingCanvas recorded;
+    paint_phasor_diagram(calculator->circuit(), calculator->solution(), window.options(),
+                         recorded, locus);
+    std::vector<QPoint> dots;
+    for (const CanvasOp &op : recorded.ops())
+        if (op.kind == CanvasOp::Kind::ellipse &&
+            op.brush_color == phasor_ink(PhasorSet::star_points))
+            dots.emplace_back((op.x1 + op.x2 - 1) / 2, (op.y1 + op.y2 - 1) / 2);
+    ASSERT_EQ(dots.size(), 5U);
+    const Color ink = phasor_ink(PhasorSet::star_points);
+    const auto inked = [&](const QImage &image, int scale) {
+        int count = 0;
+        for (const QPoint dot : dots)
+            count += is_ink(image.pixelColor(dot * scale), ink) ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(inked(window.view().grab().toImage(), 1), 5);
+
+    QString error;
+    ASSERT_TRUE(window.export_png(path("ort.png"), error)) << error.toStdString();
+    EXPECT_EQ(inked(QImage(path("ort.png")), 2), 5);
+    ASSERT_TRUE(window.export_svg(path("ort.svg"), error)) << error.toStdString();
+    const std::string with_locus = read_all(path("ort.svg")).toStdString();
+
+    // Other results keep the locus; clearing it takes it away everywhere.
+    show(start_up_circuit);
+    EXPECT_EQ(window.locus().points[1].size(), 6U);
+    window.clear_locus();
+    paint();
+    EXPECT_TRUE(window.locus().points[1].empty());
+    show(broken_neutral);
+    EXPECT_EQ(inked(window.view().grab().toImage(), 1), 0);
+    ASSERT_TRUE(window.export_svg(path("ohne.svg"), error)) << error.toStdString();
+    const std::string without_locus = read_all(path("ohne.svg")).toStdString();
+    const auto ellipses = [](const std::string &svg) {
+        std::size_t count = 0;
+        for (std::size_t at = svg.find("<ellipse"); at != std::string::npos;
+             at = svg.find("<ellipse", at + 1))
+            ++count;
+        return count;
+    };
+    EXPECT_EQ(ellipses(with_locus), ellipses(without_locus) + 5);
 }
 
 } // namespace
