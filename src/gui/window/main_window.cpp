@@ -276,7 +276,7 @@ void MainWindow::build_menus()
     QMenu *view = add_menu(menuBar(), "menu_view", I18N_NOOP("&Ansicht"));
     add(view, "action_phasors", I18N_NOOP("&Zeigerdiagramm"), [this] { show_phasors(); },
         QKeySequence(QStringLiteral("Ctrl+D")));
-    add(view, "action_study", I18N_NOOP("&Parameterstudie ..."), [this] { show_study(); });
+    add(view, "action_study", I18N_NOOP("&Parameterstudie"), [this] { show_study(); });
     // The names of the languages read the same in every language, so that a person
     // who cannot read the one on show still finds their own.
     QMenu *languages = add_menu(view, "menu_language", I18N_NOOP("&Sprache"));

@@ -35,6 +35,7 @@
 #include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTimer>
 #include <QSplitter>
 #include <QStyleOptionFocusRect>
 #include <QVBoxLayout>
@@ -531,6 +532,8 @@ StudyWindow::StudyWindow(MainWindow &main)
     fill_quantities();
     choose_quantities({"U_SPA.abs", "U_SPB.abs"});
     retranslate();
+    // The window opens on its first control.
+    path_box_->setFocus();
     resize(1100, 760);
 }
 // NOLINTEND(cppcoreguidelines-owning-memory)
@@ -916,12 +919,20 @@ bool StudyWindow::run_sweep()
     plot_->set_table(&*table_);
     update_sweep_note();
     update_controls();
-    main_.show_phasors();
-    if (PhasorWindow *phasors = main_.phasor_window())
-        phasors->show_locus(star_point_locus(*table_));
-    // The study keeps the focus: the phasor diagram only shows the locus.
-    raise();
-    activateWindow();
+    const bool shown = main_.phasor_window() && main_.phasor_window()->isVisible();
+    if (!shown)
+        main_.show_phasors(); // made on first use
+    main_.phasor_window()->show_locus(star_point_locus(*table_));
+    // The study keeps the front and the focus: the phasor diagram only shows the
+    // locus. A window manager activates a window just shown once it is mapped, after
+    // this event, so the study asks again a moment later.
+    if (!shown) {
+        constexpr int mapped_after = 300; // ms
+        QTimer::singleShot(mapped_after, this, [this] {
+            raise();
+            activateWindow();
+        });
+    }
     return true;
 }
 

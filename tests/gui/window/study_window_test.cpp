@@ -356,7 +356,7 @@ TEST_F(StudyWindowTest, SpeaksTheLanguageChosen)
                   .toStdString(),
               "Load A: Z_1 real part (ohm)");
     EXPECT_EQ(window->action(QStringLiteral("action_study")).text().toStdString(),
-              "&Parameter study ...");
+              "Parameter &Study");
     // The slider moves the new window's circuit.
     ASSERT_TRUE(study->choose_path("consumer_a.impedances[0][0]"));
     type_range("50", "200", 4);
