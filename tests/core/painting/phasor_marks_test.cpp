@@ -60,6 +60,7 @@ TEST(BranchVoltageTable, ShowsTheBranchesFiguresAndMarksBesideTheTerminals)
     const Solution solution = solve(broken_neutral(), empty_solution());
     const std::vector<SequenceTableGroup> table = sequence_table(solution);
     std::vector<std::string> titles;
+    titles.reserve(table.size());
     for (const SequenceTableGroup &group : table)
         titles.push_back(group.title);
     EXPECT_EQ(titles,
