@@ -127,6 +127,43 @@ void BM_WriteCsvRow(benchmark::State &bench)
 }
 BENCHMARK(BM_WriteCsvRow);
 
+// The numbers of a CSV row of five chosen quantities and the row, as --csv --select
+// works them out: with every form made, or with the forms left to the selection
+// (see DerivedForms). On copies, which the forms left out would leave stale for the
+// other benchmarks.
+void calculate_csv_rows(benchmark::State &bench, bool forms_on_demand)
+{
+    std::string error;
+    const Selection selection =
+        *parse_selection("I_N.abs,U_SPA.abs,U_SPB.abs,I_1A.abs,S_Ages.abs", error);
+    std::vector<std::unique_ptr<Calculation>> circuits;
+    for (const auto &solved : solved_circuits()) {
+        circuits.push_back(std::make_unique<Calculation>());
+        circuits.back()->calculator = solved->calculator;
+    }
+    std::string out;
+    std::size_t i = 0;
+    for (auto _ : bench) {
+        Calculation &calculation = *circuits[i++ % circuits.size()];
+        calculate(calculation, false, false, forms_on_demand);
+        out.clear();
+        append_csv_row(out, calculation, selection);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+void BM_CalculateCsvRowAllForms(benchmark::State &bench)
+{
+    calculate_csv_rows(bench, false);
+}
+BENCHMARK(BM_CalculateCsvRowAllForms);
+
+void BM_CalculateCsvRowFormsOnDemand(benchmark::State &bench)
+{
+    calculate_csv_rows(bench, true);
+}
+BENCHMARK(BM_CalculateCsvRowFormsOnDemand);
+
 // The numbers alone: the 192 doubles of a circuit's results in the shortest form.
 void BM_ShortestDoubles(benchmark::State &bench)
 {

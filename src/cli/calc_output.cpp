@@ -186,12 +186,13 @@ std::string consumer_key(ConsumerId id)
 
 } // namespace
 
-void calculate(Calculation &calculation, bool paint, bool sequences)
+void calculate(Calculation &calculation, bool paint, bool sequences, bool forms_on_demand)
 {
     calculation.canvas.clear();
     calculation.result = calculation.calculator.recalculate(
         paint ? &calculation.canvas : nullptr,
-        sequences ? SequenceFigures::figured : SequenceFigures::skipped);
+        sequences ? SequenceFigures::figured : SequenceFigures::skipped,
+        forms_on_demand ? DerivedForms::on_demand : DerivedForms::made);
 }
 
 std::optional<JsonFields> parse_json_fields(std::string_view list)

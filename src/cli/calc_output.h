@@ -23,7 +23,11 @@ struct Calculation {
 // without, only the numbers are worked out.
 // `sequences` false skips the figures only "sequence" and "line_voltages" hold
 // (see needs_sequences); painting works them out all the same.
-void calculate(Calculation &calculation, bool paint = true, bool sequences = true);
+// `forms_on_demand` leaves the forms that follow from others to complete_phasor (see
+// DerivedForms), for answers that read the quantities only through selected_values;
+// painting makes them all the same.
+void calculate(Calculation &calculation, bool paint = true, bool sequences = true,
+               bool forms_on_demand = false);
 
 // The members of the JSON answer, as bits.
 enum class JsonField : unsigned {

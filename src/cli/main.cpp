@@ -671,7 +671,10 @@ void answer_line(std::string_view line, std::size_t number, const Calculator &st
         calculator_from_text(line, start_up, calculation.calculator);
         const bool sequences = arguments.selection ? needs_sequences(*arguments.selection)
                                                    : needs_sequences(arguments.fields);
-        calculate(calculation, !arguments.selection && needs_painting(arguments.fields), sequences);
+        // The chosen quantities are read through selected_values, which makes the
+        // forms it needs of them alone.
+        calculate(calculation, !arguments.selection && needs_painting(arguments.fields), sequences,
+                  arguments.selection.has_value());
         if (arguments.allow_refused || calculation.result.messages.empty()) {
             if (arguments.mode == Mode::csv)
                 append_csv_row(out, calculation, *arguments.selection);

@@ -88,13 +88,15 @@ void Calculator::set_show_potentials(bool show)
     show_potentials_ = show;
 }
 
-RecalculationResult Calculator::recalculate(Canvas *canvas, SequenceFigures sequences)
+RecalculationResult Calculator::recalculate(Canvas *canvas, SequenceFigures sequences,
+                                            DerivedForms forms)
 {
     // The sources as the source fields show them: a preset just chosen stores source
     // 3 at -240 degrees, which the set-up of the fields rewrites as +120 (the same
     // phasor), and the report's echo must not show the other form.
     apply_source_preset(circuit_);
-    update_solution(circuit_, solution_, canvas ? SequenceFigures::figured : sequences);
+    update_solution(circuit_, solution_, canvas ? SequenceFigures::figured : sequences,
+                    canvas ? DerivedForms::made : forms);
     RecalculationResult result;
     result.messages = solution_.messages;
     const OpenedConductors &opened = circuit_.opened;

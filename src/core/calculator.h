@@ -79,8 +79,10 @@ public:
     // Sets up the sources as set_up_sources does, solves the circuit, then paints the
     // diagram and the report on `canvas` unless it is null (numbers only). Numbers
     // only may skip the sequence figures (see update_solution); painting needs them.
+    // Numbers only may also leave forms to complete_phasor (see DerivedForms).
     RecalculationResult recalculate(Canvas *canvas,
-                                    SequenceFigures sequences = SequenceFigures::figured);
+                                    SequenceFigures sequences = SequenceFigures::figured,
+                                    DerivedForms forms = DerivedForms::made);
 
 private:
     Circuit circuit_;

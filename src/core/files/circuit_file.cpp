@@ -195,13 +195,14 @@ void check_keys(const json &object, std::initializer_list<std::string_view> allo
 
 const json &expect_array(const json &value, std::size_t size, const Where &where)
 {
+    if (value.is_array() && value.size() == size)
+        return value;
+    // Put together only for a refusal: a circuit reads a dozen arrays.
     const std::string expected = fill_in(i18n("ein Array mit %1 Einträgen"), {std::to_string(size)});
     if (!value.is_array())
         refuse_value(where, expected, value);
-    if (value.size() != size)
-        refuse(where, fill_in(i18n("Erwartet wird %1, es hat aber %2."),
-                              {expected, std::to_string(value.size())}));
-    return value;
+    refuse(where, fill_in(i18n("Erwartet wird %1, es hat aber %2."),
+                          {expected, std::to_string(value.size())}));
 }
 
 // The number as the user would type it into the field. JSON numbers arrive as

@@ -50,6 +50,15 @@ struct ConsumerSolution {
     std::optional<Refusal> refusal;
 };
 
+// Whether a recalculation makes both forms of every quantity, or only the
+// rectangular forms that the network's solution gives and leaves the rest to
+// complete_phasor: the polar forms (abs, deg) of the consumers' and the line's
+// currents, voltages and powers, the generator currents and S_ges, and the source and
+// line powers, which are formed in polar form. Each costs an arctangent or a sine and
+// cosine at extended precision: an answer that wants a few quantities saves some
+// fifty a circuit. Left to complete_phasor, the stored parts are stale.
+enum class DerivedForms { made, on_demand };
+
 // Everything derived from a Circuit by one recalculation: a new value each time.
 //
 // Invariants:
@@ -77,6 +86,10 @@ struct Solution {
     Phasor U_ZL1, U_ZL2, U_ZL3, U_ZN;            // voltage drops along the line, V
     Phasor S_L1, S_L2, S_L3, S_LN;               // line powers, VA (kept in polar form)
     Phasor S_q1, S_q2, S_q3, S_ges;              // source powers and their sum, VA
+
+    // Whether every form is made (see DerivedForms); complete_phasor gives them either
+    // way.
+    DerivedForms derived_forms = DerivedForms::made;
 
     // The refusals that are new in this recalculation, consumer A's before B's: not
     // standing before, or standing for other impedances. The window shows each once.
@@ -124,7 +137,13 @@ enum class SequenceFigures { figured, skipped };
 // As solve, in place: `solution` holds the previous solution and becomes the new
 // one. A batch of circuits saves two copies of a Solution per circuit this way.
 void update_solution(const Circuit &circuit, Solution &solution,
-                     SequenceFigures sequences = SequenceFigures::figured);
+                     SequenceFigures sequences = SequenceFigures::figured,
+                     DerivedForms forms = DerivedForms::made);
+
+// `quantity`, a phasor of `solution`, as update_solution makes it with
+// DerivedForms::made: as stored, or with the form the solution left out made now from
+// the same values by the same functions (bit for bit the same).
+[[nodiscard]] Phasor complete_phasor(const Solution &solution, const Phasor &quantity);
 
 // What the phasor diagram shows instead of figures while `solution` is refused: a
 // title line and a line per refused consumer, {"Keine Ergebnisse:", "Verbraucher A

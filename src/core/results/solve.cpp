@@ -3,7 +3,9 @@
 #include "language/language.h"
 #include "results/solution.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 
 namespace kallistor {
@@ -51,8 +53,49 @@ void derive_inputs(const Circuit &circuit, Solution &s)
         s.Z_N = phasor(circuit.Z_N, to_polar(circuit.Z_N));
 }
 
+// The polar forms of the consumers' quantities that DerivedForms::on_demand leaves to
+// complete_phasor, one function per kind: both ways of making them call these.
+Polar star_point_polar(Complex star_point)
+{
+    const Real magnitude = std::sqrt(star_point.re * star_point.re + star_point.im * star_point.im);
+    return {magnitude, magnitude < star_point_angle_floor
+                           ? 0
+                           : normalize_angle(std::atan2(star_point.im, star_point.re) *
+                                             degrees_per_radian)};
+}
+// Branch voltages and powers are shown and stored with the angle normalized once more.
+bool normalized_in(const ConsumerSolution &c, const Phasor &quantity)
+{
+    for (const std::array<Phasor, 3> *set : {&c.U_branch, &c.S_star, &c.S_delta})
+        for (const Phasor &member : *set)
+            if (&member == &quantity)
+                return true;
+    return false;
+}
+
+void make_consumer_polar_forms(bool star, ConsumerSolution &c)
+{
+    const auto make = [](Phasor &quantity, Polar (*form)(Complex)) {
+        quantity.set_polar(form(quantity.rect()));
+    };
+    for (int k = 0; k < 3; ++k) {
+        if (star) {
+            make(c.S_star[k], normalized_polar);
+        } else {
+            make(c.I_delta[k], to_polar);
+            make(c.S_delta[k], normalized_polar);
+        }
+        make(c.I_conductor[k], to_polar);
+        make(c.U_branch[k], normalized_polar);
+    }
+    make(c.S_total, to_polar);
+    make(c.U_SP, star_point_polar);
+}
+
+// The rectangular forms of the consumer's currents, voltages and powers, and with
+// DerivedForms::made their polar forms.
 void solve_consumer(const Circuit &circuit, ConsumerId id, const NodePotentials &V,
-                    ConsumerSolution &c, SequenceFigures sequences)
+                    ConsumerSolution &c, SequenceFigures sequences, DerivedForms forms)
 {
     const Consumer &consumer = circuit[id];
     const ConsumerFacts &facts = facts_of(id);
@@ -63,41 +106,39 @@ void solve_consumer(const Circuit &circuit, ConsumerId id, const NodePotentials 
         const Complex star_point = V[facts.star_point];
         for (int k = 0; k < 3; ++k) {
             voltage[k] = terminal(k) - star_point;
-            const Complex current = complex_div(voltage[k], consumer.star_Z[k]);
-            c.I_conductor[k] = phasor(current, to_polar(current));
+            c.I_conductor[k].set_rect(complex_div(voltage[k], consumer.star_Z[k]));
         }
-        for (int k = 0; k < 3; ++k) {
-            const Complex power = complex_mul(voltage[k], conj(c.I_conductor[k].rect()));
-            c.S_star[k] = phasor(power, normalized_polar(power));
-        }
+        for (int k = 0; k < 3; ++k)
+            c.S_star[k].set_rect(complex_mul(voltage[k], conj(c.I_conductor[k].rect())));
     } else {
         for (int k = 0; k < 3; ++k) {
             voltage[k] = terminal(k) - terminal((k + 1) % 3);
-            const Complex current = complex_div(voltage[k], consumer.delta_Z[k]);
-            c.I_delta[k] = phasor(current, to_polar(current));
+            c.I_delta[k].set_rect(complex_div(voltage[k], consumer.delta_Z[k]));
         }
         // Conductor k carries branch k,k+1 out and branch k-1,k in.
-        for (int k = 0; k < 3; ++k) {
-            const Complex current = c.I_delta[k].rect() - c.I_delta[(k + 2) % 3].rect();
-            c.I_conductor[k] = phasor(current, to_polar(current));
-        }
-        for (int k = 0; k < 3; ++k) {
-            const Complex power = complex_mul(voltage[k], conj(c.I_delta[k].rect()));
-            c.S_delta[k] = phasor(power, normalized_polar(power));
-        }
+        for (int k = 0; k < 3; ++k)
+            c.I_conductor[k].set_rect(c.I_delta[k].rect() - c.I_delta[(k + 2) % 3].rect());
+        for (int k = 0; k < 3; ++k)
+            c.S_delta[k].set_rect(complex_mul(voltage[k], conj(c.I_delta[k].rect())));
     }
 
     const std::array<Phasor, 3> &powers = consumer.star ? c.S_star : c.S_delta;
     Complex total{};
     for (int k = 0; k < 3; ++k) {
-        c.U_branch[k] = phasor(voltage[k], normalized_polar(voltage[k]));
+        c.U_branch[k].set_rect(voltage[k]);
         total = total + powers[k].rect();
     }
-    c.S_total = phasor(total, to_polar(total));
+    c.S_total.set_rect(total);
+    c.U_SP.set_rect(V[facts.star_point]);
+    if (forms == DerivedForms::made)
+        make_consumer_polar_forms(consumer.star, c);
 
+    // The band compares the magnitudes the report shows, which on demand are not made.
     c.star = consumer.star;
     for (int k = 0; k < 3; ++k)
-        c.band[k] = band_verdict(c.U_branch[k].abs, consumer.star);
+        c.band[k] = band_verdict(forms == DerivedForms::made ? c.U_branch[k].abs
+                                                              : normalized_polar(voltage[k]).abs,
+                                 consumer.star);
 
     if (sequences == SequenceFigures::figured) {
         c.unbalance = voltage_unbalance(terminal(0), terminal(1), terminal(2));
@@ -106,14 +147,6 @@ void solve_consumer(const Circuit &circuit, ConsumerId id, const NodePotentials 
         c.unbalance = UnbalanceFigures{};
         c.load_unbalance = LoadUnbalance{};
     }
-
-    const Complex star_point = V[facts.star_point];
-    const Real magnitude = std::sqrt(star_point.re * star_point.re + star_point.im * star_point.im);
-    c.U_SP = phasor(star_point,
-                    {magnitude, magnitude < star_point_angle_floor
-                                    ? 0
-                                    : normalize_angle(std::atan2(star_point.im, star_point.re) *
-                                                      degrees_per_radian)});
 }
 
 // I_k = I_kA + I_kB; I_N = I_1 + I_2 + I_3 with four conductors, exactly 0 with three.
@@ -140,9 +173,19 @@ void set_line_power(Phasor &power, const Phasor &voltage, const Phasor &current)
     power.deg = normalize_angle(voltage.deg - current.deg);
 }
 
+// S_qk = U_qk times the conjugate of I_k, formed in polar form.
+Phasor source_power(const Phasor &source, const Phasor &current)
+{
+    Phasor power;
+    power.abs = source.abs * current.abs;
+    power.deg = normalize_angle(source.deg - current.deg);
+    power.set_rect(to_rect(power.abs, power.deg));
+    return power;
+}
+
 // The line's voltage drops and powers, and the polar forms of the generator
 // currents. Neutral quantities are not recomputed with three conductors.
-void solve_line(const Circuit &circuit, Solution &s)
+void solve_line(const Circuit &circuit, Solution &s, DerivedForms forms)
 {
     const std::array<Phasor *, 3> drops{&s.U_ZL1, &s.U_ZL2, &s.U_ZL3};
     const std::array<Phasor *, 3> currents{&s.I_1, &s.I_2, &s.I_3};
@@ -154,6 +197,9 @@ void solve_line(const Circuit &circuit, Solution &s)
         drops[k]->set_rect(V[1 + k] - V[facts_of(ConsumerId::A).first_terminal + k]);
     if (neutral)
         s.U_ZN.set_rect(V[facts_of(ConsumerId::A).star_point]);
+    // Every polar form below, and the line powers, are left to complete_phasor.
+    if (forms == DerivedForms::on_demand)
+        return;
 
     for (Phasor *drop : drops)
         drop->set_polar(normalized_polar(drop->rect()));
@@ -177,22 +223,25 @@ void solve_line(const Circuit &circuit, Solution &s)
         power->set_rect(to_rect(power->abs, power->deg));
 }
 
-// S_qk = U_qk times the conjugate of I_k, formed in polar form, and their sum S_ges.
+// The sum of the source powers, from their rectangular forms.
+Complex source_power_total(const std::array<const Phasor *, 3> &powers)
+{
+    Complex total{};
+    for (const Phasor *power : powers) {
+        total.re += power->re;
+        total.im += power->im;
+    }
+    return total;
+}
+
+// The source powers and their sum S_ges, which DerivedForms::on_demand leaves to
+// complete_phasor.
 void solve_source_powers(Solution &s)
 {
-    const std::array<const Phasor *, 3> sources{&s.U_q1, &s.U_q2, &s.U_q3};
-    const std::array<const Phasor *, 3> currents{&s.I_1, &s.I_2, &s.I_3};
-    const std::array<Phasor *, 3> powers{&s.S_q1, &s.S_q2, &s.S_q3};
-
-    Complex total{};
-    for (int k = 0; k < 3; ++k) {
-        Phasor &power = *powers[k];
-        power.abs = sources[k]->abs * currents[k]->abs;
-        power.deg = normalize_angle(sources[k]->deg - currents[k]->deg);
-        power.set_rect(to_rect(power.abs, power.deg));
-        total.re += power.re;
-        total.im += power.im;
-    }
+    s.S_q1 = source_power(s.U_q1, s.I_1);
+    s.S_q2 = source_power(s.U_q2, s.I_2);
+    s.S_q3 = source_power(s.U_q3, s.I_3);
+    const Complex total = source_power_total({&s.S_q1, &s.S_q2, &s.S_q3});
     s.S_ges = phasor(total, to_polar(total));
 }
 
@@ -253,10 +302,12 @@ Solution solve(const Circuit &circuit, const Solution &previous)
     return s;
 }
 
-void update_solution(const Circuit &circuit, Solution &solution, SequenceFigures sequences)
+void update_solution(const Circuit &circuit, Solution &solution, SequenceFigures sequences,
+                     DerivedForms forms)
 {
     Solution &s = solution;
     s.messages.clear();
+    s.derived_forms = forms;
 
     derive_inputs(circuit, s);
     set_line_admittances(circuit, s.admittances);
@@ -271,10 +322,78 @@ void update_solution(const Circuit &circuit, Solution &solution, SequenceFigures
     s.node_potential = solve_node_equations(equations);
 
     for (const ConsumerId id : consumer_ids)
-        solve_consumer(circuit, id, s.node_potential, s[id], sequences);
+        solve_consumer(circuit, id, s.node_potential, s[id], sequences, forms);
     form_generator_currents(circuit, s, sequences);
-    solve_line(circuit, s);
-    solve_source_powers(s);
+    solve_line(circuit, s, forms);
+    if (forms == DerivedForms::made)
+        solve_source_powers(s);
+}
+
+Phasor complete_phasor(const Solution &solution, const Phasor &quantity)
+{
+    if (solution.derived_forms == DerivedForms::made)
+        return quantity;
+    const Solution &s = solution;
+    const auto completed = [&s](const Phasor &other) { return complete_phasor(s, other); };
+    const auto with_polar = [&quantity](Polar (*form)(Complex)) {
+        return phasor(quantity.rect(), form(quantity.rect()));
+    };
+    const auto is_one_of = [&quantity](std::initializer_list<const Phasor *> set) {
+        return std::ranges::find(set, &quantity) != set.end();
+    };
+
+    // The line, as solve_line makes it with four conductors.
+    if (is_one_of({&s.I_1, &s.I_2, &s.I_3, &s.U_ZL1, &s.U_ZL2, &s.U_ZL3, &s.U_ZN}))
+        return with_polar(normalized_polar);
+    if (&quantity == &s.I_N) {
+        Phasor current = with_polar(normalized_polar);
+        if (current.abs < neutral_angle_floor)
+            current.deg = 0;
+        return current;
+    }
+    const std::array<std::array<const Phasor *, 3>, 4> line_powers{{{&s.S_L1, &s.U_ZL1, &s.I_1},
+                                                                    {&s.S_L2, &s.U_ZL2, &s.I_2},
+                                                                    {&s.S_L3, &s.U_ZL3, &s.I_3},
+                                                                    {&s.S_LN, &s.U_ZN, &s.I_N}}};
+    for (const auto &[power, drop, current] : line_powers) {
+        if (&quantity != power)
+            continue;
+        Phasor made;
+        set_line_power(made, completed(*drop), completed(*current));
+        if (power == &s.S_LN && made.abs < neutral_angle_floor)
+            made.deg = 0;
+        made.set_rect(to_rect(made.abs, made.deg));
+        return made;
+    }
+
+    // The sources.
+    const std::array<std::array<const Phasor *, 3>, 3> source_powers{
+        {{&s.S_q1, &s.U_q1, &s.I_1}, {&s.S_q2, &s.U_q2, &s.I_2}, {&s.S_q3, &s.U_q3, &s.I_3}}};
+    for (const auto &[power, source, current] : source_powers)
+        if (&quantity == power)
+            return source_power(*source, completed(*current));
+    if (&quantity == &s.S_ges) {
+        const std::array<Phasor, 3> powers{completed(s.S_q1), completed(s.S_q2),
+                                           completed(s.S_q3)};
+        const Complex total = source_power_total({&powers[0], &powers[1], &powers[2]});
+        return phasor(total, to_polar(total));
+    }
+
+    // The consumers.
+    for (const ConsumerSolution &c : s.consumers) {
+        if (&quantity == &c.U_SP)
+            return with_polar(star_point_polar);
+        if (normalized_in(c, quantity))
+            return with_polar(normalized_polar);
+        // The currents and the total power.
+        for (const std::array<Phasor, 3> *set : {&c.I_conductor, &c.I_delta})
+            for (const Phasor &member : *set)
+                if (&member == &quantity)
+                    return with_polar(to_polar);
+        if (&quantity == &c.S_total)
+            return with_polar(to_polar);
+    }
+    return quantity;
 }
 
 std::vector<std::string> refusal_note(const Solution &solution)

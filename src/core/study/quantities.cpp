@@ -273,9 +273,13 @@ void selected_values(const Circuit &circuit, const Solution &solution, const Sel
     if (!any_result)
         return;
     visit_shown_results(circuit, solution, [&](std::string_view name, const Phasor &value) {
-        for (std::size_t i = 0; i < selection.size(); ++i)
-            if (selection[i].result == name)
-                values[i] = part_of(value, selection[i].part);
+        for (std::size_t i = 0; i < selection.size(); ++i) {
+            // Sizes first: a sweep compares some forty names with each chosen one.
+            const std::string &chosen = selection[i].result;
+            if (chosen.size() == name.size() && chosen == name)
+                // The solution may have left a form to be made on demand.
+                values[i] = part_of(complete_phasor(solution, value), selection[i].part);
+        }
     });
 }
 

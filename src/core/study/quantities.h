@@ -117,8 +117,9 @@ struct QuantityNames {
 [[nodiscard]] std::string_view quantity_unit(const SelectedQuantity &quantity);
 
 // The value of each chosen quantity in a solution of `circuit`, in the order chosen;
-// none where the circuit lacks it. `values` is a buffer that may be kept from call to
-// call.
+// none where the circuit lacks it; the same whether the solution made every form or
+// left some on demand (see DerivedForms). `values` is a buffer that may be kept from
+// call to call.
 void selected_values(const Circuit &circuit, const Solution &solution, const Selection &selection,
                      std::vector<std::optional<Real>> &values);
 

@@ -672,6 +672,7 @@ void StudyWindow::quantities_changed()
 std::vector<std::string> StudyWindow::paths() const
 {
     std::vector<std::string> out;
+    out.reserve(static_cast<std::size_t>(path_box_->count()));
     for (int k = 0; k < path_box_->count(); ++k)
         out.push_back(path_box_->itemData(k).toString().toStdString());
     return out;
@@ -894,6 +895,12 @@ bool StudyWindow::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void StudyWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    circuit_changed();
+}
+
 bool StudyWindow::run_sweep()
 {
     const std::optional<SweepRange> r = range();
@@ -928,6 +935,8 @@ bool StudyWindow::run_sweep()
     // this event, so the study asks again a moment later.
     if (!shown) {
         constexpr int mapped_after = 300; // ms
+        // Qt owns the timer's slot object and deletes it once it has run.
+        // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
         QTimer::singleShot(mapped_after, this, [this] {
             raise();
             activateWindow();

@@ -126,6 +126,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A window shown again catches up with the circuit it did not follow while hidden.
+    void showEvent(QShowEvent *event) override;
 
 private:
     void fill_paths();

@@ -341,6 +341,15 @@ TEST_F(StudyWindowTest, KeepsTheChosenValueAcrossChangesOfTheCircuit)
     study->choose_quantities({"U_SPA.abs", "I_N.abs", "S_ges.abs"});
     EXPECT_FALSE(child<QPushButton>("study_run").isEnabled());
     EXPECT_FALSE(child<QLabel>("study_plot_note").text().isEmpty());
+
+    // Closed, it catches up with the circuit when shown again; the value chosen is gone.
+    study->close();
+    load(R"({"consumer_a": {"structure": "delta", "polar": [[300, 30], [300, 30], [300, 30]]}})");
+    window->show_study();
+    const std::vector<std::string> offered = number_paths(circuit_json(form().calculator()));
+    EXPECT_EQ(study->paths(), offered);
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(study->chosen_path(), offered.front());
 }
 
 TEST_F(StudyWindowTest, SpeaksTheLanguageChosen)
