@@ -123,19 +123,33 @@ Ausgabe:
              Plausibilitätsprüfung
   --table    die 13 Zeilen der Tabelle der Knotenpotentiale
   --json     node_potentials, impedances, results, messages, refused, report, table,
-             sequence (symmetrische Komponenten und Unsymmetrie beider Verbraucher und
-             der Generatorströme) und line_voltages (die Außenleiterspannungen)
+             sequence (symmetrische Komponenten und Unsymmetrie beider Verbraucher, an
+             ihren Klemmen und in ihren Zweigen ("load"), und der Generatorströme),
+             line_voltages (die Außenleiterspannungen) und band (jede Zweigspannung
+             gegen das Spannungsband nach EN 50160: "low", "ok" oder "high")
   --netlist  ein ngspice-Deck des Netzes (auszuführen mit: ngspice -b DATEI)
   --batch    je Eingabezeile ein JSON-Objekt wie bei --json, oder {"error": "..."}
   --csv      eine Kopfzeile mit den gewählten Namen, dann je Eingabezeile eine Zeile;
              eine Zeile, die nicht beantwortet werden kann, gibt leere Zellen und eine
              Meldung in der Standardfehlerausgabe
   --fields   eine Komma-Liste aus node_potentials,impedances,results,messages,refused,
-             report,table,sequence,line_voltages (ohne: alle); ohne "report" wird nichts
-             gemalt, was schneller ist
+             report,table,sequence,line_voltages,band (ohne: alle); ohne "report" wird
+             nichts gemalt, was schneller ist
   --select   eine Komma-Liste von Größen NAME.TEIL: TEIL ist re, im, abs oder deg, NAME
-             ein Ergebnis, das der Bericht zeigt, etwa I_N, U_SPA, U_Z1A, S_Ages; --json
-             und --batch geben dann {"I_N.abs": x, ...}; nicht zusammen mit --fields
+             ein Ergebnis, das der Bericht zeigt, etwa I_N, U_SPA, U_Z1A, S_Ages, oder
+             ein Zeiger aus sequence oder line_voltages, etwa sequence.A.load.pos.abs,
+             sequence.B.load.zero.abs; eine Zahl aus sequence steht ohne TEIL, etwa
+             sequence.A.load.unbalance_percent, sequence.B.load.zero_unbalance_percent;
+             --json und --batch geben dann {"I_N.abs": x, ...}; nicht zusammen mit
+             --fields
+Die Zweige eines Verbrauchers: "sequence"."A"."load" zerlegt seine eigenen
+Zweigspannungen (Stern: U_Z1A, U_Z2A, U_Z3A vom Sternpunkt aus; Dreieck: U_12A,
+U_23A, U_31A) in pos, neg und zero, mit unbalance_percent = |neg| / |pos| und
+zero_unbalance_percent = |zero| / |pos| in Prozent (null ohne Mitsystem). Ein
+verschobener Sternpunkt ist ganz Nullsystem: |neg| / |pos| bleibt der Wert der Klemmen,
+zero_unbalance_percent zeigt die Verschiebung. "band" nennt für jede Zweigspannung in
+Zweigreihenfolge "low", "ok" oder "high" gegen 207-253 V (Stern) oder 360-440 V
+(Dreieck) nach EN 50160; die Grenzen gehören zum Band.
 )"),
     I18N_NOOP(R"(
 Parameterstudie:
@@ -170,8 +184,9 @@ kallistor-calc beantwortet sie daher wie eine fehlerhafte Eingabe, außer mit
 --allow-refused: Dann zeigt der Bericht die Eingaben, welche Impedanz zurückgewiesen
 wurde, und die Meldungen, aber keine Ergebnisse; --json hat die Meldungen in "messages",
 die Zurückweisung jedes Verbrauchers (oder null) in "refused" und null für
-node_potentials, results, sequence und line_voltages; --table sagt, dass es keine
-Potentiale gibt; --table und --netlist schreiben die Meldungen in die Standardfehlerausgabe.
+node_potentials, results, sequence, line_voltages und band; --table sagt, dass es
+keine Potentiale gibt; --table und --netlist schreiben die Meldungen in die
+Standardfehlerausgabe.
 )"),
     I18N_NOOP(R"(
 Rückgabewert: 0 erledigt (bei --batch und --csv: jede Zeile beantwortet, eine
@@ -321,7 +336,7 @@ std::optional<Arguments> parse_arguments(int argc, char **argv)
             if (!fields)
                 return refuse(fill_in(i18n("--fields nimmt eine Komma-Liste aus node_potentials, "
                                            "impedances, results, messages, refused, report, "
-                                           "table, sequence, line_voltages; nicht %1"),
+                                           "table, sequence, line_voltages, band; nicht %1"),
                                       {*value}));
             arguments.fields = *fields;
             arguments.fields_given = true;
