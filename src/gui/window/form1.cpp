@@ -269,20 +269,9 @@ std::vector<PlausibilityMessage> TForm1::show_study_point(Calculator point, bool
             return;
         }
         // The recalculation paints diagram and report over the last ones, as after a
-        // typed value, all before the next paint event shows the canvas.
-        // The recalculation as every handler runs it, its messages taken aside: the
-        // report shows a refusal by itself, and a message box at every step of a
-        // moving slider would stop it.
-        auto stand_in = std::move(observation.run_pipeline);
-        observation.run_pipeline = [&](Calculator &calculator, Canvas &canvas) {
-            RecalculationResult result =
-                stand_in ? stand_in(calculator, canvas) : calculator.recalculate(&canvas);
-            refusals = std::move(result.messages);
-            result.messages.clear();
-            return result;
-        };
-        recalculate();
-        observation.run_pipeline = std::move(stand_in);
+        // typed value, all before the next paint event shows the canvas; its messages
+        // come back instead of in boxes.
+        refusals = recalculate(MessageBoxes::quiet);
         settle_focus(focus_before);
     };
     if (join) {

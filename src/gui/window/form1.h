@@ -92,7 +92,13 @@ public:
     void B_b_neuClick();
 
     // Routines the handlers share.
-    void recalculate();
+    // Recalculates and shows the results; each plausibility message goes into a
+    // message box, its field focused, unless `boxes` says quiet (a moving slider
+    // cannot stop for a box: the report shows the refusal all the same). Returns the
+    // messages.
+    enum class MessageBoxes { shown, quiet };
+    std::vector<PlausibilityMessage> recalculate(MessageBoxes boxes);
+    void recalculate() { recalculate(MessageBoxes::shown); }
     void draw_circuit();
     void clear_results();
     void draw_node_tags();

@@ -41,12 +41,12 @@ void TForm1::apply_diagram_controls(const DiagramCaptions &captions)
     panel("P_zltg").setVisible(!circuit().ideal_line);
 }
 
-void TForm1::recalculate()
+std::vector<PlausibilityMessage> TForm1::recalculate(MessageBoxes boxes)
 {
     ++observation.recalculations;
     results_shown_ = true;
     node_tags_shown_ = true;
-    const RecalculationResult result = observation.run_pipeline
+    RecalculationResult result = observation.run_pipeline
                                            ? observation.run_pipeline(calculator_, canvas_)
                                            : calculator_.recalculate(&canvas_);
 
@@ -55,6 +55,8 @@ void TForm1::recalculate()
                   result.check_box_red[i] ? colors::red : colors::white);
     apply_diagram_controls(result.captions);
     for (const PlausibilityMessage &message : result.messages) {
+        if (boxes == MessageBoxes::quiet)
+            break;
         Edit &field = edit(message.field);
         if (field.isVisible() && field.isEnabled())
             focus_control(field);
@@ -69,6 +71,7 @@ void TForm1::recalculate()
     }
     if (on_results_changed)
         on_results_changed();
+    return std::move(result.messages);
 }
 
 void TForm1::draw_circuit()
