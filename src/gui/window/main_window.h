@@ -73,6 +73,10 @@ public:
     // The report as kallistor-calc prints it: empty while no results are on show.
     [[nodiscard]] std::string report_text() const;
 
+    // Commits every edit field holding typed text, as leaving it would; false when one
+    // refused its text (the field has said why).
+    bool commit_typed_fields();
+
     // Updates the title (file name and "*") to the current state.
     void refresh_title();
 
@@ -94,8 +98,6 @@ private:
     void remember_recent(const QString &path);
     // Asks about unsaved changes; true when the window may go on (saved or discarded).
     bool may_discard_changes();
-    // Commits every edit field holding typed text; false when one refused its text.
-    bool commit_typed_fields();
     void mark_saved();
     void update_phasors();
     // What follows every recalculation and wipe of the results: the phasor diagram

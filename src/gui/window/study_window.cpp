@@ -812,6 +812,17 @@ void StudyWindow::slider_moved(int position)
     slider_value_->setText(to_qstring(readable(value)));
     TForm1 &form = main_.form();
     if (!gesture_) {
+        // A point replaces the whole circuit: text typed into a field of the main
+        // window and not yet committed is committed first, as saving does, so that
+        // it is neither lost nor left behind.
+        applying_ = true;
+        const bool committed = main_.commit_typed_fields();
+        applying_ = false;
+        if (!committed) {
+            point_note_->setText(to_qstring(
+                i18n("Ein Feld des Hauptfensters hält einen Text, den es nicht annimmt.")));
+            return;
+        }
         base_ = circuit_json(form.calculator());
         gesture_ = true;
         joins_ = false;

@@ -157,6 +157,37 @@ TEST_F(StudyWindowTest, SliderRecalculatesAtEachStepWithoutDialogAndADragIsOneUn
     EXPECT_TRUE(recorder.messages.empty());
 }
 
+// Text typed into the main window and not yet committed is neither lost nor left
+// behind by a point, which replaces the whole circuit: it is committed first, or, when
+// its field refuses it, the slider does not move the circuit.
+TEST_F(StudyWindowTest, TypedTextOfTheMainWindowIsCommittedBeforeTheSliderMoves)
+{
+    load(R"({"line": {"conductors": 4, "ideal": false, "Z_L1": [1, 0], "Z_L2": [1, 0],
+                      "Z_L3": [1, 0], "Z_N": [1, 0]}})");
+    ASSERT_TRUE(study->choose_path("consumer_a.impedances[0][0]"));
+    type_range("500", "2000", 4); // 500, 1000, 1500, 2000
+    Edit &field = form().edit("E_zl2re");
+    QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(5, 8));
+    field.selectAll();
+    QTest::keyClicks(&field, "2.5");
+    ASSERT_TRUE(field.isModified());
+
+    drag({2});
+    EXPECT_EQ(form().circuit()[ConsumerId::A].Z()[0].re, 1500);
+    EXPECT_EQ(form().circuit().Z_L2.re, 2.5L);
+    EXPECT_FALSE(field.isModified());
+
+    // A text the field refuses stops the slider; the text stays for the user to mend.
+    QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(5, 8));
+    field.selectAll();
+    QTest::keyClicks(&field, "1,2,3");
+    recorder.messages.clear();
+    drag({3});
+    EXPECT_EQ(form().circuit()[ConsumerId::A].Z()[0].re, 1500);
+    EXPECT_EQ(field.text(), "1,2,3");
+    EXPECT_EQ(recorder.messages.size(), 1U);
+}
+
 TEST_F(StudyWindowTest, RefusedPointShowsTheRefusalInTheReportWithoutAMessageBox)
 {
     load(opened_neutral);
