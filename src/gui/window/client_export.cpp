@@ -4,12 +4,17 @@
 #include "language/language.h"
 #include "painting/svg_canvas.h"
 #include "painting/window_picture.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/message.h"
+#include "toolkit/qt_canvas.h"
 #include "window/form1.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
@@ -182,6 +187,45 @@ bool export_svg(const TForm1 &form, const QString &path, QString &error)
 bool write_text_file(const QString &path, const QByteArray &text, QString &error)
 {
     return write_whole(path, text, error);
+}
+
+bool export_png_picture(const QString &path, int width, int height,
+                        const std::function<void(Canvas &)> &paint, QString &error)
+{
+    constexpr qreal scale = 2;
+    QImage image(QSize(width, height) * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        // Smoothed as on screen: slanted arrows and curves are the rule in these pictures.
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        QtCanvas canvas(painter);
+        paint(canvas);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+        error = QString::fromUtf8(i18n("Das PNG-Bild konnte nicht erzeugt werden."));
+        return false;
+    }
+    return write_whole(path, bytes, error);
+}
+
+void save_with_dialog(QWidget *parent, QString &folder, const QString &caption,
+                      const QString &base_name, const QString &suffix, const QString &filter,
+                      const std::function<bool(const QString &path, QString &error)> &write)
+{
+    const QString start = folder.isEmpty() ? QDir::homePath() : folder;
+    const QString path = choose_file(parent, FileDialogKind::save, caption,
+                                     QDir(start).filePath(base_name + QLatin1Char('.') + suffix),
+                                     filter, suffix);
+    if (path.isEmpty())
+        return;
+    folder = QFileInfo(path).absolutePath();
+    QString error;
+    if (!write(path, error))
+        show_message(MessageKind::error, error.toStdString());
 }
 
 } // namespace kallistor

@@ -3,10 +3,14 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
 class QPagedPaintDevice;
+class QWidget;
 
 namespace kallistor {
 
+class Canvas;
 class TForm1;
 
 // Renders the whole client area (picture and controls) onto the current page of
@@ -30,5 +34,19 @@ bool export_png(TForm1 &form, const QString &path, QString &error);
 bool export_svg(const TForm1 &form, const QString &path, QString &error);
 // The report as kallistor-calc prints it; `text` must be UTF-8.
 bool write_text_file(const QString &path, const QByteArray &text, QString &error);
+
+// A picture of the core's painters (phasor diagram, sweep plot) as PNG: `paint` draws
+// it on a white width x height px canvas, smoothed as on screen, at twice the pixels
+// so that it stays sharp when printed. Written as the exports above are.
+bool export_png_picture(const QString &path, int width, int height,
+                        const std::function<void(Canvas &)> &paint, QString &error);
+
+// The save buttons of the phasor and study windows: asks for a file name, suggesting
+// `base_name` with `suffix` in `folder` (the folder of the last file saved there,
+// which it updates; the home folder at first), has `write` write the file and shows
+// its failure. Nothing happens when the user cancels.
+void save_with_dialog(QWidget *parent, QString &folder, const QString &caption,
+                      const QString &base_name, const QString &suffix, const QString &filter,
+                      const std::function<bool(const QString &path, QString &error)> &write);
 
 } // namespace kallistor

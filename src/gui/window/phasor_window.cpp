@@ -9,16 +9,12 @@
 #include "toolkit/message.h"
 #include "toolkit/qt_canvas.h"
 
-#include <QBuffer>
 #include <QCheckBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
-#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -118,12 +114,6 @@ bool near(CanvasPoint p, CanvasPoint q)
 {
     constexpr int tolerance = 2; // px
     return std::abs(p.x - q.x) <= tolerance && std::abs(p.y - q.y) <= tolerance;
-}
-
-// Whole or not at all, as every file the window writes.
-bool save_bytes(const QString &path, const QByteArray &bytes, QString &error)
-{
-    return write_text_file(path, bytes, error);
 }
 
 QString no_results_error()
@@ -543,20 +533,12 @@ void PhasorWindow::save_svg()
 
 void PhasorWindow::save_as(const QString &suffix, const QString &filter)
 {
-    const QString folder = folder_.isEmpty() ? QDir::homePath() : folder_;
-    const QString path =
-        choose_file(this, FileDialogKind::save, to_qstring(i18n("Zeigerdiagramm speichern")),
-                    QDir(folder).filePath(QString::fromUtf8(i18nc("Dateiname", "Zeigerdiagramm")) +
-                                          QLatin1Char('.') + suffix),
-                    filter, suffix);
-    if (path.isEmpty())
-        return;
-    folder_ = QFileInfo(path).absolutePath();
-    QString error;
-    const bool written =
-        suffix == QLatin1String("png") ? export_png(path, error) : export_svg(path, error);
-    if (!written)
-        show_message(MessageKind::error, error.toStdString());
+    save_with_dialog(this, folder_, to_qstring(i18n("Zeigerdiagramm speichern")),
+                     QString::fromUtf8(i18nc("Dateiname", "Zeigerdiagramm")), suffix, filter,
+                     [this, &suffix](const QString &path, QString &error) {
+                         return suffix == QLatin1String("png") ? export_png(path, error)
+                                                               : export_svg(path, error);
+                     });
 }
 
 bool PhasorWindow::export_png(const QString &path, QString &error)
@@ -568,27 +550,12 @@ bool PhasorWindow::export_png(const QString &path, QString &error)
     const PhasorOptions options = view_->options();
     const bool with_table = table_box_->isChecked();
     const PictureSize size = phasor_picture_size(options, with_table);
-    constexpr qreal scale = 2;
-    QImage image(QSize(size.width, size.height) * scale, QImage::Format_RGB32);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    // Smoothed as on screen: slanted arrows are the rule in this picture.
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    {
-        QtCanvas canvas(painter);
-        paint_phasor_picture(*circuit_, *solution_, options, with_table, canvas, locus_);
-    }
-    painter.end();
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
-            error = to_qstring(i18n("Das PNG-Bild konnte nicht erzeugt werden."));
-            return false;
-        }
-    }
-    return save_bytes(path, bytes, error);
+    return export_png_picture(
+        path, size.width, size.height,
+        [&](Canvas &canvas) {
+            paint_phasor_picture(*circuit_, *solution_, options, with_table, canvas, locus_);
+        },
+        error);
 }
 
 bool PhasorWindow::export_svg(const QString &path, QString &error)
@@ -602,7 +569,7 @@ bool PhasorWindow::export_svg(const QString &path, QString &error)
     const PictureSize size = phasor_picture_size(options, with_table);
     SvgCanvas canvas(size.width, size.height);
     paint_phasor_picture(*circuit_, *solution_, options, with_table, canvas, locus_);
-    return save_bytes(path, QByteArray::fromStdString(canvas.document()), error);
+    return write_text_file(path, QByteArray::fromStdString(canvas.document()), error);
 }
 
 } // namespace kallistor

@@ -1,5 +1,6 @@
 #include "window/study_window.h"
 
+#include "window/client_export.h"
 #include "window/form1.h"
 #include "window/main_window.h"
 #include "window/phasor_window.h"
@@ -7,7 +8,6 @@
 #include "circuit/network_facts.h"
 #include "circuit/number_text.h"
 #include "files/circuit_file.h"
-#include "files/file_io.h"
 #include "language/language.h"
 #include "painting/svg_canvas.h"
 #include "toolkit/controls.h"
@@ -15,16 +15,11 @@
 #include "toolkit/message.h"
 #include "toolkit/qt_canvas.h"
 
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -202,15 +197,6 @@ std::optional<double> read_end(const QLineEdit &edit)
 }
 
 // Whole or not at all, as every file the window writes.
-bool write_bytes(const QString &path, std::string_view bytes, QString &error)
-{
-    std::string reason;
-    if (write_file_atomically(QFile::encodeName(path).toStdString(), bytes, reason))
-        return true;
-    error = to_qstring(reason);
-    return false;
-}
-
 QString no_sweep_error()
 {
     return to_qstring(i18n("Es gibt noch keinen Durchlauf: erst „Durchlauf starten“ wählen."));
@@ -958,40 +944,28 @@ bool StudyWindow::run_sweep()
 
 void StudyWindow::save_png()
 {
-    save_as(QStringLiteral("png"), to_qstring(i18n("PNG-Bilder (*.png)")));
+    save_as(QStringLiteral("png"), to_qstring(i18n("PNG-Bilder (*.png)")),
+            [this](const QString &path, QString &error) { return export_png(path, error); });
 }
 
 void StudyWindow::save_svg()
 {
-    save_as(QStringLiteral("svg"), to_qstring(i18n("SVG-Bilder (*.svg)")));
+    save_as(QStringLiteral("svg"), to_qstring(i18n("SVG-Bilder (*.svg)")),
+            [this](const QString &path, QString &error) { return export_svg(path, error); });
 }
 
 void StudyWindow::save_csv()
 {
-    save_as(QStringLiteral("csv"), to_qstring(i18n("CSV-Tabellen (*.csv)")));
+    save_as(QStringLiteral("csv"), to_qstring(i18n("CSV-Tabellen (*.csv)")),
+            [this](const QString &path, QString &error) { return export_csv(path, error); });
 }
 
-void StudyWindow::save_as(const QString &suffix, const QString &filter)
+void StudyWindow::save_as(const QString &suffix, const QString &filter,
+                          const std::function<bool(const QString &, QString &)> &write)
 {
-    const QString folder = folder_.isEmpty() ? QDir::homePath() : folder_;
-    const QString path =
-        choose_file(this, FileDialogKind::save, to_qstring(i18n("Parameterstudie speichern")),
-                    QDir(folder).filePath(QString::fromUtf8(i18nc("Dateiname", "Parameterstudie")) +
-                                          QLatin1Char('.') + suffix),
-                    filter, suffix);
-    if (path.isEmpty())
-        return;
-    folder_ = QFileInfo(path).absolutePath();
-    QString error;
-    bool written = false;
-    if (suffix == QLatin1String("png"))
-        written = export_png(path, error);
-    else if (suffix == QLatin1String("svg"))
-        written = export_svg(path, error);
-    else
-        written = export_csv(path, error);
-    if (!written)
-        show_message(MessageKind::error, error.toStdString());
+    save_with_dialog(this, folder_, to_qstring(i18n("Parameterstudie speichern")),
+                     QString::fromUtf8(i18nc("Dateiname", "Parameterstudie")), suffix, filter,
+                     write);
 }
 
 bool StudyWindow::export_png(const QString &path, QString &error) const
@@ -1002,27 +976,9 @@ bool StudyWindow::export_png(const QString &path, QString &error) const
     }
     PlotOptions options = plot_->options();
     options.cursor.reset();
-    // Twice the pixels, so that it stays sharp when printed.
-    constexpr qreal scale = 2;
-    QImage image(QSize(options.width, options.height) * scale, QImage::Format_RGB32);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        QtCanvas canvas(painter);
-        paint_sweep_plot(*table_, options, canvas);
-    }
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
-            error = to_qstring(i18n("Das PNG-Bild konnte nicht erzeugt werden."));
-            return false;
-        }
-    }
-    return write_bytes(
-        path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), error);
+    return export_png_picture(
+        path, options.width, options.height,
+        [&](Canvas &canvas) { paint_sweep_plot(*table_, options, canvas); }, error);
 }
 
 bool StudyWindow::export_svg(const QString &path, QString &error) const
@@ -1035,7 +991,7 @@ bool StudyWindow::export_svg(const QString &path, QString &error) const
     options.cursor.reset();
     SvgCanvas canvas(options.width, options.height);
     paint_sweep_plot(*table_, options, canvas);
-    return write_bytes(path, canvas.document(), error);
+    return write_text_file(path, QByteArray::fromStdString(canvas.document()), error);
 }
 
 bool StudyWindow::export_csv(const QString &path, QString &error) const
@@ -1046,7 +1002,7 @@ bool StudyWindow::export_csv(const QString &path, QString &error) const
     }
     std::string text;
     append_sweep_csv(text, *table_);
-    return write_bytes(path, text, error);
+    return write_text_file(path, QByteArray::fromStdString(text), error);
 }
 
 } // namespace kallistor

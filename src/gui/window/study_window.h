@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -141,7 +142,8 @@ private:
     void fill_quantities();
     void quantities_changed();
     void update_controls();
-    void save_as(const QString &suffix, const QString &filter);
+    void save_as(const QString &suffix, const QString &filter,
+                 const std::function<bool(const QString &, QString &)> &write);
     [[nodiscard]] std::optional<double> current_value() const;
     [[nodiscard]] Selection selection() const;
 
