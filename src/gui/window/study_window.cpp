@@ -510,6 +510,15 @@ StudyWindow::StudyWindow(MainWindow &main)
     connect(png_button_, &QPushButton::clicked, this, &StudyWindow::save_png);
     connect(svg_button_, &QPushButton::clicked, this, &StudyWindow::save_svg);
     connect(csv_button_, &QPushButton::clicked, this, &StudyWindow::save_csv);
+    // A window manager activates a window just shown once it is mapped, after the
+    // event that showed it.
+    constexpr int mapped_after = 300; // ms
+    front_timer_.setSingleShot(true);
+    front_timer_.setInterval(mapped_after);
+    connect(&front_timer_, &QTimer::timeout, this, [this] {
+        raise();
+        activateWindow();
+    });
 
     auto *close_key = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     close_key->setContext(Qt::WindowShortcut);
@@ -928,17 +937,10 @@ bool StudyWindow::run_sweep()
         main_.show_phasors(); // made on first use
     main_.phasor_window()->show_locus(star_point_locus(*table_));
     // The study keeps the front and the focus: the phasor diagram only shows the
-    // locus. A window manager activates a window just shown once it is mapped, after
-    // this event, so the study asks again a moment later.
-    if (!shown) {
-        constexpr int mapped_after = 300; // ms
-        // Qt owns the timer's slot object and deletes it once it has run.
-        // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
-        QTimer::singleShot(mapped_after, this, [this] {
-            raise();
-            activateWindow();
-        });
-    }
+    // locus. A window just shown is activated once it is mapped, so the study asks
+    // again a moment later.
+    if (!shown)
+        front_timer_.start();
     return true;
 }
 

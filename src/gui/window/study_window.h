@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -157,6 +158,9 @@ private:
     bool applying_ = false; // the slider is changing the main window
     std::optional<SweepTable> table_;
     QString folder_; // where the last export went
+    // Brings the study back to the front once the phasor window it has just shown is
+    // mapped (see run_sweep).
+    QTimer front_timer_;
 
     QGroupBox *value_group_;
     QLabel *path_label_;
