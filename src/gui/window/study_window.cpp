@@ -624,14 +624,22 @@ void StudyWindow::fill_quantities()
 
 void StudyWindow::choose_quantities(const std::vector<std::string> &names)
 {
+    QListWidgetItem *first_chosen = nullptr;
     {
         const QSignalBlocker quiet(quantity_list_);
         for (int k = 0; k < quantity_list_->count(); ++k) {
             QListWidgetItem *item = quantity_list_->item(k);
             const std::string name = item->data(Qt::UserRole).toString().toStdString();
-            item->setCheckState(std::ranges::find(names, name) != names.end() ? Qt::Checked
-                                                                              : Qt::Unchecked);
+            const bool chosen = std::ranges::find(names, name) != names.end();
+            item->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
+            if (chosen && first_chosen == nullptr)
+                first_chosen = item;
         }
+    }
+    // The list is long: the chosen ones are shown, and the keyboard starts there.
+    if (first_chosen != nullptr) {
+        quantity_list_->setCurrentItem(first_chosen);
+        quantity_list_->scrollToItem(first_chosen, QAbstractItemView::PositionAtTop);
     }
     quantities_changed();
 }

@@ -217,6 +217,24 @@ TEST_F(StudyWindowTest, RefusedPointShowsTheRefusalInTheReportWithoutAMessageBox
     EXPECT_TRUE(recorder.messages.empty());
 }
 
+// The list of quantities is longer than its box: the chosen ones are in view, and the
+// keyboard starts at the first of them.
+TEST_F(StudyWindowTest, TheChosenQuantitiesAreInView)
+{
+    load(broken_neutral);
+    auto &list = child<QListWidget>("study_quantities");
+    for (const std::vector<std::string> &names :
+         {std::vector<std::string>{"U_SPB.abs"}, std::vector<std::string>{"I_1A.abs"}}) {
+        study->choose_quantities(names);
+        QListWidgetItem *current = list.currentItem();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current->data(Qt::UserRole).toString().toStdString(), names.front());
+        const QRect row = list.visualItemRect(current);
+        EXPECT_GE(row.top(), 0) << names.front();
+        EXPECT_LE(row.bottom(), list.viewport()->height()) << names.front();
+    }
+}
+
 TEST_F(StudyWindowTest, SweepPlotsTheChosenQuantitiesHandsTheLocusOnAndExports)
 {
     load(broken_neutral);
