@@ -34,7 +34,7 @@ Selection chosen(const char *list)
 struct Study {
     Calculator start_up = start_up_calculator();
     nlohmann::json circuit = nlohmann::json::parse(circuit_text);
-    SweepSpec spec{"consumer_a.impedances[0][0]", {1, 1000, max_sweep_points, true}};
+    SweepPlan plan{"consumer_a.impedances[0][0]", {1, 1000, max_sweep_points, true}};
 };
 
 // 2,000 points of three magnitudes; the sequence figures are skipped, as nothing
@@ -44,7 +44,7 @@ void BM_Sweep2000Points(benchmark::State &bench)
     const Study study;
     const Selection selection = chosen("I_N.abs,U_Z1A.abs,S_Ages.abs");
     for (auto _ : bench) {
-        SweepTable table = run_sweep(study.circuit, study.spec, selection, study.start_up);
+        SweepTable table = run_sweep(study.circuit, study.plan, selection, study.start_up);
         benchmark::DoNotOptimize(table);
     }
     bench.counters["points/s"] = benchmark::Counter(
@@ -58,7 +58,7 @@ void BM_Sweep2000PointsWithSequences(benchmark::State &bench)
     const Study study;
     const Selection selection = chosen("I_N.abs,U_Z1A.abs,sequence.A.unbalance_percent");
     for (auto _ : bench) {
-        SweepTable table = run_sweep(study.circuit, study.spec, selection, study.start_up);
+        SweepTable table = run_sweep(study.circuit, study.plan, selection, study.start_up);
         benchmark::DoNotOptimize(table);
     }
 }
@@ -69,7 +69,7 @@ BENCHMARK(BM_Sweep2000PointsWithSequences)->Unit(benchmark::kMillisecond);
 void BM_PlotRecorded(benchmark::State &bench)
 {
     const Study study;
-    const SweepTable table = run_sweep(study.circuit, study.spec,
+    const SweepTable table = run_sweep(study.circuit, study.plan,
                                        chosen("I_N.abs,U_Z1A.abs,S_Ages.abs"), study.start_up);
     PlotOptions options;
     options.cursor = 1000;
@@ -86,7 +86,7 @@ BENCHMARK(BM_PlotRecorded)->Unit(benchmark::kMicrosecond);
 void BM_PlotSvg(benchmark::State &bench)
 {
     const Study study;
-    const SweepTable table = run_sweep(study.circuit, study.spec,
+    const SweepTable table = run_sweep(study.circuit, study.plan,
                                        chosen("I_N.abs,U_Z1A.abs,S_Ages.abs"), study.start_up);
     const PlotOptions options;
     for (auto _ : bench) {

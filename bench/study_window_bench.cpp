@@ -121,7 +121,7 @@ void BM_StudyPlot2000Points(benchmark::State &bench)
     const auto selection = parse_selection("U_SPA.abs,I_1A.abs", error);
     const SweepTable table = run_sweep(
         circuit,
-        SweepSpec{"consumer_a.impedances[0][0]", SweepRange{10, 1000, max_sweep_points, true}},
+        SweepPlan{"consumer_a.impedances[0][0]", SweepRange{10, 1000, max_sweep_points, true}},
         selection.value_or(Selection{}), start_up_calculator());
     QImage image(720, 440, QImage::Format_RGB32);
     for (auto _ : bench) {

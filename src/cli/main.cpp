@@ -265,7 +265,7 @@ struct Arguments {
     std::optional<std::string> svg_file;     // the window's picture
     std::optional<std::string> phasors_file; // the phasor diagram
     bool phasor_table = false;               // the sequence table beside the phasor diagram
-    std::optional<kallistor::SweepSpec> sweep; // --sweep: a parameter study
+    std::optional<kallistor::SweepPlan> sweep; // --sweep: a parameter study
     std::optional<std::string> plot_file;      // the sweep's plot
 };
 
@@ -393,7 +393,7 @@ std::optional<Arguments> parse_arguments(int argc, char **argv)
         if (!select_list)
             return refuse(i18n("--sweep braucht --select mit den Größen der Spalten"));
         std::string error;
-        arguments.sweep = kallistor::parse_sweep_spec(*sweep_text, logarithmic, error);
+        arguments.sweep = kallistor::parse_sweep_plan(*sweep_text, logarithmic, error);
         if (!arguments.sweep)
             return refuse("--sweep: " + error);
     } else if (logarithmic) {
@@ -613,7 +613,7 @@ int run_single(const std::string &text, const Arguments &arguments, const Calcul
 // points are checked one by one) and the path must name a number of it.
 int run_sweep(const std::string &text, const Arguments &arguments, const Calculator &start_up)
 {
-    const kallistor::SweepSpec &spec = *arguments.sweep;
+    const kallistor::SweepPlan &plan = *arguments.sweep;
     Calculation base{};
     nlohmann::json document;
     try {
@@ -626,12 +626,12 @@ int run_sweep(const std::string &text, const Arguments &arguments, const Calcula
         complain(error.what());
         return exit_bad_input;
     }
-    if (kallistor::number_at(std::as_const(document), spec.path) == nullptr) {
-        complain("--sweep: " + kallistor::no_number_message(spec.path));
+    if (kallistor::number_at(std::as_const(document), plan.path) == nullptr) {
+        complain("--sweep: " + kallistor::no_number_message(plan.path));
         return exit_bad_input;
     }
     const kallistor::SweepTable table =
-        kallistor::run_sweep(document, spec, *arguments.selection, start_up);
+        kallistor::run_sweep(document, plan, *arguments.selection, start_up);
 
     if (arguments.plot_file) {
         const kallistor::PlotOptions options;
@@ -664,7 +664,7 @@ int run_sweep(const std::string &text, const Arguments &arguments, const Calcula
             else if (c != ' ' || reason.empty() || reason.back() != ' ')
                 reason += c;
         }
-        complain(spec.path + " = " + kallistor::shortest_number_text(row.value) + ": " + reason);
+        complain(plan.path + " = " + kallistor::shortest_number_text(row.value) + ": " + reason);
     }
     std::string out;
     kallistor::append_sweep_csv(out, table);

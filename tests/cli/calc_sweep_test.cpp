@@ -70,7 +70,7 @@ std::vector<std::string> json_cells(const std::string &answer, std::string_view 
 TEST(CalcSweep, RowsEqualSingleJsonRunsOfTheSameValues)
 {
     struct Case {
-        std::string spec;
+        std::string plan;
         bool logarithmic;
     };
     const std::vector<Case> cases{
@@ -80,15 +80,15 @@ TEST(CalcSweep, RowsEqualSingleJsonRunsOfTheSameValues)
     };
     const nlohmann::json base = nlohmann::json::parse(circuit);
     for (const Case &c : cases) {
-        const CalcRun sweep = run_calc(std::string("--sweep '") + c.spec + "' " +
+        const CalcRun sweep = run_calc(std::string("--sweep '") + c.plan + "' " +
                                            (c.logarithmic ? "--log " : "") + "--select " +
                                            std::string(chosen),
                                        circuit);
-        ASSERT_EQ(sweep.status, 0) << c.spec << ": " << sweep.err;
+        ASSERT_EQ(sweep.status, 0) << c.plan << ": " << sweep.err;
         EXPECT_EQ(sweep.err, "");
         const std::vector<std::string> rows = lines_of(sweep.out);
-        const std::string path = c.spec.substr(0, c.spec.find('='));
-        ASSERT_EQ(rows.size(), 1 + std::stoul(c.spec.substr(c.spec.rfind(':') + 1)));
+        const std::string path = c.plan.substr(0, c.plan.find('='));
+        ASSERT_EQ(rows.size(), 1 + std::stoul(c.plan.substr(c.plan.rfind(':') + 1)));
         EXPECT_EQ(rows[0], path + "," + std::string(chosen));
         for (std::size_t r = 1; r < rows.size(); ++r) {
             const std::vector<std::string> cells = split(rows[r], ',');
@@ -112,7 +112,7 @@ TEST(CalcSweep, RowsEqualSingleJsonRunsOfTheSameValues)
             std::vector<std::string> expected{cells[0]};
             for (const std::string &cell : json_cells(single.out, chosen))
                 expected.push_back(cell);
-            EXPECT_EQ(cells, expected) << c.spec << " row " << r;
+            EXPECT_EQ(cells, expected) << c.plan << " row " << r;
         }
     }
 }

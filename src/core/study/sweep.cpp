@@ -173,10 +173,10 @@ std::vector<double> sweep_values(const SweepRange &range)
     return values;
 }
 
-std::optional<SweepSpec> parse_sweep_spec(std::string_view text, bool logarithmic,
+std::optional<SweepPlan> parse_sweep_plan(std::string_view text, bool logarithmic,
                                           std::string &error)
 {
-    const auto refuse = [&](std::string reason) -> std::optional<SweepSpec> {
+    const auto refuse = [&](std::string reason) -> std::optional<SweepPlan> {
         error = std::move(reason);
         return std::nullopt;
     };
@@ -199,23 +199,23 @@ std::optional<SweepSpec> parse_sweep_spec(std::string_view text, bool logarithmi
         if (colon != std::string_view::npos)
             rest.remove_prefix(colon + 1);
     }
-    SweepSpec spec;
-    spec.path = std::string(path);
-    spec.range.logarithmic = logarithmic;
+    SweepPlan plan;
+    plan.path = std::string(path);
+    plan.range.logarithmic = logarithmic;
     for (std::size_t k = 0; k < 2; ++k) {
         const std::optional<double> number = read_number(parts[k]);
         if (!number)
             return refuse(fill_in(i18n("%1 ist keine Zahl."), {parts[k]}));
-        (k == 0 ? spec.range.from : spec.range.to) = *number;
+        (k == 0 ? plan.range.from : plan.range.to) = *number;
     }
     const std::optional<int> count = read_count(parts[2]);
     if (!count)
         return refuse(
             fill_in(i18n("Die Zahl der Punkte muss eine ganze Zahl sein, nicht %1."), {parts[2]}));
-    spec.range.points = *count;
-    if (std::string problem = range_problem(spec.range); !problem.empty())
+    plan.range.points = *count;
+    if (std::string problem = range_problem(plan.range); !problem.empty())
         return refuse(std::move(problem));
-    return spec;
+    return plan;
 }
 
 nlohmann::json *number_at(nlohmann::json &document, std::string_view path)
@@ -266,17 +266,17 @@ Calculator calculator_at(const nlohmann::json &circuit_file, std::string_view pa
     return calculator;
 }
 
-SweepTable run_sweep(const nlohmann::json &circuit_file, const SweepSpec &spec,
+SweepTable run_sweep(const nlohmann::json &circuit_file, const SweepPlan &plan,
                      const Selection &selection, const Calculator &start_up)
 {
-    SweepTable table{spec, selection, {}};
+    SweepTable table{plan, selection, {}};
     nlohmann::json document = circuit_file;
-    nlohmann::json *number = number_at(document, spec.path);
+    nlohmann::json *number = number_at(document, plan.path);
     if (number == nullptr)
-        throw CircuitFileError(no_number_message(spec.path));
+        throw CircuitFileError(no_number_message(plan.path));
     const SequenceFigures sequences =
         needs_sequences(selection) ? SequenceFigures::figured : SequenceFigures::skipped;
-    const std::vector<double> values = sweep_values(spec.range);
+    const std::vector<double> values = sweep_values(plan.range);
     table.rows.reserve(values.size());
     Calculator point = start_up;
     std::vector<std::optional<Real>> buffer;
@@ -316,7 +316,7 @@ std::string shortest_number_text(double value)
 
 void append_sweep_csv(std::string &out, const SweepTable &table)
 {
-    out += table.spec.path;
+    out += table.plan.path;
     for (const SelectedQuantity &quantity : table.selection) {
         out += ',';
         out += quantity.name;

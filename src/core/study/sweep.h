@@ -37,7 +37,7 @@ struct SweepRange {
 };
 
 // What is swept and over which range.
-struct SweepSpec {
+struct SweepPlan {
     std::string path; // "consumer_a.impedances[0][0]"
     SweepRange range;
 };
@@ -56,7 +56,7 @@ struct SweepSpec {
 // in the language in use for a text of another shape, numbers that do not read, or a
 // range that range_problem refuses. The path is checked against a circuit file later,
 // by number_at.
-[[nodiscard]] std::optional<SweepSpec> parse_sweep_spec(std::string_view text, bool logarithmic,
+[[nodiscard]] std::optional<SweepPlan> parse_sweep_plan(std::string_view text, bool logarithmic,
                                                         std::string &error);
 
 // The number at `path` in `document`; null where the path names no number of it (a
@@ -97,7 +97,7 @@ struct SweepRow {
 };
 
 struct SweepTable {
-    SweepSpec spec;
+    SweepPlan plan;
     Selection selection;
     std::vector<SweepRow> rows; // one per value of the range, in its order
 };
@@ -106,7 +106,7 @@ struct SweepTable {
 // reason. Throws CircuitFileError when the path names no number of `circuit_file`.
 // One calculator is reused from point to point, each point starting again from a copy
 // of `start_up`; a refusal of one point leaves nothing behind for the next.
-[[nodiscard]] SweepTable run_sweep(const nlohmann::json &circuit_file, const SweepSpec &spec,
+[[nodiscard]] SweepTable run_sweep(const nlohmann::json &circuit_file, const SweepPlan &plan,
                                    const Selection &selection, const Calculator &start_up);
 
 // The table as CSV: a header "PATH,Q1,Q2,..." and a row per point, each number in its

@@ -341,7 +341,7 @@ DrawnPlot paint_sweep_plot(const SweepTable &table, const PlotOptions &options, 
     drawn.right = right;
     drawn.bottom = bottom;
 
-    drawn.x_axis = swept_axis(table.spec.range);
+    drawn.x_axis = swept_axis(table.plan.range);
     const PlotAxis &x_axis = drawn.x_axis;
     const auto x_pixel = [&](double value) {
         return left + static_cast<int>(std::lround(fraction(x_axis, value) * (right - 1 - left)));
@@ -375,7 +375,7 @@ DrawnPlot paint_sweep_plot(const SweepTable &table, const PlotOptions &options, 
         text_centred(canvas, x, bottom + tick_length + 1, tick.text);
     }
     text_centred(canvas, (left + right) / 2, bottom + tick_length + 3 + text_height,
-                 table.spec.path);
+                 table.plan.path);
     for (std::size_t u = 0; u < y_ticks.size(); ++u) {
         const bool on_left = u == 0;
         for (const Tick &tick : y_ticks[u]) {
@@ -458,7 +458,7 @@ DrawnPlot paint_sweep_plot(const SweepTable &table, const PlotOptions &options, 
         canvas.set_pen_color(cursor_color);
         canvas.move_to(x, top);
         canvas.line_to(x, bottom - 1);
-        std::vector<std::string> lines{table.spec.path + " = " + reading_text(row.value)};
+        std::vector<std::string> lines{table.plan.path + " = " + reading_text(row.value)};
         for (std::size_t q = 0; q < count; ++q) {
             const std::optional<double> value = value_of(row, q);
             const std::string unit(quantity_unit(table.selection[q]));

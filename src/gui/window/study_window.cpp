@@ -933,7 +933,7 @@ bool StudyWindow::run_sweep()
         return refuse(to_qstring(i18n("Vor der Studie müssen beide Verbraucher bearbeitet sein.")));
     try {
         table_ = kallistor::run_sweep(circuit_json(main_.form().calculator()),
-                                      SweepSpec{chosen_path(), *r}, chosen, start_up_);
+                                      SweepPlan{chosen_path(), *r}, chosen, start_up_);
     } catch (const CircuitFileError &error) {
         return refuse(to_qstring(one_line(error.what())));
     }

@@ -26,8 +26,8 @@ Selection selected(const char *list)
 SweepTable empty_table(std::string path, SweepRange range, Selection selection)
 {
     SweepTable table;
-    table.spec.path = std::move(path);
-    table.spec.range = range;
+    table.plan.path = std::move(path);
+    table.plan.range = range;
     table.selection = std::move(selection);
     return table;
 }
@@ -37,7 +37,7 @@ SweepTable empty_table(std::string path, SweepRange range, Selection selection)
 SweepTable small_table(bool logarithmic)
 {
     SweepTable table = empty_table("consumer_a.impedances[0][0]", {1, 10000, 5, logarithmic}, selected("I_N.abs,U_SPA.abs"));
-    const std::vector<double> xs = sweep_values(table.spec.range);
+    const std::vector<double> xs = sweep_values(table.plan.range);
     const std::vector<std::optional<Real>> current{3.0L, 2.5L, std::nullopt, 0.5L, 0.25L};
     const std::vector<std::optional<Real>> voltage{40.0L, std::nullopt, 120.0L, std::nullopt,
                                                    200.0L};

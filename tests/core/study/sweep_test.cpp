@@ -30,8 +30,8 @@ constexpr const char *circuit_text = R"({
 SweepTable empty_table(std::string path, SweepRange range, Selection selection)
 {
     SweepTable table;
-    table.spec.path = std::move(path);
-    table.spec.range = range;
+    table.plan.path = std::move(path);
+    table.plan.range = range;
     table.selection = std::move(selection);
     return table;
 }
@@ -108,7 +108,7 @@ TEST(RangeProblem, RefusesWhatCannotBeSwept)
               "Die Zahl der Punkte muss zwischen 2 und 2000 liegen, nicht 1.");
 }
 
-TEST(ParseSweepSpec, ReadsPathFromToAndCountOrSaysWhy)
+TEST(ParseSweepPlan, ReadsPathFromToAndCountOrSaysWhy)
 {
     struct Case {
         const char *text;
@@ -142,20 +142,20 @@ TEST(ParseSweepSpec, ReadsPathFromToAndCountOrSaysWhy)
     };
     for (const Case &c : cases) {
         std::string error;
-        const std::optional<SweepSpec> spec = parse_sweep_spec(c.text, c.logarithmic, error);
-        ASSERT_EQ(spec.has_value(), c.read) << c.text << ": " << error;
-        if (!spec) {
+        const std::optional<SweepPlan> plan = parse_sweep_plan(c.text, c.logarithmic, error);
+        ASSERT_EQ(plan.has_value(), c.read) << c.text << ": " << error;
+        if (!plan) {
             EXPECT_FALSE(error.empty()) << c.text;
             continue;
         }
-        EXPECT_EQ(spec->path, c.path);
-        EXPECT_EQ(spec->range.from, c.from) << c.text;
-        EXPECT_EQ(spec->range.to, c.to) << c.text;
-        EXPECT_EQ(spec->range.points, c.points) << c.text;
-        EXPECT_EQ(spec->range.logarithmic, c.logarithmic) << c.text;
+        EXPECT_EQ(plan->path, c.path);
+        EXPECT_EQ(plan->range.from, c.from) << c.text;
+        EXPECT_EQ(plan->range.to, c.to) << c.text;
+        EXPECT_EQ(plan->range.points, c.points) << c.text;
+        EXPECT_EQ(plan->range.logarithmic, c.logarithmic) << c.text;
     }
     std::string error;
-    (void)parse_sweep_spec("x=1,5:2:3", false, error);
+    (void)parse_sweep_plan("x=1,5:2:3", false, error);
     EXPECT_EQ(error, "1,5 ist keine Zahl.");
 }
 
@@ -249,45 +249,45 @@ TEST(RunSweep, EveryRowIsTheSingleRunOfItsValueAndTheLocusItsStarPoints)
     ASSERT_TRUE(selection) << error;
     const json document = saved_circuit();
     const Calculator start_up = start_up_calculator();
-    const std::vector<SweepSpec> specs{
+    const std::vector<SweepPlan> plans{
         {"consumer_a.impedances[0][0]", {5, 400, 7, false}},
         {"consumer_a.impedances[1][1]", {-150, 150, 5, false}},
         {"line.Z_N[0]", {1e-2, 1e4, 6, true}},
         {"sources.U_q[1][1]", {-170, -100, 4, false}},
         {"consumer_b.motor.cos_phi", {0.3, 1, 4, true}},
     };
-    for (const SweepSpec &spec : specs) {
-        const SweepTable table = run_sweep(document, spec, *selection, start_up);
+    for (const SweepPlan &plan : plans) {
+        const SweepTable table = run_sweep(document, plan, *selection, start_up);
         const StarPointLocus locus = star_point_locus(table);
-        ASSERT_EQ(table.rows.size(), static_cast<std::size_t>(spec.range.points));
+        ASSERT_EQ(table.rows.size(), static_cast<std::size_t>(plan.range.points));
         ASSERT_EQ(locus.points[0].size(), table.rows.size());
         ASSERT_EQ(locus.points[1].size(), table.rows.size());
-        const std::vector<double> values = sweep_values(spec.range);
+        const std::vector<double> values = sweep_values(plan.range);
         for (std::size_t r = 0; r < table.rows.size(); ++r) {
             const SweepRow &row = table.rows[r];
             EXPECT_EQ(row.value, values[r]);
             json file = document;
-            *number_at(file, spec.path) = values[r];
+            *number_at(file, plan.path) = values[r];
             std::array<std::optional<Complex>, 2> star_points{};
             std::string refusal;
             const std::vector<std::string> cells =
                 single_run(file, *selection, star_points, refusal);
-            EXPECT_EQ(row.refusal.empty(), refusal.empty()) << spec.path << " = " << values[r];
+            EXPECT_EQ(row.refusal.empty(), refusal.empty()) << plan.path << " = " << values[r];
             ASSERT_EQ(row.values.size(), cells.size());
             for (std::size_t q = 0; q < cells.size(); ++q)
                 EXPECT_EQ(row.values[q] ? shortest_number_text(static_cast<double>(*row.values[q]))
                                         : std::string(),
                           cells[q])
-                    << spec.path << " = " << values[r] << ": " << (*selection)[q].name;
+                    << plan.path << " = " << values[r] << ": " << (*selection)[q].name;
             for (std::size_t id = 0; id < 2; ++id) {
                 ASSERT_EQ(locus.points[id][r].has_value(), star_points[id].has_value());
                 if (star_points[id]) { // the very same computation: exactly equal
-                    EXPECT_EQ(locus.points[id][r]->re, star_points[id]->re) << spec.path << r;
-                    EXPECT_EQ(locus.points[id][r]->im, star_points[id]->im) << spec.path << r;
+                    EXPECT_EQ(locus.points[id][r]->re, star_points[id]->re) << plan.path << r;
+                    EXPECT_EQ(locus.points[id][r]->im, star_points[id]->im) << plan.path << r;
                 }
             }
             // calculator_at gives that point's circuit as well.
-            const Calculator at = calculator_at(document, spec.path, values[r], start_up);
+            const Calculator at = calculator_at(document, plan.path, values[r], start_up);
             if (row.refusal.empty()) {
                 EXPECT_EQ(at.solution()[ConsumerId::A].U_SP.re, star_points[0]->re);
                 EXPECT_EQ(at.solution()[ConsumerId::A].U_SP.im, star_points[0]->im);

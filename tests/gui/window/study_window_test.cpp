@@ -245,8 +245,8 @@ TEST_F(StudyWindowTest, SweepPlotsTheChosenQuantitiesHandsTheLocusOnAndExports)
     child<QPushButton>("study_run").click();
     ASSERT_TRUE(study->table());
     const SweepTable &table = *study->table();
-    EXPECT_EQ(table.spec.path, "consumer_b.impedances[1][0]");
-    EXPECT_TRUE(table.spec.range.logarithmic);
+    EXPECT_EQ(table.plan.path, "consumer_b.impedances[1][0]");
+    EXPECT_TRUE(table.plan.range.logarithmic);
     ASSERT_EQ(table.rows.size(), 50U);
     ASSERT_EQ(table.selection.size(), 2U);
     EXPECT_EQ(table.selection[0].name, "I_1B.abs");
