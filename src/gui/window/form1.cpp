@@ -216,11 +216,8 @@ void TForm1::neu_zeichnen()
     update();
 }
 
-void TForm1::load(Calculator loaded)
+void TForm1::show_circuit_in_controls()
 {
-    QWidget *const focus_before = focusWidget();
-    calculator_ = std::move(loaded);
-    calculator_.set_show_potentials(false);
     {
         const QuietHandlers quiet(controls_);
         show_loaded_supply();
@@ -229,6 +226,14 @@ void TForm1::load(Calculator loaded)
         radio_group("RG_betr_wink").set_item_index(circuit().display_polar ? 0 : 1);
     }
     update_neutral_box();
+}
+
+void TForm1::load(Calculator loaded)
+{
+    QWidget *const focus_before = focusWidget();
+    calculator_ = std::move(loaded);
+    calculator_.set_show_potentials(false);
+    show_circuit_in_controls();
     panel("P_pot").hide();
     draw_circuit();
     clear_results();
@@ -254,14 +259,7 @@ std::vector<PlausibilityMessage> TForm1::show_study_point(Calculator point, bool
         const bool potentials = calculator_.show_potentials();
         calculator_ = std::move(point);
         calculator_.set_show_potentials(potentials);
-        {
-            const QuietHandlers quiet(controls_);
-            show_loaded_supply();
-            for (const ConsumerId id : consumer_ids)
-                show_loaded_consumer(id);
-            radio_group("RG_betr_wink").set_item_index(circuit().display_polar ? 0 : 1);
-        }
-        update_neutral_box();
+        show_circuit_in_controls();
         if (!circuit().both_entered()) {
             draw_circuit();
             clear_results();

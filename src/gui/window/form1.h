@@ -200,6 +200,8 @@ private:
     bool show_kept_state(std::optional<WindowState> kept);
     void notify_history();
     void apply_diagram_controls(const DiagramCaptions &captions);
+    // Sets every control as the calculator's circuit says, without running a handler.
+    void show_circuit_in_controls();
     void show_loaded_supply();
     void show_loaded_consumer(ConsumerId id);
     template <class Control>
