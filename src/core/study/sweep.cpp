@@ -16,20 +16,11 @@ namespace kallistor {
 namespace {
 
 // The number written in `text` whole, read without the locale; none for anything
-// else (blanks, a trailing character, a number beyond double).
-std::optional<double> read_number(std::string_view text)
+// else (blanks, a trailing character, a number beyond the type).
+template <class Number>
+std::optional<Number> read_whole(std::string_view text)
 {
-    double value = 0;
-    const char *const end = text.data() + text.size();
-    const auto [ptr, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || ptr != end)
-        return std::nullopt;
-    return value;
-}
-
-std::optional<int> read_count(std::string_view text)
-{
-    int value = 0;
+    Number value{};
     const char *const end = text.data() + text.size();
     const auto [ptr, error] = std::from_chars(text.data(), end, value);
     if (text.empty() || error != std::errc() || ptr != end)
@@ -59,13 +50,11 @@ bool path_steps(std::string_view path, std::vector<PathStep> &steps)
             const std::size_t close = path.find(']');
             if (close == std::string_view::npos)
                 return false;
-            const std::string_view digits = path.substr(1, close - 1);
-            std::size_t index = 0;
-            const char *const end = digits.data() + digits.size();
-            const auto [ptr, error] = std::from_chars(digits.data(), end, index);
-            if (digits.empty() || error != std::errc() || ptr != end)
+            const std::optional<std::size_t> index =
+                read_whole<std::size_t>(path.substr(1, close - 1));
+            if (!index)
                 return false;
-            steps.push_back({{}, index});
+            steps.push_back({{}, *index});
             path.remove_prefix(close + 1);
         }
         if (path.empty())
@@ -203,12 +192,12 @@ std::optional<SweepPlan> parse_sweep_plan(std::string_view text, bool logarithmi
     plan.path = std::string(path);
     plan.range.logarithmic = logarithmic;
     for (std::size_t k = 0; k < 2; ++k) {
-        const std::optional<double> number = read_number(parts[k]);
+        const std::optional<double> number = read_whole<double>(parts[k]);
         if (!number)
             return refuse(fill_in(i18n("%1 ist keine Zahl."), {parts[k]}));
         (k == 0 ? plan.range.from : plan.range.to) = *number;
     }
-    const std::optional<int> count = read_count(parts[2]);
+    const std::optional<int> count = read_whole<int>(parts[2]);
     if (!count)
         return refuse(
             fill_in(i18n("Die Zahl der Punkte muss eine ganze Zahl sein, nicht %1."), {parts[2]}));
