@@ -51,13 +51,6 @@ std::string chars(double value, std::chars_format format, int precision)
     return {buffer.data(), written.ptr};
 }
 
-std::string shortest(double value)
-{
-    std::array<char, 48> buffer{};
-    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return {buffer.data(), written.ptr};
-}
-
 // A value read off the plot: six significant digits are plenty for the eye.
 std::string reading_text(double value)
 {
@@ -95,7 +88,7 @@ std::string log_tick_text(double value)
 {
     const double size = std::fabs(value);
     if (size >= 1e-4 && size < 1e5)
-        return shortest(value);
+        return shortest_number_text(value);
     return chars(value, std::chars_format::scientific, 0);
 }
 
@@ -192,6 +185,28 @@ PlotAxis swept_axis(const SweepRange &range)
     return axis;
 }
 
+// The units of the quantities, each once, in the order chosen.
+std::vector<std::string> units_of(const Selection &selection)
+{
+    std::vector<std::string> units;
+    for (const SelectedQuantity &quantity : selection) {
+        const std::string unit(quantity_unit(quantity));
+        if (std::ranges::find(units, unit) == units.end())
+            units.push_back(unit);
+    }
+    return units;
+}
+
+// Quantity q of a row as the plot draws it: none for a row without it or a value
+// that is no finite number.
+std::optional<double> plotted_value(const SweepRow &row, std::size_t q)
+{
+    if (q >= row.values.size() || !row.values[q])
+        return std::nullopt;
+    const auto value = static_cast<double>(*row.values[q]);
+    return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
 void text_right(Canvas &canvas, int right, int y, std::string_view text)
 {
     canvas.text_out(right - text_width(text), y, text);
@@ -202,20 +217,66 @@ void text_centred(Canvas &canvas, int centre, int y, std::string_view text)
     canvas.text_out(centre - text_width(text) / 2, y, text);
 }
 
+// The cursor at row r: a line through it and a box with the values there.
+void paint_cursor(const SweepTable &table, const DrawnPlot &drawn, std::size_t r, Canvas &canvas)
+{
+    const std::size_t count = table.selection.size();
+    const int top = drawn.top;
+    const int bottom = drawn.bottom;
+    const int right = drawn.right;
+    const SweepRow &row = table.rows[r];
+    const int x = drawn.row_x[r];
+    canvas.set_pen_color(cursor_color);
+    canvas.move_to(x, top);
+    canvas.line_to(x, bottom - 1);
+    std::vector<std::string> lines{table.plan.path + " = " + reading_text(row.value)};
+    for (std::size_t q = 0; q < count; ++q) {
+        const std::optional<double> value = plotted_value(row, q);
+        const std::string unit(quantity_unit(table.selection[q]));
+        lines.push_back(table.selection[q].name + " = " +
+                        (value ? reading_text(*value) + (unit == "°" ? unit : " " + unit)
+                               : std::string("–")));
+    }
+    if (!row.refusal.empty())
+        lines.push_back(i18n("zurückgewiesen"));
+    int box_width = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        box_width = std::max(box_width, text_width(lines[i]) +
+                                            (i > 0 && i <= count ? legend_sample / 2 + 4 : 0));
+    box_width += 12;
+    const int box_height = static_cast<int>(lines.size()) * text_height + 8;
+    int box_left = x + 8;
+    if (box_left + box_width > right - 1)
+        box_left = std::max(0, x - 8 - box_width);
+    const int box_top = top + 6;
+    canvas.set_brush_color(colors::white);
+    canvas.rectangle(box_left, box_top, box_left + box_width, box_top + box_height);
+    canvas.set_brush_style(BrushStyle::clear);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int y = box_top + 4 + static_cast<int>(i) * text_height;
+        int text_x = box_left + 6;
+        if (i > 0 && i <= count) {
+            canvas.set_pen_color(drawn.colors[i - 1]);
+            canvas.set_pen_width(2);
+            canvas.move_to(text_x, y + text_height / 2);
+            canvas.line_to(text_x + legend_sample / 2, y + text_height / 2);
+            canvas.set_pen_width(1);
+            text_x += legend_sample / 2 + 4;
+        }
+        canvas.set_pen_color(colors::black);
+        canvas.text_out(text_x, y, lines[i]);
+    }
+}
+
 } // namespace
 
 std::string plot_problem(const Selection &selection)
 {
-    std::vector<std::string_view> units;
-    for (const SelectedQuantity &quantity : selection) {
-        const std::string_view unit = quantity_unit(quantity);
-        if (std::ranges::find(units, unit) == units.end())
-            units.push_back(unit);
-    }
+    const std::vector<std::string> units = units_of(selection);
     if (static_cast<int>(units.size()) <= max_plot_units)
         return {};
     std::string list;
-    for (const std::string_view unit : units) {
+    for (const std::string &unit : units) {
         if (!list.empty())
             list += ", ";
         list += unit;
@@ -253,24 +314,15 @@ DrawnPlot paint_sweep_plot(const SweepTable &table, const PlotOptions &options, 
     canvas.rectangle(0, 0, picture_right, picture_bottom);
 
     // Units in the order chosen: the first on the left axis, a second on the right.
-    std::vector<std::string> units;
+    // A quantity of a further unit (which plot_problem refuses) goes on the left one.
+    std::vector<std::string> units = units_of(table.selection);
+    units.resize(std::min<std::size_t>(units.size(), max_plot_units));
     for (const SelectedQuantity &quantity : table.selection) {
-        const std::string unit(quantity_unit(quantity));
-        auto found = std::ranges::find(units, unit);
-        if (found == units.end() && static_cast<int>(units.size()) < max_plot_units) {
-            units.push_back(unit);
-            found = units.end() - 1;
-        }
+        const auto found = std::ranges::find(units, std::string(quantity_unit(quantity)));
         drawn.axis_of.push_back(found == units.end() ? 0
                                                      : static_cast<int>(found - units.begin()));
-        drawn.colors.push_back(curve_colors[(drawn.colors.size()) % curve_colors.size()]);
+        drawn.colors.push_back(curve_colors[drawn.colors.size() % curve_colors.size()]);
     }
-    const auto value_of = [&](const SweepRow &row, std::size_t q) -> std::optional<double> {
-        if (q >= row.values.size() || !row.values[q])
-            return std::nullopt;
-        const auto value = static_cast<double>(*row.values[q]);
-        return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
-    };
 
     // The legend, at the top, in as many lines as its entries need.
     const bool unit_in_legend = units.size() > 1;
@@ -303,7 +355,7 @@ DrawnPlot paint_sweep_plot(const SweepTable &table, const PlotOptions &options, 
     bool any = false;
     for (const SweepRow &row : table.rows)
         for (std::size_t q = 0; q < count; ++q)
-            if (const std::optional<double> value = value_of(row, q)) {
+            if (const std::optional<double> value = plotted_value(row, q)) {
                 auto &span = spans[static_cast<std::size_t>(drawn.axis_of[q])];
                 span.first = std::min(span.first, *value);
                 span.second = std::max(span.second, *value);
@@ -406,7 +458,7 @@ DrawnPlot paint_sweep_plot(const SweepTable &table, const PlotOptions &options, 
         const PlotAxis &axis = drawn.y_axes[static_cast<std::size_t>(drawn.axis_of[q])];
         auto &points = drawn.points[q];
         for (std::size_t r = 0; r < table.rows.size(); ++r) {
-            const std::optional<double> value = value_of(table.rows[r], q);
+            const std::optional<double> value = plotted_value(table.rows[r], q);
             points.push_back(value ? std::optional<CanvasPoint>(CanvasPoint{
                                          drawn.row_x[r], y_pixel(axis, *value)})
                                    : std::nullopt);
@@ -449,53 +501,9 @@ DrawnPlot paint_sweep_plot(const SweepTable &table, const PlotOptions &options, 
         canvas.text_out(entry.x + legend_sample + 4, entry.y, entry.text);
     }
 
-    // The cursor: a line through its row and a box with the values there.
     if (options.cursor && *options.cursor >= 0 &&
-        static_cast<std::size_t>(*options.cursor) < table.rows.size()) {
-        const auto r = static_cast<std::size_t>(*options.cursor);
-        const SweepRow &row = table.rows[r];
-        const int x = drawn.row_x[r];
-        canvas.set_pen_color(cursor_color);
-        canvas.move_to(x, top);
-        canvas.line_to(x, bottom - 1);
-        std::vector<std::string> lines{table.plan.path + " = " + reading_text(row.value)};
-        for (std::size_t q = 0; q < count; ++q) {
-            const std::optional<double> value = value_of(row, q);
-            const std::string unit(quantity_unit(table.selection[q]));
-            lines.push_back(table.selection[q].name + " = " +
-                            (value ? reading_text(*value) + (unit == "°" ? unit : " " + unit)
-                                   : std::string("–")));
-        }
-        if (!row.refusal.empty())
-            lines.push_back(i18n("zurückgewiesen"));
-        int box_width = 0;
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            box_width = std::max(box_width, text_width(lines[i]) +
-                                                (i > 0 && i <= count ? legend_sample / 2 + 4 : 0));
-        box_width += 12;
-        const int box_height = static_cast<int>(lines.size()) * text_height + 8;
-        int box_left = x + 8;
-        if (box_left + box_width > right - 1)
-            box_left = std::max(0, x - 8 - box_width);
-        const int box_top = top + 6;
-        canvas.set_brush_color(colors::white);
-        canvas.rectangle(box_left, box_top, box_left + box_width, box_top + box_height);
-        canvas.set_brush_style(BrushStyle::clear);
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const int y = box_top + 4 + static_cast<int>(i) * text_height;
-            int text_x = box_left + 6;
-            if (i > 0 && i <= count) {
-                canvas.set_pen_color(drawn.colors[i - 1]);
-                canvas.set_pen_width(2);
-                canvas.move_to(text_x, y + text_height / 2);
-                canvas.line_to(text_x + legend_sample / 2, y + text_height / 2);
-                canvas.set_pen_width(1);
-                text_x += legend_sample / 2 + 4;
-            }
-            canvas.set_pen_color(colors::black);
-            canvas.text_out(text_x, y, lines[i]);
-        }
-    }
+        static_cast<std::size_t>(*options.cursor) < table.rows.size())
+        paint_cursor(table, drawn, static_cast<std::size_t>(*options.cursor), canvas);
     canvas.set_brush_color(colors::white);
     return drawn;
 }
