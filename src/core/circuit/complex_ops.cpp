@@ -52,6 +52,9 @@ Real normalize_angle(Real degrees)
 
 Polar to_polar(Complex z)
 {
+    // Zero has no direction: 0 degrees, also for the signed zeros atan2 tells apart.
+    if (z.re == 0 && z.im == 0)
+        return {0, 0};
     Real angle = std::atan2(z.im, z.re) * degrees_per_radian;
     if (angle > 180)
         angle -= 360;

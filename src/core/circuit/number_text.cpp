@@ -63,6 +63,7 @@ std::optional<std::string> quick_fixed_text(Real x, int decimals, int width)
     if (std::fabs(fraction - 0.5L) < 1e-6L)
         return std::nullopt;
     auto units = static_cast<unsigned long long>(whole) + (fraction > 0.5L ? 1U : 0U);
+    const bool negative = std::signbit(x) && units > 0;
 
     // Digits from the right: the decimals, the point, at least one whole digit.
     std::array<char, 32> buffer;
@@ -73,15 +74,38 @@ std::optional<std::string> quick_fixed_text(Real x, int decimals, int width)
         *--begin = static_cast<char>('0' + units % 10);
         units /= 10;
     }
-    if (std::signbit(x))
-        *--begin = '-'; // as printf: -0.00001 with four places is "-0.0000"
+    if (negative)
+        *--begin = '-';
     const auto length = static_cast<int>(buffer.data() + buffer.size() - begin);
     std::string text(static_cast<std::size_t>(std::max(width - length, 0)), ' ');
     text.append(begin, static_cast<std::size_t>(length));
     return text;
 }
 
+// A minus before nothing but zeros (to_chars writes "-0.0000" for -0.00001) goes.
+std::string without_negative_zero(std::string text)
+{
+    if (!text.empty() && text[0] == '-' &&
+        text.find_first_of("123456789", 1) >= text.find_first_of("eE", 1))
+        text.erase(0, 1);
+    return text;
+}
+
 } // namespace
+
+Real printed_value(Real x, int decimals)
+{
+    decimals = std::clamp(decimals, 0, max_decimals);
+    const Real last_place = std::pow(Real{10}, static_cast<Real>(-decimals));
+    const Real magnitude = std::fabs(x);
+    if (!(magnitude < last_place))
+        return x;
+    if (magnitude < 0.4L * last_place)
+        return 0;
+    // Near half a unit of the last place only the exact conversion knows.
+    const std::string text = to_chars_text(magnitude, std::chars_format::fixed, decimals);
+    return text.find_first_of("123456789") == std::string::npos ? 0 : x;
+}
 
 std::string format_number(Real x)
 {
@@ -100,7 +124,8 @@ std::string format_fixed(Real x, int width, int decimals)
         return pad_left(to_chars_text(x), width);
     if (std::optional<std::string> quick = quick_fixed_text(x, decimals, width))
         return std::move(*quick);
-    return pad_left(to_chars_text(x, std::chars_format::fixed, decimals), width);
+    return pad_left(without_negative_zero(to_chars_text(x, std::chars_format::fixed, decimals)),
+                    width);
 }
 
 std::string format_exponent(Real x, int digits)
@@ -110,7 +135,8 @@ std::string format_exponent(Real x, int digits)
         return to_chars_text(x);
     // to_chars gives "1.235e+03" (at least two exponent digits); the window shows
     // "1.235E+003".
-    const std::string raw = to_chars_text(x, std::chars_format::scientific, digits);
+    const std::string raw =
+        without_negative_zero(to_chars_text(x, std::chars_format::scientific, digits));
     const std::size_t e = raw.find('e');
     std::string text = raw.substr(0, e);
     text += 'E';

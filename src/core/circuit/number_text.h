@@ -13,8 +13,15 @@ namespace kallistor {
 // 0.1 to 1000, "%.4e" (e.g. "1.235E+003") otherwise.
 std::string format_number(Real x);
 
-// printf-style "%<width>.<decimals>f": right-aligned, widened when longer.
+// printf-style "%<width>.<decimals>f": right-aligned, widened when longer; no minus
+// on a text that is all zeros.
 std::string format_fixed(Real x, int width, int decimals);
+
+// x, or 0 where x rounds to zero with `decimals` places. A value that prints as zero
+// shows no sign: not a minus ("-0.0000" would show rounding noise as a negative
+// result), and where a text picks "+ j" or "- j", "+j" or "-j" by a value's sign, the
+// pick is that of 0. format_fixed and format_exponent already drop the minus.
+[[nodiscard]] Real printed_value(Real x, int decimals);
 
 // printf-style "%.<digits>e" as the window shows it: one digit, the point, `digits`
 // digits, upper-case E, the exponent's sign and at least three exponent digits:

@@ -6,6 +6,7 @@
 #include "language/language.h"
 
 #include <cctype>
+#include <utility>
 
 namespace kallistor {
 
@@ -34,6 +35,18 @@ Complex connection(bool opened)
     return opened ? open_connection : closed_connection;
 }
 
+Link connection_link(bool opened)
+{
+    return opened ? Link::open : Link::ideal;
+}
+
+// A real conductor whose impedance is zero gets the substitute of an ideal one from
+// complex_reciprocal; no other impedance reaches it.
+Link conductor_link(Complex y)
+{
+    return y.re == closed_connection.re && y.im == closed_connection.im ? Link::ideal : Link::real;
+}
+
 } // namespace
 
 std::string refusal_reason(const PlausibilityMessage &message)
@@ -52,6 +65,23 @@ std::array<Complex, network_branch_count> branch_admittances(const NetworkAdmitt
             b.star[0], b.star[1], b.star[2], b.delta[0], b.delta[1], b.delta[2]};
 }
 
+std::array<Link, network_branch_count> branch_links(const NetworkAdmittances &admittances)
+{
+    const NetworkAdmittances &y = admittances;
+    const auto sets = [](const ConsumerAdmittances &c) {
+        const Link star = c.star_in_use ? Link::real : Link::open;
+        const Link delta = c.star_in_use ? Link::open : Link::real;
+        return std::pair{star, delta};
+    };
+    const auto [a_star, a_delta] = sets(y.consumers[0]);
+    const auto [b_star, b_delta] = sets(y.consumers[1]);
+    const auto &line = y.line_links;
+    const auto &ab = y.connection_links;
+    return {line[3], line[0], line[1], line[2], a_delta, a_delta, a_delta,
+            a_star,  a_star,  a_star,  ab[0],   ab[1],   ab[2],   ab[3],
+            b_star,  b_star,  b_star,  b_delta, b_delta, b_delta};
+}
+
 void set_line_admittances(const Circuit &circuit, NetworkAdmittances &admittances)
 {
     NetworkAdmittances &y = admittances;
@@ -64,6 +94,8 @@ void set_line_admittances(const Circuit &circuit, NetworkAdmittances &admittance
     y.Y_L1 = circuit.ideal_line ? closed_connection : complex_reciprocal(circuit.Z_L1);
     y.Y_L2 = circuit.ideal_line ? closed_connection : complex_reciprocal(circuit.Z_L2);
     y.Y_L3 = circuit.ideal_line ? closed_connection : complex_reciprocal(circuit.Z_L3);
+    y.line_links = {conductor_link(y.Y_L1), conductor_link(y.Y_L2), conductor_link(y.Y_L3),
+                    circuit.three_wire ? Link::open : conductor_link(y.Y_N)};
 }
 
 void set_connections_a_to_b(const Circuit &circuit, NetworkAdmittances &admittances)
@@ -73,7 +105,10 @@ void set_connections_a_to_b(const Circuit &circuit, NetworkAdmittances &admittan
     y.Y_AB1 = connection(opened.L1);
     y.Y_AB2 = connection(opened.L2);
     y.Y_AB3 = connection(opened.L3);
-    y.Y_ABN = circuit[ConsumerId::B].star ? connection(opened.N) : open_connection;
+    const bool neutral_opened = opened.N || !circuit[ConsumerId::B].star;
+    y.Y_ABN = connection(neutral_opened);
+    y.connection_links = {connection_link(opened.L1), connection_link(opened.L2),
+                          connection_link(opened.L3), connection_link(neutral_opened)};
 }
 
 std::optional<PlausibilityMessage> check_consumer(const Circuit &circuit, ConsumerId id,
@@ -104,6 +139,7 @@ std::optional<PlausibilityMessage> check_consumer(const Circuit &circuit, Consum
         used[k] = complex_reciprocal(Z[k]);
         unused[k] = unused_value;
     }
+    admittances.star_in_use = consumer.star;
     return std::nullopt;
 }
 

@@ -8,19 +8,32 @@
 
 namespace kallistor {
 
+// What a branch is in the physical circuit that the admittances describe. An ideal
+// connection carries the substitute 1e10 S and an opened or absent one 1e-10 S (or 0,
+// a consumer structure not in use); what they stand for is the limit of those values:
+// the two ends of an ideal link are one node, an open link carries no current.
+enum class Link : unsigned char {
+    real,  // its admittance, whatever its size
+    ideal, // 1e10 S: its two nodes are one
+    open,  // 1e-10 S or 0: no current
+};
+
 // A consumer's six branch admittances, S. The set of the structure not in use is 0,
 // except consumer B's star set in delta on three conductors (1e-10 S, which keeps
 // B's star point attached).
 struct ConsumerAdmittances {
     std::array<Complex, 3> star{};  // Y_1, Y_2, Y_3
     std::array<Complex, 3> delta{}; // Y_12, Y_23, Y_31
+    bool star_in_use = true;        // its star set is the consumer; the delta set is open
 };
 
-// The twenty branch admittances of the network, S.
+// The twenty branch admittances of the network, S, with what each link is.
 struct NetworkAdmittances {
     Complex Y_L1, Y_L2, Y_L3, Y_N;                  // line: generator terminal k to consumer A
     Complex Y_AB1, Y_AB2, Y_AB3, Y_ABN;             // connections between consumer A and consumer B
     std::array<ConsumerAdmittances, 2> consumers{}; // indexed by ConsumerId
+    std::array<Link, 4> line_links{};               // L1, L2, L3, N
+    std::array<Link, 4> connection_links{};         // AB1, AB2, AB3, ABN
 };
 
 // The network's twenty branches, each between two nodes. No two join the same pair
@@ -43,6 +56,10 @@ inline constexpr std::array<NetworkBranch, network_branch_count> network_branche
 // The admittances in the order of network_branches.
 [[nodiscard]] std::array<Complex, network_branch_count>
 branch_admittances(const NetworkAdmittances &admittances);
+
+// What each branch is, in the order of network_branches.
+[[nodiscard]] std::array<Link, network_branch_count>
+branch_links(const NetworkAdmittances &admittances);
 
 // The line's admittances: 1e10 S for an ideal line, the reciprocals of the line
 // impedances for a real one; the neutral conductor is 1e-10 S when absent.

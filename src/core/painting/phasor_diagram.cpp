@@ -664,7 +664,6 @@ private:
     std::vector<Box> taken_; // px boxes of the texts written so far
 };
 
-
 // The legend strip below the diagram of a picture: entries side by side, as many to
 // a row as the width holds.
 constexpr int legend_pad = 8;        // px around the entries
@@ -674,12 +673,12 @@ constexpr int legend_text_gap = 6;   // px from the sample's tip to the name
 constexpr int legend_entry_gap = 20; // px between entries
 
 // The sequence table beside the legend and diagram.
-constexpr int table_pad = 12;        // px around the table
-constexpr int table_pitch = 16;      // px per row
+constexpr int table_pad = 12;         // px around the table
+constexpr int table_pitch = 16;       // px per row
 constexpr int table_title_pitch = 20; // px per group title, on its band
-constexpr int table_column_gap = 14; // px between label and value
+constexpr int table_column_gap = 14;  // px between label and value
 constexpr Color table_band{232, 232, 232};
-constexpr int table_band_gap = 6;    // px above the line on the voltage band
+constexpr int table_band_gap = 6; // px above the line on the voltage band
 constexpr std::string_view table_value_font = "courier_new"; // digits in columns
 // The widest value the table keeps room for: below 10 MV or 10 MA. A consumer at the
 // plausibility threshold of 0.001 ohm on 400 V draws 400 kA.
@@ -687,10 +686,10 @@ constexpr std::string_view widest_table_value = "9999999.9999 V · exp(-j 179.99
 
 // Indexed by PhasorSet, in the order of the window's check boxes.
 constexpr std::array<const char *, phasor_set_count> set_names{
-    I18N_NOOP("Quellenspannungen"),       I18N_NOOP("Sternpunktspannungen"),
-    I18N_NOOP("Spannungen Verbraucher A"), I18N_NOOP("Spannungen Verbraucher B"),
+    I18N_NOOP("Quellenspannungen"),          I18N_NOOP("Sternpunktspannungen"),
+    I18N_NOOP("Spannungen Verbraucher A"),   I18N_NOOP("Spannungen Verbraucher B"),
     I18N_NOOP("Spannungsfälle der Leitung"), I18N_NOOP("Leitungsströme"),
-    I18N_NOOP("Ströme Verbraucher A"),    I18N_NOOP("Ströme Verbraucher B"),
+    I18N_NOOP("Ströme Verbraucher A"),       I18N_NOOP("Ströme Verbraucher B"),
 };
 
 struct LegendPlace {
@@ -744,7 +743,8 @@ void paint_legend(Canvas &canvas, const std::vector<PhasorSet> &sets, int width,
     canvas.set_font_name(std::string(label_font));
     canvas.set_brush_style(BrushStyle::clear);
     for (const LegendPlace &place : legend_places(sets, width)) {
-        const int y = top + legend_pad + place.row * legend_pitch + (legend_pitch - text_height) / 2;
+        const int y =
+            top + legend_pad + place.row * legend_pitch + (legend_pitch - text_height) / 2;
         const int middle = y + text_height / 2;
         canvas.set_pen_width(look_of(place.set).pen_width);
         canvas.set_pen_color(phasor_ink(place.set));
@@ -791,14 +791,14 @@ TableLook table_look()
     }
     for (const char *consumer : {I18N_NOOP("Verbraucher A"), I18N_NOOP("Verbraucher B")})
         look.label_width = std::max(look.label_width, text_width(i18n(consumer)));
-    value_width = std::max(value_width,
-                           svg_text_width(table_value_font,
-                                          fill_in(i18n("zurückgewiesen (%1 zu niederohmig)"),
-                                                  {"Z_12B"})));
-    const int title_width = std::max(text_width(i18n("Symmetrische Komponenten")),
-                                     text_width(band_count_text(6)));
-    look.width = 2 * table_pad +
-                 std::max(look.label_width + table_column_gap + value_width, title_width);
+    value_width =
+        std::max(value_width,
+                 svg_text_width(table_value_font,
+                                fill_in(i18n("zurückgewiesen (%1 zu niederohmig)"), {"Z_12B"})));
+    const int title_width =
+        std::max(text_width(i18n("Symmetrische Komponenten")), text_width(band_count_text(6)));
+    look.width =
+        2 * table_pad + std::max(look.label_width + table_column_gap + value_width, title_width);
     look.height = height + table_band_gap + table_pitch + table_pad;
     return look;
 }
@@ -930,16 +930,18 @@ std::string phasor_text(const Phasor &value, std::string_view unit, bool display
 {
     std::string text;
     if (display_polar) {
+        // What prints as zero counts as zero, and a magnitude of zero has no angle.
+        const Real angle = printed_value(value.abs, 4) == 0 ? 0 : printed_value(value.deg, 2);
         text += format_fixed(value.abs, 0, 4);
         text += ' ';
         text += unit;
-        text += value.deg < 0 ? " · exp(-j " : " · exp(+j ";
-        text += format_fixed(std::fabs(value.deg), 0, 2);
+        text += angle < 0 ? " · exp(-j " : " · exp(+j ";
+        text += format_fixed(std::fabs(angle), 0, 2);
         text += "° )";
     } else {
         text += '(';
         text += format_fixed(value.re, 0, 4);
-        text += value.im < 0 ? " - j " : " + j ";
+        text += printed_value(value.im, 4) < 0 ? " - j " : " + j ";
         text += format_fixed(std::fabs(value.im), 0, 4);
         text += ") ";
         text += unit;
@@ -967,9 +969,9 @@ std::vector<SequenceTableGroup> sequence_table(const Solution &solution)
         SequenceTableGroup note{i18n("Keine Ergebnisse"), {}};
         for (const ConsumerId id : consumer_ids)
             if (const std::optional<Refusal> &refusal = solution[id].refusal)
-                note.rows.push_back(
-                    {i18n(consumer_names[static_cast<std::size_t>(id)]),
-                     fill_in(i18n("zurückgewiesen (%1 zu niederohmig)"), {refusal->message.branch})});
+                note.rows.push_back({i18n(consumer_names[static_cast<std::size_t>(id)]),
+                                     fill_in(i18n("zurückgewiesen (%1 zu niederohmig)"),
+                                             {refusal->message.branch})});
         return {note};
     }
 
@@ -1134,9 +1136,8 @@ std::vector<DrawnPhasor> paint_phasor_picture(const Circuit &circuit, const Solu
     std::vector<PhasorSet> shown;
     for (int k = 0; k < phasor_set_count; ++k) {
         const auto set = static_cast<PhasorSet>(k);
-        if (options.shows(set) && std::ranges::any_of(drawn, [&](const DrawnPhasor &arrow) {
-                return arrow.set == set;
-            }))
+        if (options.shows(set) &&
+            std::ranges::any_of(drawn, [&](const DrawnPhasor &arrow) { return arrow.set == set; }))
             shown.push_back(set);
     }
     canvas.set_pen_width(1);
@@ -1148,8 +1149,7 @@ std::vector<DrawnPhasor> paint_phasor_picture(const Circuit &circuit, const Solu
         canvas.set_pen_width(1);
         canvas.set_pen_color(frame_color);
         segment(canvas, {width, 4}, {width, size.height - 4});
-        paint_table(canvas, sequence_table(solution), band_summary(solution), width,
-                    table_look());
+        paint_table(canvas, sequence_table(solution), band_summary(solution), width, table_look());
     }
     canvas.set_brush_color(colors::white);
     return drawn;

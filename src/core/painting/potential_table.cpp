@@ -27,12 +27,12 @@ std::string node_line(int node, Complex potential)
     text += " N = ";
     text += format_fixed(potential.re, 9, 4);
     text += " V ";
-    text += potential.im > 0 ? " + j " : " - j ";
+    text += printed_value(potential.im, 4) > 0 ? " + j " : " - j ";
     text += format_fixed(std::fabs(potential.im), 9, 4);
     text += " V";
 
     Polar polar = to_polar(potential);
-    polar.deg = normalize_angle(polar.deg);
+    polar.deg = printed_value(polar.abs, 4) == 0 ? 0 : printed_value(normalize_angle(polar.deg), 2);
     text += "   =   ";
     text += format_fixed(polar.abs, 9, 4);
     text += polar.deg < 0 ? " V · exp(-j " : " V · exp(+j ";
@@ -45,8 +45,8 @@ NodePotentialLines header_lines()
 {
     NodePotentialLines lines;
     lines.reserve(node_potential_line_count);
-    lines.emplace_back(
-        i18n("  POTENTIALE AN DEN NUMMERIERTEN KNOTEN GEGENÜBER DEM (BEZUGS-)PUNKT  N  (KNOTEN 0)"));
+    lines.emplace_back(i18n(
+        "  POTENTIALE AN DEN NUMMERIERTEN KNOTEN GEGENÜBER DEM (BEZUGS-)PUNKT  N  (KNOTEN 0)"));
     lines.emplace_back(88, '=');
     return lines;
 }

@@ -11,6 +11,11 @@ std::string value_line(std::string_view label, SeparatorPair separators, bool di
 {
     std::string text(label);
     text += format_fixed(first, 9, 4);
+    // What prints as zero counts as zero, and a magnitude of zero has no angle.
+    if (display_polar)
+        second = printed_value(first, 4) == 0 ? 0 : printed_value(second, 2);
+    else
+        second = printed_value(second, 4);
     text += second < 0 ? separators.minus : separators.plus;
     if (display_polar) {
         text += format_fixed(std::fabs(second), 6, 2);

@@ -41,8 +41,9 @@ inline constexpr SeparatorPair wide_j_separators{"  + j ", "  - j "};
 // magnitude, formatted "%9.4f", and `second` the angle in degrees, shown as its
 // absolute value "%6.2f" followed by "° )". In the real and imaginary form `first`
 // is the real part "%9.4f" and `second` the imaginary part, shown as its absolute
-// value "%9.4f" followed by `rect_suffix`. The sign test uses the unrounded value,
-// so -0.004 degrees shows the minus separator and 0.00.
+// value "%9.4f" followed by `rect_suffix`. The sign test uses the printed value, so
+// -0.004 degrees shows the plus separator and 0.00, and so does any angle of a
+// magnitude that prints as 0.0000.
 [[nodiscard]] std::string value_line(std::string_view label, SeparatorPair separators,
                                      bool display_polar, Real first, Real second,
                                      std::string_view rect_suffix = {});

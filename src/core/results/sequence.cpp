@@ -12,10 +12,12 @@ namespace kallistor {
 
 namespace {
 
-// Relative to the largest phasor of a triple. The node solution's rounding error
-// grows with the 1e10 S substitutes of ideal connections but stays well below this;
-// a component this far below its phasors says nothing about their balance.
-constexpr Real negligible_fraction = 1e-6L;
+// Relative to the largest phasor of a triple. The phasors carry the rounding of the
+// node solution and of the sources' sines and cosines, some 1e-18 of their size, and
+// the typed values they come from have 16 digits: a component this far below its
+// phasors is no part of them. It is 0, and with a positive sequence of 0 no factor
+// relative to it is defined.
+constexpr Real negligible_fraction = 1e-12L;
 
 constexpr Real half_sqrt3 = std::numbers::sqrt3_v<Real> / 2;
 constexpr Complex a{-0.5L, half_sqrt3};
@@ -41,9 +43,9 @@ Real magnitude(Complex z)
 
 Phasor shown(Complex z, Real reference)
 {
-    Polar polar = normalized_polar(z);
-    if (polar.abs <= negligible_fraction * reference)
-        polar.deg = 0;
+    if (magnitude(z) <= negligible_fraction * reference)
+        return {};
+    const Polar polar = normalized_polar(z);
     return {z.re, z.im, polar.abs, polar.deg};
 }
 
@@ -60,7 +62,7 @@ Sequence sequence_of(Complex x1, Complex x2, Complex x3)
     Sequence s;
     s.components = {shown(c.zero, reference), shown(c.pos, reference), shown(c.neg, reference)};
     const Real pos = s.components.pos.abs;
-    s.balanced_reference = pos > negligible_fraction * reference;
+    s.balanced_reference = pos > 0;
     if (s.balanced_reference)
         s.unbalance_percent = 100 * s.components.neg.abs / pos;
     return s;
@@ -119,11 +121,15 @@ LoadUnbalance load_unbalance(Complex u1, Complex u2, Complex u3)
 
 BandVerdict band_verdict(Real magnitude, bool star)
 {
+    // A voltage that is a limit exactly (sources of 207 V across a star on an ideal
+    // line) comes out of sines, cosines and square roots a few units of the last place
+    // off it. It lies on the limit, and the limits belong to the band.
+    constexpr Real rounding = 1e-13L;
     const Real low = star ? star_band_low : delta_band_low;
     const Real high = star ? star_band_high : delta_band_high;
-    if (magnitude < low)
+    if (magnitude < low * (1 - rounding))
         return BandVerdict::low;
-    if (magnitude > high)
+    if (magnitude > high * (1 + rounding))
         return BandVerdict::high;
     return BandVerdict::ok;
 }

@@ -20,9 +20,9 @@ struct SequenceComponents {
 
 [[nodiscard]] SequenceComponents sequence_components(Complex x1, Complex x2, Complex x3);
 
-// The components with their polar forms as they are shown. A component below a
-// millionth of the largest of the three phasors is numerical noise of the node
-// solution: its angle is shown as 0 (its magnitude as computed).
+// The components with their polar forms as they are shown. A component below 1e-12
+// of the largest of the three phasors is rounding, not part of the phasors: it is
+// exactly 0, angle included.
 struct SequencePhasors {
     Phasor zero;
     Phasor pos;

@@ -1,6 +1,7 @@
 #include "circuit/complex_ops.h"
 #include "circuit/network_facts.h"
 #include "language/language.h"
+#include "network/physical_network.h"
 #include "results/solution.h"
 
 #include <algorithm>
@@ -58,10 +59,10 @@ void derive_inputs(const Circuit &circuit, Solution &s)
 Polar star_point_polar(Complex star_point)
 {
     const Real magnitude = std::sqrt(star_point.re * star_point.re + star_point.im * star_point.im);
-    return {magnitude, magnitude < star_point_angle_floor
-                           ? 0
-                           : normalize_angle(std::atan2(star_point.im, star_point.re) *
-                                             degrees_per_radian)};
+    return {magnitude,
+            magnitude < star_point_angle_floor
+                ? 0
+                : normalize_angle(std::atan2(star_point.im, star_point.re) * degrees_per_radian)};
 }
 // Branch voltages and powers are shown and stored with the angle normalized once more.
 bool normalized_in(const ConsumerSolution &c, const Phasor &quantity)
@@ -137,7 +138,7 @@ void solve_consumer(const Circuit &circuit, ConsumerId id, const NodePotentials 
     c.star = consumer.star;
     for (int k = 0; k < 3; ++k)
         c.band[k] = band_verdict(forms == DerivedForms::made ? c.U_branch[k].abs
-                                                              : normalized_polar(voltage[k]).abs,
+                                                             : normalized_polar(voltage[k]).abs,
                                  consumer.star);
 
     if (sequences == SequenceFigures::figured) {
@@ -149,16 +150,24 @@ void solve_consumer(const Circuit &circuit, ConsumerId id, const NodePotentials 
     }
 }
 
-// I_k = I_kA + I_kB; I_N = I_1 + I_2 + I_3 with four conductors, exactly 0 with three.
+// I_k = I_kA + I_kB. I_N = I_1 + I_2 + I_3 with four conductors, exactly 0 with three,
+// summed where it flows: from the star points joined to the neutral conductor at node
+// 7, consumer A's if it is a star and consumer B's if its star point is joined to A's.
+// The currents into a delta or a floating star point add up to exactly 0, which their
+// rounded sum would not.
 void form_generator_currents(const Circuit &circuit, Solution &s, SequenceFigures sequences)
 {
     const std::array<Phasor *, 3> generator{&s.I_1, &s.I_2, &s.I_3};
+    for (int k = 0; k < 3; ++k)
+        generator[k]->set_rect(s.consumers[0].I_conductor[k].rect() +
+                               s.consumers[1].I_conductor[k].rect());
+    const bool b_joined = s.admittances.connection_links[3] == Link::ideal;
     Complex neutral{};
-    for (int k = 0; k < 3; ++k) {
-        const Complex sum =
-            s.consumers[0].I_conductor[k].rect() + s.consumers[1].I_conductor[k].rect();
-        generator[k]->set_rect(sum);
-        neutral = neutral + sum;
+    for (const ConsumerId id : consumer_ids) {
+        if (!circuit[id].star || (id == ConsumerId::B && !b_joined))
+            continue;
+        for (const Phasor &current : s[id].I_conductor)
+            neutral = neutral + current.rect();
     }
     s.I_N.set_rect(circuit.three_wire ? Complex{} : neutral);
     s.I_unbalance = sequences == SequenceFigures::figured
@@ -170,7 +179,8 @@ void form_generator_currents(const Circuit &circuit, Solution &s, SequenceFigure
 void set_line_power(Phasor &power, const Phasor &voltage, const Phasor &current)
 {
     power.abs = voltage.abs * current.abs;
-    power.deg = normalize_angle(voltage.deg - current.deg);
+    // No power (an ideal conductor, no current) has no angle either.
+    power.deg = power.abs == 0 ? 0 : normalize_angle(voltage.deg - current.deg);
 }
 
 // S_qk = U_qk times the conjugate of I_k, formed in polar form.
@@ -178,7 +188,7 @@ Phasor source_power(const Phasor &source, const Phasor &current)
 {
     Phasor power;
     power.abs = source.abs * current.abs;
-    power.deg = normalize_angle(source.deg - current.deg);
+    power.deg = power.abs == 0 ? 0 : normalize_angle(source.deg - current.deg);
     power.set_rect(to_rect(power.abs, power.deg));
     return power;
 }
@@ -317,9 +327,7 @@ void update_solution(const Circuit &circuit, Solution &solution, SequenceFigures
     if (s.refused())
         return;
 
-    NodeEquations equations =
-        build_node_equations(s.admittances, {s.U_q1.rect(), s.U_q2.rect(), s.U_q3.rect()});
-    s.node_potential = solve_node_equations(equations);
+    s.node_potential = solve_network(s.admittances, {s.U_q1.rect(), s.U_q2.rect(), s.U_q3.rect()});
 
     for (const ConsumerId id : consumer_ids)
         solve_consumer(circuit, id, s.node_potential, s[id], sequences, forms);
@@ -373,8 +381,7 @@ Phasor complete_phasor(const Solution &solution, const Phasor &quantity)
         if (&quantity == power)
             return source_power(*source, completed(*current));
     if (&quantity == &s.S_ges) {
-        const std::array<Phasor, 3> powers{completed(s.S_q1), completed(s.S_q2),
-                                           completed(s.S_q3)};
+        const std::array<Phasor, 3> powers{completed(s.S_q1), completed(s.S_q2), completed(s.S_q3)};
         const Complex total = source_power_total({&powers[0], &powers[1], &powers[2]});
         return phasor(total, to_polar(total));
     }

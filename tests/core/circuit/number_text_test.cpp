@@ -48,7 +48,10 @@ void expect_format_fixed_table()
         {199.18584287042089L, 9, 4, " 199.1858"},
         {0, 9, 4, "   0.0000"},
         {0.0005L, 9, 4, "   0.0005"},
-        {-0.00001L, 9, 4, "  -0.0000"},
+        {-0.00001L, 9, 4, "   0.0000"}, // a printed zero has no sign
+        {-0.0L, 9, 4, "   0.0000"},
+        {-0.00005001L, 9, 4, "  -0.0001"},
+        {-0.4L, 3, 0, "  0"},
         {12345.6789L, 9, 4, "12345.6789"}, // widened, not cut
         {-99999.5L, 9, 4, "-99999.5000"},
         {120, 6, 2, "120.00"},
@@ -84,6 +87,7 @@ void expect_format_exponent_table()
     } cases[] = {
         {1234.56L, 3, "1.235E+003"},
         {0, 2, "0.00E+000"},
+        {-0.0L, 2, "0.00E+000"},
         {500, 2, "5.00E+002"},
         {-360, 2, "-3.60E+002"},
         {360, 2, "3.60E+002"},
@@ -228,16 +232,26 @@ TEST(NumberText, FormatExponent)
 }
 
 // The C library's rounding of the exact binary value is the reference for every
-// fixed-point text, also for numbers a hair from a rounding boundary.
+// fixed-point text, also for numbers a hair from a rounding boundary; only its minus
+// before a printed zero is left out.
 TEST(NumberText, FormatFixedRoundsLikeTheCLibrary)
 {
     std::mt19937_64 random(20261215);
     std::uniform_real_distribution<double> exponent(-8, 13);
     std::uniform_int_distribution<int> decimals_of(0, 6);
     const auto check = [](Real x, int decimals) {
-        char expected[256];
-        std::snprintf(expected, sizeof expected, "%9.*Lf", decimals, x);
+        char printed[256];
+        std::snprintf(printed, sizeof printed, "%9.*Lf", decimals, x);
+        std::string expected = printed;
+        if (expected.find_first_of("123456789") == std::string::npos) {
+            if (const std::size_t minus = expected.find('-'); minus != std::string::npos)
+                expected[minus] = ' ';
+        }
         ASSERT_EQ(format_fixed(x, 9, decimals), expected) << static_cast<double>(x);
+        // printed_value is 0 exactly where the text shows nothing but zeros.
+        ASSERT_EQ(printed_value(x, decimals) == 0,
+                  expected.find_first_of("123456789") == std::string::npos)
+            << static_cast<double>(x) << " " << decimals;
     };
     for (int i = 0; i < 200'000; ++i) {
         const Real magnitude = std::pow(10.0L, static_cast<Real>(exponent(random)));

@@ -39,7 +39,7 @@ TEST(NodePotentialLines, LargePotentialWidensItsFieldAndShiftsTheRest)
     potentials[5] = {12345.6L, -0.00001L};
     EXPECT_EQ(node_potential_lines(potentials)[6],
               "Knoten Nr. 5 : U_ 5 N = 12345.6000 V  - j    0.0000 V   =   12345.6000 V · "
-              "exp(-j   0.00°)");
+              "exp(+j   0.00°)");
 }
 
 constexpr auto strip_wipe = std::make_tuple(0, 720, 1304, 1280);

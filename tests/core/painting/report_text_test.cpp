@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,6 +57,12 @@ TEST_P(ReportText, IsWhatTheCalculatorPrints)
 
     const std::string path =
         std::string(KALLISTOR_TEST_DATA_DIR) + "/golden/text/" + c.name + ".txt";
+    // As the golden reports: KALLISTOR_UPDATE_GOLDEN=1 rewrites the file.
+    if (const char *update = std::getenv("KALLISTOR_UPDATE_GOLDEN");
+        update != nullptr && std::string(update) == "1") {
+        std::ofstream(path, std::ios::binary) << text;
+        GTEST_SKIP() << "rewrote " << path;
+    }
     const std::string expected = test::read_whole_file(path);
     ASSERT_FALSE(expected.empty()) << "missing " << path;
     const std::vector<std::string> want = test::lines_of(expected);

@@ -22,7 +22,7 @@ struct ValueLineCase {
 
 class ValueLine : public ::testing::TestWithParam<ValueLineCase> {};
 
-TEST_P(ValueLine, ComposesLabelNumbersAndSeparatorBySignOfUnroundedValue)
+TEST_P(ValueLine, ComposesLabelNumbersAndSeparatorBySignOfPrintedValue)
 {
     const ValueLineCase &c = GetParam();
     const SeparatorPair separators = c.display_polar ? SeparatorPair{" · exp(+j ", " · exp(-j "}
@@ -38,7 +38,15 @@ INSTANTIATE_TEST_SUITE_P(
         ValueLineCase{"angle_180", true, 1, 180, "", "Q =    1.0000 · exp(+j 180.00° )"},
         ValueLineCase{"angle_minus_180", true, 1, -180, "", "Q =    1.0000 · exp(-j 180.00° )"},
         ValueLineCase{"angle_rounds_to_zero_from_below", true, 5, -0.004L, "",
-                      "Q =    5.0000 · exp(-j   0.00° )"},
+                      "Q =    5.0000 · exp(+j   0.00° )"},
+        ValueLineCase{"angle_just_below_zero", true, 5, -0.005001L, "",
+                      "Q =    5.0000 · exp(-j   0.01° )"},
+        ValueLineCase{"no_angle_for_a_printed_zero", true, 0.00004L, -45, "",
+                      "Q =    0.0000 · exp(+j   0.00° )"},
+        ValueLineCase{"angle_of_a_printed_magnitude", true, 0.00005001L, -45, "",
+                      "Q =    0.0001 · exp(-j  45.00° )"},
+        ValueLineCase{"negative_zero_real_part", false, -0.00001L, 3, "",
+                      "Q =    0.0000 + j    3.0000"},
         ValueLineCase{"angle_minus_120", true, 230, -120, "", "Q =  230.0000 · exp(-j 120.00° )"},
         ValueLineCase{"polar_ignores_rect_suffix", true, 1, 90, " ) A",
                       "Q =    1.0000 · exp(+j  90.00° )"},
@@ -48,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueLineCase{"imag_negative_zero_is_not_negative", false, 1, -0.0L, "",
                       "Q =    1.0000 + j    0.0000"},
         ValueLineCase{"imag_rounds_to_zero_from_below", false, 1, -0.00001L, "",
-                      "Q =    1.0000 - j    0.0000"},
+                      "Q =    1.0000 + j    0.0000"},
         ValueLineCase{"imag_negative", false, -115, -199.185843L, "",
                       "Q = -115.0000 - j  199.1858"},
         ValueLineCase{"rect_suffix", false, 0.5L, 2, " ) A", "Q =    0.5000 + j    2.0000 ) A"},

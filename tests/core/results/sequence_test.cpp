@@ -113,11 +113,12 @@ TEST(VoltageUnbalance, NegligibleComponentsHaveAngleZeroAndNoFactorWithoutPositi
     EXPECT_FALSE(zero.unbalance_percent.has_value());
     EXPECT_FALSE(zero.line_voltage_deviation_percent.has_value());
 
-    // A positive sequence of 1e-9 V among 230 V phasors is rounding noise.
-    const Complex noise{0, 1e-9L};
+    // A positive sequence of 1e-11 V among 230 V phasors is rounding: it is 0.
+    const Complex noise{0, 1e-11L};
     const auto add = [](Complex x, Complex y) { return Complex{x.re + y.re, x.im + y.im}; };
     const UnbalanceFigures negative =
         voltage_unbalance(add(polar(230, 0), noise), polar(230, 120), polar(230, -120));
+    EXPECT_EQ(negative.components.pos.abs, 0);
     EXPECT_EQ(negative.components.pos.deg, 0);
     EXPECT_FALSE(negative.unbalance_percent.has_value());
     EXPECT_FALSE(negative.line_voltage_deviation_percent.has_value());
