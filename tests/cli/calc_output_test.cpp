@@ -373,11 +373,19 @@ TEST(CalcOutput, NetlistRunThroughNgspiceGivesTheSamePotentials)
 
         const json ours = run_json(input);
         for (int node = 1; node < 12; ++node) {
-            // Within 1e-6 of the 230 V scale; ngspice computes in double.
-            EXPECT_NEAR(spice[node].first, ours["node_potentials"][node][0].get<double>(), 2e-4)
+            // A node no source reaches is tied to ground in the deck ("Rfloat0_ 11 0
+            // 1e12": consumer B's star point, unused in delta); the program puts it
+            // where its open links pull it.
+            std::string tie = " ";
+            tie += std::to_string(node);
+            tie += " 0 1e12\n";
+            if (deck.out.find(tie) != std::string::npos)
+                continue;
+            // Within 1e-9 of the 230 V scale; ngspice computes in double.
+            EXPECT_NEAR(spice[node].first, ours["node_potentials"][node][0].get<double>(), 2.3e-7)
                 << "node " << node << "\n"
                 << deck.out;
-            EXPECT_NEAR(spice[node].second, ours["node_potentials"][node][1].get<double>(), 2e-4)
+            EXPECT_NEAR(spice[node].second, ours["node_potentials"][node][1].get<double>(), 2.3e-7)
                 << "node " << node;
         }
     }

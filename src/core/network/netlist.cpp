@@ -2,6 +2,7 @@
 
 #include "circuit/complex_ops.h"
 #include "circuit/network_facts.h"
+#include "network/physical_network.h"
 
 #include <array>
 #include <charconv>
@@ -43,7 +44,7 @@ bool equals(Complex a, Complex b)
     return a.re == b.re && a.im == b.im;
 }
 
-void append_branch(std::string &deck, const NetworkBranch &branch, Complex y,
+void append_branch(std::string &deck, const NetworkBranch &branch, Complex y, Link link,
                    std::string_view prefix)
 {
     std::string suffix = branch.name;
@@ -51,14 +52,10 @@ void append_branch(std::string &deck, const NetworkBranch &branch, Complex y,
     suffix += prefix;
     const std::string a = node(prefix, branch.from);
     const std::string b = node(prefix, branch.to);
-    if (equals(y, {0, 0}))
+    if (link == Link::open || equals(y, {0, 0}))
         return;
-    if (equals(y, closed_connection)) {
+    if (link == Link::ideal) {
         append_line(deck, {"V", suffix, " ", a, " ", b, " DC 0 AC 0"});
-        return;
-    }
-    if (equals(y, open_connection)) {
-        append_line(deck, {"R", suffix, " ", a, " ", b, " 1e10"});
         return;
     }
     const Complex z = complex_div({1, 0}, y);
@@ -104,8 +101,18 @@ std::string netlist_elements(const Solution &solution, std::string_view prefix)
                            number(u.abs), " ", number(u.deg)});
     }
     const std::array<Complex, network_branch_count> y = branch_admittances(solution.admittances);
+    const std::array<Link, network_branch_count> links = branch_links(solution.admittances);
     for (std::size_t i = 0; i < network_branches.size(); ++i)
-        append_branch(deck, network_branches[i], y[i], prefix);
+        append_branch(deck, network_branches[i], y[i], links[i], prefix);
+
+    const NetworkStructure structure = network_structure(solution.admittances);
+    for (int part = 0; part < structure.floating_part_count; ++part) {
+        int lowest = 0;
+        while (structure.floating_part[structure.group[lowest]] != part)
+            ++lowest;
+        const std::string index = std::to_string(part);
+        append_line(deck, {"Rfloat", index, "_", prefix, " ", node(prefix, lowest), " 0 1e12"});
+    }
     return deck;
 }
 

@@ -8,17 +8,19 @@
 
 namespace kallistor {
 
-// An ngspice description of the network as the node equations see it, for checking
-// the solver against an independent circuit simulator. It reads the source voltages
-// in rectangular form and the twenty branch admittances of a solution.
+// An ngspice description of the physical circuit the solver solves (see
+// physical_network.h), for checking it against an independent circuit simulator. It
+// reads the source voltages in rectangular form and the branches of a solution.
 //
 // Node k of the network is named <prefix>k (node 0 is ground "0"). Each branch is
-// written from its admittance y:
-// - 1e10 S (ideal connection): a 0 V source;
-// - 1e-10 S (open or absent connection): a 1e10 ohm resistor;
-// - 0 (a consumer structure not in use): nothing;
-// - otherwise the impedance 1/y as a resistor (left out when zero) in series with an
-//   inductor or capacitor of the same reactance at 50 Hz.
+// written from what it is:
+// - an ideal link: a 0 V source;
+// - an open link (opened or absent, a consumer structure not in use): nothing;
+// - a real branch: the impedance 1/y as a resistor (left out when zero) in series with
+//   an inductor or capacitor of the same reactance at 50 Hz.
+// A part of the network that no source reaches has no defined potential in a
+// simulator; it is tied to ground by one 1e12 ohm resistor from its lowest node (the
+// program places it at the mean its open links give it instead).
 // Sources are AC voltage sources from ground with magnitude (V) and phase (degrees).
 std::string netlist_elements(const Solution &solution, std::string_view prefix);
 

@@ -1,4 +1,5 @@
 #include "network/netlist.h"
+#include "network/physical_network.h"
 
 #include "circuit/complex_ops.h"
 #include "network_setup.h"
@@ -42,7 +43,6 @@ TEST(Netlist, StartUpNetworkIsSourcesShortsAndStarResistors)
         "R3A_ 6 7 1000",
         "VAB1_ 4 8 DC 0 AC 0",
         "VAB2_ 5 9 DC 0 AC 0",
-        "RAB3_ 6 10 1e10",
         "VABN_ 7 11 DC 0 AC 0",
         "R1B_ 8 11 1000",
         "R2B_ 9 11 1000",
@@ -85,10 +85,25 @@ TEST(Netlist, ReactiveBranchesBecomeResistorInSeriesWithInductorOrCapacitor)
     EXPECT_NE(text.find("C23A_p pm23A p6 "), std::string::npos) << text;
     EXPECT_NEAR(value_of("C23A_p") * 1e6, 1e6 / (40 * omega), 1e-9);
     EXPECT_NEAR(value_of("C31A_p") * 1e6, 1e6 / (100 * omega), 1e-9);
-    EXPECT_NE(text.find("RN_p 0 p7 1e10"), std::string::npos) << text;
+    EXPECT_EQ(text.find("RN_p"), std::string::npos) << "an absent conductor is left out";
+    EXPECT_EQ(text.find("Rfloat"), std::string::npos) << "every node reaches the sources";
     for (const std::string &line : lines_of(text))
         for (const char *star_branch : {"1A_p ", "2A_p ", "3A_p "})
             EXPECT_NE(line.substr(1, 5), star_branch) << "unused star branches are left out";
+}
+
+TEST(Netlist, APartNoSourceReachesIsTiedToGroundOnce)
+{
+    // Consumer B in delta behind three opened conductors: its terminals are one
+    // floating part, its unused star point another.
+    Circuit circuit = start_up();
+    circuit[ConsumerId::B].star = false;
+    circuit.opened = {true, true, true, false};
+    const std::string text = netlist_elements(solve(circuit, empty_solution()), "");
+    EXPECT_NE(text.find("Rfloat0_ 8 0 1e12\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Rfloat1_ 11 0 1e12\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Rfloat2"), std::string::npos) << text;
+    EXPECT_EQ(text.find("AB1_"), std::string::npos) << "opened conductors are left out";
 }
 
 class NgspiceOracle : public ::testing::Test {
@@ -126,7 +141,7 @@ protected:
 
 TEST_F(NgspiceOracle, SolverAgreesWithAcAnalysisOfRandomNetworks)
 {
-    constexpr int circuit_count = 250;
+    constexpr int circuit_count = 400;
     test::RandomCircuits random;
     std::vector<Circuit> circuits;
     std::vector<Solution> solutions;
@@ -140,11 +155,16 @@ TEST_F(NgspiceOracle, SolverAgreesWithAcAnalysisOfRandomNetworks)
     ASSERT_EQ(spice.size(), circuits.size()) << "ngspice failed, see " << dir_;
 
     // The worst deviation relative to the circuit's largest source magnitude, so that a
-    // fault is reported once with its place instead of for every node.
+    // fault is reported once with its place instead of for every node. A part no source
+    // reaches is tied to ground in the deck; only circuits without one compare.
     double worst = 0;
     int worst_circuit = -1;
     int worst_node = -1;
+    int compared = 0;
     for (int i = 0; i < circuit_count; ++i) {
+        if (network_structure(solutions[i].admittances).floating_part_count > 0)
+            continue;
+        ++compared;
         const Circuit &circuit = circuits[i];
         const NodePotentials &V = solutions[i].node_potential;
         const double largest =
@@ -164,7 +184,8 @@ TEST_F(NgspiceOracle, SolverAgreesWithAcAnalysisOfRandomNetworks)
     std::ostringstream worst_text;
     worst_text << worst;
     RecordProperty("worst_relative_deviation", worst_text.str());
-    EXPECT_LE(worst, 1e-6) << "circuit " << worst_circuit << " node " << worst_node << ":\n"
+    EXPECT_GT(compared, circuit_count / 3);
+    EXPECT_LE(worst, 1e-9) << "circuit " << worst_circuit << " node " << worst_node << ":\n"
                            << (worst_circuit >= 0 ? netlist_elements(solutions[worst_circuit], "")
                                                   : "");
 }
