@@ -16,6 +16,8 @@ namespace {
 // Below these magnitudes an angle is meaningless and taken as 0.
 constexpr Real star_point_angle_floor = 0.001L; // V
 constexpr Real neutral_angle_floor = 1e-10L;    // A and VA
+// A neutral current below this fraction of the currents it sums is their rounding.
+constexpr Real neutral_rounding = 1e-12L;
 
 Complex operator-(Complex a, Complex b)
 {
@@ -163,12 +165,19 @@ void form_generator_currents(const Circuit &circuit, Solution &s, SequenceFigure
                                s.consumers[1].I_conductor[k].rect());
     const bool b_joined = s.admittances.connection_links[3] == Link::ideal;
     Complex neutral{};
+    Real largest = 0;
     for (const ConsumerId id : consumer_ids) {
         if (!circuit[id].star || (id == ConsumerId::B && !b_joined))
             continue;
-        for (const Phasor &current : s[id].I_conductor)
+        for (const Phasor &current : s[id].I_conductor) {
             neutral = neutral + current.rect();
+            largest = std::max(largest, std::hypot(current.re, current.im));
+        }
     }
+    // Balanced currents leave a sum of their rounding, some 1e-19 of them: that is no
+    // current (as a sequence component that small is none, see sequence.h).
+    if (std::hypot(neutral.re, neutral.im) <= neutral_rounding * largest)
+        neutral = {};
     s.I_N.set_rect(circuit.three_wire ? Complex{} : neutral);
     s.I_unbalance = sequences == SequenceFigures::figured
                         ? current_unbalance(s.I_1.rect(), s.I_2.rect(), s.I_3.rect())

@@ -215,6 +215,21 @@ TEST(PhysicalCases, SymmetricSourcesHaveNoUnbalanceAtAll)
         expect_exactly_zero(c.unbalance.components.neg, "negative sequence");
         expect_exactly_zero(c.unbalance.components.zero, "zero sequence");
     }
+    expect_exactly_zero(s.I_N, "I_N of balanced loads");
+}
+
+TEST(PhysicalCases, AResonantStarKeepsTheFiniteFiguresOfTheSubstitutes)
+{
+    // Star admittances -j0.1, +j0.2, -j0.1 S add up to exactly 0 at a star point held by
+    // nothing else: the physical circuit has no solution; the absent neutral
+    // conductor's 1e-10 S still gives a finite one.
+    const Solution s = solved(R"({"line":{"conductors":3},
+        "consumer_a":{"impedances":[[0,10],[0,-5],[0,10]]},
+        "consumer_b":{"structure":"delta","impedances":[[1000,0],[1000,0],[1000,0]]}})");
+    for (const Complex &v : s.node_potential) {
+        EXPECT_TRUE(std::isfinite(v.re) && std::isfinite(v.im));
+    }
+    EXPECT_GT(size(s[ConsumerId::A].U_SP), 1e6);
 }
 
 } // namespace
