@@ -1,6 +1,7 @@
 #include "calculator.h"
 #include "network/admittances.h"
 #include "network/node_equations.h"
+#include "network/physical_network.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,6 +44,31 @@ BENCHMARK(BM_BuildAndSolveNodeEquations)
     ->ArgNames({"three_wire", "delta_b"})
     ->Args({0, 0})
     ->Args({1, 1});
+
+// What the program solves: the physical circuit, its groups and parts found anew each
+// time. Beside BM_BuildAndSolveNodeEquations (the 11 x 11 system of the substitutes)
+// for the same networks.
+void BM_SolvePhysicalNetwork(benchmark::State &bench)
+{
+    const Prepared p = prepared_start_up(bench.range(0) != 0, bench.range(1) != 0);
+    for (auto _ : bench) {
+        NodePotentials potentials = solve_network(p.solution.admittances, sources(p.solution));
+        benchmark::DoNotOptimize(potentials);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SolvePhysicalNetwork)->ArgNames({"three_wire", "delta_b"})->Args({0, 0})->Args({1, 1});
+
+void BM_NetworkStructure(benchmark::State &bench)
+{
+    const Prepared p = prepared_start_up(true, true);
+    for (auto _ : bench) {
+        NetworkStructure structure = network_structure(p.solution.admittances);
+        benchmark::DoNotOptimize(structure);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_NetworkStructure);
 
 void BM_BuildNodeEquations(benchmark::State &bench)
 {

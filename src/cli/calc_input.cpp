@@ -1,5 +1,7 @@
 #include "cli/calc_input.h"
 
+#include <algorithm>
+#include <cstring>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,6 +34,28 @@ DescriptorReader::int_type DescriptorReader::underflow()
             return traits_type::eof();
         setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
         return traits_type::to_int_type(*gptr());
+    }
+}
+
+bool DescriptorReader::read_line(std::string &line, std::size_t limit)
+{
+    line.clear();
+    bool any = false;
+    for (;;) {
+        if (gptr() == egptr() && traits_type::eq_int_type(underflow(), traits_type::eof()))
+            return any;
+        any = true;
+        const char *begin = gptr();
+        const auto available = static_cast<std::size_t>(egptr() - begin);
+        const auto *end = static_cast<const char *>(std::memchr(begin, '\n', available));
+        const std::size_t length =
+            end != nullptr ? static_cast<std::size_t>(end - begin) : available;
+        if (line.size() <= limit)
+            line.append(begin, std::min(length, limit + 1 - line.size()));
+        // The buffer holds 64 KiB, so the step fits an int.
+        gbump(static_cast<int>(length + (end != nullptr ? 1 : 0)));
+        if (end != nullptr)
+            return true;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <streambuf>
+#include <string>
 #include <string_view>
 
 namespace kallistor::calc {
@@ -33,6 +34,12 @@ class DescriptorReader : public std::streambuf {
 public:
     explicit DescriptorReader(int fd) : fd_(fd) {}
     [[nodiscard]] int error() const { return error_; }
+
+    // Reads one line without its line end into `line`, keeping no more than `limit` + 1
+    // bytes of it, so that a longer line is refused by its size; the rest of such a
+    // line is read and dropped. False at the end of the input. Takes the buffered
+    // bytes a run at a time rather than one by one.
+    bool read_line(std::string &line, std::size_t limit);
 
 protected:
     int_type underflow() override;

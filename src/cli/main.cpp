@@ -36,16 +36,16 @@
 namespace {
 
 using namespace kallistor::calc;
-using kallistor::parse_selection;
-using kallistor::Selection;
 using kallistor::Calculator;
 using kallistor::fill_in;
 using kallistor::i18n;
 using kallistor::Language;
 using kallistor::language_named;
 using kallistor::language_of_environment;
-using kallistor::use_language;
 using kallistor::max_circuit_file_bytes;
+using kallistor::parse_selection;
+using kallistor::Selection;
+using kallistor::use_language;
 
 constexpr int exit_ok = 0;
 constexpr int exit_failure = 1;   // output could not be written, or an internal fault
@@ -258,13 +258,13 @@ struct Arguments {
     JsonFields fields = all_json_fields;
     bool fields_given = false;
     std::optional<Selection> selection; // --select: only these quantities, in this order
-    std::optional<std::string> file;     // "-" and none: standard input
+    std::optional<std::string> file;    // "-" and none: standard input
     bool help = false;
     bool version = false;
     bool allow_refused = false;
-    std::optional<std::string> svg_file;     // the window's picture
-    std::optional<std::string> phasors_file; // the phasor diagram
-    bool phasor_table = false;               // the sequence table beside the phasor diagram
+    std::optional<std::string> svg_file;       // the window's picture
+    std::optional<std::string> phasors_file;   // the phasor diagram
+    bool phasor_table = false;                 // the sequence table beside the phasor diagram
     std::optional<kallistor::SweepPlan> sweep; // --sweep: a parameter study
     std::optional<std::string> plot_file;      // the sweep's plot
 };
@@ -282,8 +282,7 @@ std::optional<std::string> option_value(std::string_view name, int argc, char **
         }
         return std::string(argv[++i]);
     }
-    if (argument.size() > name.size() && argument.starts_with(name) &&
-        argument[name.size()] == '=')
+    if (argument.size() > name.size() && argument.starts_with(name) && argument[name.size()] == '=')
         return std::string(argument.substr(name.size() + 1));
     return std::nullopt;
 }
@@ -362,9 +361,8 @@ std::optional<Arguments> parse_arguments(int argc, char **argv)
                 {"--batch", Mode::batch},
                 {"--csv", Mode::csv},
             }};
-            const auto *const mode = std::ranges::find(modes, argument, [](const auto &entry) {
-                return entry.first;
-            });
+            const auto *const mode =
+                std::ranges::find(modes, argument, [](const auto &entry) { return entry.first; });
             if (mode == modes.end())
                 return refuse(fill_in(i18n("unbekannte Option %1"), {argument}));
             if (mode_option && *mode_option != argument)
@@ -530,26 +528,6 @@ std::string read_limited(std::istream &in)
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(in.gcount()));
     return text;
-}
-
-// Reads one line without its line end into `line`, keeping no more than one byte
-// over the size limit of it, so that a longer line is refused by its size; the rest
-// of such a line is read and dropped. False at the end of the input.
-bool read_line(std::istream &in, std::string &line)
-{
-    line.clear();
-    std::streambuf &buffer = *in.rdbuf();
-    using traits = std::char_traits<char>;
-    bool any = false;
-    for (traits::int_type c = buffer.sbumpc(); !traits::eq_int_type(c, traits::eof());
-         c = buffer.sbumpc()) {
-        any = true;
-        if (traits::to_char_type(c) == '\n')
-            return true;
-        if (line.size() <= max_circuit_file_bytes)
-            line.push_back(traits::to_char_type(c));
-    }
-    return any;
 }
 
 int run_single(const std::string &text, const Arguments &arguments, const Calculator &start_up)
@@ -723,9 +701,9 @@ void answer_line(std::string_view line, std::size_t number, const Calculator &st
 // True when standard input, read through `in` from descriptor `fd`, has nothing more
 // waiting: no byte in the read buffer and none that a read would give without
 // blocking. Always false for a file (fd -1), which is read in whole chunks.
-bool nothing_waiting(std::istream &in, int fd)
+bool nothing_waiting(DescriptorReader &in, int fd)
 {
-    if (fd < 0 || in.rdbuf()->in_avail() > 0)
+    if (fd < 0 || in.in_avail() > 0)
         return false;
     pollfd descriptor{fd, POLLIN, 0};
     return ::poll(&descriptor, 1, 0) == 0;
@@ -739,7 +717,7 @@ bool nothing_waiting(std::istream &in, int fd)
 // line and waits for its answer (a co-process) gets it at once. Every chunk's answers
 // are flushed. On two cores the threads answer 200,000 circuits 1.5 to 1.8 times as
 // fast as one thread while the other core is free.
-int run_batch(std::istream &in, const Calculator &start_up, const Arguments &arguments)
+int run_batch(DescriptorReader &in, const Calculator &start_up, const Arguments &arguments)
 {
     constexpr std::size_t lines_per_worker = 512;
     constexpr std::size_t bytes_per_worker = std::size_t{4} * 1024 * 1024;
@@ -768,7 +746,7 @@ int run_batch(std::istream &in, const Calculator &start_up, const Arguments &arg
         std::size_t count = 0;
         std::size_t bytes = 0;
         while (count < lines.size() && bytes < chunk_bytes) {
-            if (!read_line(in, lines[count])) {
+            if (!in.read_line(lines[count], max_circuit_file_bytes)) {
                 more = false;
                 break;
             }
@@ -794,14 +772,13 @@ int run_batch(std::istream &in, const Calculator &start_up, const Arguments &arg
         };
         // Threads pay off from more than one worker's share of lines or of bytes.
         std::size_t used = workers;
-        if ((count <= lines_per_worker && bytes < bytes_per_worker) || count < 2 ||
-            workers == 1) {
+        if ((count <= lines_per_worker && bytes < bytes_per_worker) || count < 2 || workers == 1) {
             used = 1;
             outputs.front().clear();
             errors.front().clear();
             for (std::size_t i = 0; i < count; ++i)
-                answer_line(lines[i], answered + i + 1, start_up, arguments,
-                            *calculations.front(), outputs.front(), errors.front());
+                answer_line(lines[i], answered + i + 1, start_up, arguments, *calculations.front(),
+                            outputs.front(), errors.front());
         } else {
             std::vector<std::jthread> threads;
             for (std::size_t w = 1; w < workers; ++w)
@@ -866,8 +843,7 @@ int run(int argc, char **argv)
                 return refuse_file(opened.kind, opened.reason);
         }
         DescriptorReader reader(from_file ? opened.fd.get() : STDIN_FILENO);
-        std::istream in(&reader);
-        const int status = run_batch(in, start_up, *arguments);
+        const int status = run_batch(reader, start_up, *arguments);
         // The lines before a failing read are answered; the failure is told after them.
         if (status == exit_ok && reader.error() != 0)
             return unreadable(reader.error());

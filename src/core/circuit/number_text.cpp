@@ -4,8 +4,10 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace kallistor {
@@ -159,6 +161,47 @@ bool is_digit(char c)
 // 1e4932); clamping keeps the order estimate below free of integer overflow.
 constexpr long long exponent_clamp = 1'000'000'000'000'000;
 
+// The value of the digits `integer` and `fraction` times 10^exponent where one
+// multiplication or division gives it correctly rounded: up to 19 significant digits
+// are an integer below 2^64, which long double holds exactly, and so is every power
+// of ten up to 10^27 (5^27 < 2^64); one operation on two exact operands rounds
+// correctly. That covers what people type. None otherwise: from_chars decides, at
+// twenty times the cost (it goes through strtold and the C locale).
+std::optional<Real> quick_decimal(std::string_view integer, std::string_view fraction,
+                                  long long exponent, bool negative)
+{
+    static constexpr std::array<Real, 28> powers_of_ten{
+        1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+        1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+        1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+    constexpr int max_digits = 19;
+    unsigned long long mantissa = 0;
+    int digits = 0;
+    long long scale = exponent - static_cast<long long>(fraction.size());
+    for (const std::string_view part : {integer, fraction}) {
+        for (const char c : part) {
+            if (digits == 0 && c == '0')
+                continue; // leading zeros
+            if (++digits > max_digits)
+                return std::nullopt;
+            mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+        }
+    }
+    // Trailing zeros of the digits move into the scale (1000 is 1e3), which keeps
+    // long integers of few significant digits in reach.
+    while (mantissa != 0 && mantissa % 10 == 0) {
+        mantissa /= 10;
+        ++scale;
+    }
+    const auto last_power = static_cast<long long>(powers_of_ten.size()) - 1;
+    if (scale < -last_power || scale > last_power)
+        return std::nullopt;
+    const auto m = static_cast<Real>(mantissa);
+    const Real power = powers_of_ten[static_cast<std::size_t>(scale < 0 ? -scale : scale)];
+    const Real value = scale < 0 ? m / power : m * power;
+    return negative ? -value : value;
+}
+
 } // namespace
 
 ParsedNumber parse_number(std::string_view text)
@@ -215,6 +258,10 @@ ParsedNumber parse_number(std::string_view text)
     }
     if (i != n)
         return invalid;
+
+    if (const std::optional<Real> quick =
+            quick_decimal(integer_digits, fraction_digits, exponent, negative))
+        return {ParseStatus::ok, *quick};
 
     // The grammar is settled; from_chars reads the number itself. It rejects a
     // leading '+' and a mantissa without digits, so it gets a normalised copy.

@@ -1,6 +1,8 @@
 #include "network/physical_network.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 #include <utility>
 
@@ -18,7 +20,6 @@ constexpr int source_count = 3;
 constexpr Real resonance_fraction = 1e-15L;
 
 using GroupFlags = std::array<bool, node_count>;
-using Adjacency = std::array<GroupFlags, node_count>;
 using Vector = std::array<Complex, node_count>;
 using Matrix = std::array<Vector, node_count>;
 
@@ -50,36 +51,28 @@ Complex operator/(Complex a, Complex b)
     return {(a.re * b.re + a.im * b.im) / d, (a.im * b.re - a.re * b.im) / d};
 }
 
-// The groups reachable from `starts` without passing through group `excluded` (-1:
-// none).
-GroupFlags reach(const Adjacency &adjacent, int group_count, const GroupFlags &starts, int excluded)
+// A set of groups, bit g for group g.
+using Groups = std::uint16_t;
+static_assert(sizeof(Groups) * 8 >= node_count);
+
+constexpr Groups only(int group)
 {
-    GroupFlags reached{};
-    std::array<int, node_count> queue{};
-    int queued = 0;
-    for (int g = 0; g < group_count; ++g) {
-        if (starts[g] && g != excluded) {
-            reached[g] = true;
-            queue[queued++] = g;
-        }
-    }
-    for (int next = 0; next < queued; ++next) {
-        const int g = queue[next];
-        for (int h = 0; h < group_count; ++h) {
-            if (adjacent[g][h] && h != excluded && !reached[h]) {
-                reached[h] = true;
-                queue[queued++] = h;
-            }
-        }
-    }
-    return reached;
+    return static_cast<Groups>(1U << group);
 }
 
-GroupFlags only(int group)
+// The groups reachable from `starts` through `neighbours` without leaving `allowed`.
+Groups reach(const std::array<Groups, node_count> &neighbours, Groups starts, Groups allowed)
 {
-    GroupFlags flags{};
-    flags[group] = true;
-    return flags;
+    Groups reached = starts & allowed;
+    for (Groups frontier = reached; frontier != 0;) {
+        Groups next = 0;
+        for (int g = 0; frontier >> g != 0; ++g)
+            if ((frontier >> g & 1U) != 0)
+                next |= neighbours[g];
+        frontier = next & allowed & static_cast<Groups>(~reached);
+        reached |= frontier;
+    }
+    return reached;
 }
 
 // Solves the n x n system m x = b by Gaussian elimination with partial pivoting; none
@@ -181,63 +174,60 @@ NetworkStructure network_structure(const NetworkAdmittances &admittances)
 
     // Real branches join groups; the sources join node 0's group to those of the
     // generator terminals.
-    Adjacency adjacent{};
-    const auto join = [&adjacent](int g, int h) {
-        if (g != h)
-            adjacent[g][h] = adjacent[h][g] = true;
+    std::array<Groups, node_count> neighbours{};
+    const auto join = [&neighbours](int g, int h) {
+        if (g != h) {
+            neighbours[g] |= only(h);
+            neighbours[h] |= only(g);
+        }
     };
     for (std::size_t i = 0; i < network_branches.size(); ++i)
         if (links[i] == Link::real && !is_zero(y[i]))
             join(s.group[network_branches[i].from], s.group[network_branches[i].to]);
-    GroupFlags fixed = only(s.group[0]);
+    Groups fixed = only(s.group[0]);
     for (int k = 1; k <= source_count; ++k) {
         join(s.group[0], s.group[k]);
-        fixed[s.group[k]] = true;
+        fixed |= only(s.group[k]);
     }
-
-    s.driven = reach(adjacent, s.group_count, only(s.group[0]), -1);
+    const auto all = static_cast<Groups>((1U << s.group_count) - 1);
+    const Groups driven = reach(neighbours, only(s.group[0]), all);
 
     // A driven group that the sources cannot reach once some other group is taken
     // away hangs off the rest through that group: no current enters it.
-    GroupFlags dead{};
+    Groups dead = 0;
     for (int cut = 0; cut < s.group_count; ++cut) {
-        if (!s.driven[cut])
+        if ((driven & only(cut)) == 0)
             continue;
-        const GroupFlags reached = reach(adjacent, s.group_count, fixed, cut);
-        for (int g = 0; g < s.group_count; ++g)
-            if (s.driven[g] && g != cut && !reached[g])
-                dead[g] = true;
+        const auto without_cut = static_cast<Groups>(driven & ~only(cut));
+        dead |= without_cut & static_cast<Groups>(~reach(neighbours, fixed, without_cut));
     }
     // Each connected set of dead groups touches the live ones in one group, which
     // is the potential they all have.
     s.hangs_off.fill(-1);
     for (int g = 0; g < s.group_count; ++g) {
-        if (!dead[g] || s.hangs_off[g] >= 0)
+        if ((dead & only(g)) == 0 || s.hangs_off[g] >= 0)
             continue;
-        Adjacency among_dead{};
+        const Groups part = reach(neighbours, only(g), dead);
+        Groups touched = 0;
         for (int i = 0; i < s.group_count; ++i)
-            for (int j = 0; j < s.group_count; ++j)
-                among_dead[i][j] = adjacent[i][j] && dead[i] && dead[j];
-        const GroupFlags part = reach(among_dead, s.group_count, only(g), -1);
-        int live = -1;
-        for (int i = 0; i < s.group_count && live < 0; ++i)
-            for (int j = 0; j < s.group_count; ++j)
-                if (part[i] && adjacent[i][j] && !dead[j]) {
-                    live = j;
-                    break;
-                }
+            if ((part & only(i)) != 0)
+                touched |= neighbours[i];
+        touched &= static_cast<Groups>(~dead);
+        const int live = touched == 0 ? -1 : std::countr_zero(touched);
         for (int i = 0; i < s.group_count; ++i)
-            if (part[i])
+            if ((part & only(i)) != 0)
                 s.hangs_off[i] = live;
     }
 
     s.floating_part.fill(-1);
+    const auto undriven = static_cast<Groups>(all & ~driven);
     for (int g = 0; g < s.group_count; ++g) {
+        s.driven[g] = (driven & only(g)) != 0;
         if (s.driven[g] || s.floating_part[g] >= 0)
             continue;
-        const GroupFlags part = reach(adjacent, s.group_count, only(g), -1);
+        const Groups part = reach(neighbours, only(g), undriven);
         for (int i = 0; i < s.group_count; ++i)
-            if (part[i])
+            if ((part & only(i)) != 0)
                 s.floating_part[i] = s.floating_part_count;
         ++s.floating_part_count;
     }

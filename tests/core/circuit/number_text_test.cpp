@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -213,6 +215,49 @@ void expect_parse_table()
         if (c.status == ParseStatus::ok) {
             EXPECT_EQ(parsed.value, c.value) << '"' << shown << '"';
         }
+    }
+}
+
+// Numbers of up to 19 significant digits and small exponents, which is what people
+// type, are read by a quicker route than from_chars; every value is from_chars's,
+// bit for bit, also at the ends of that route (19 and 20 digits, 10^27 and 10^28).
+TEST(NumberText, ParseNumberReadsEveryDecimalAsFromChars)
+{
+    std::mt19937_64 random(20261218);
+    const auto digits_of = [&random](int count) {
+        std::string text;
+        for (int k = 0; k < count; ++k)
+            text += static_cast<char>('0' + random() % 10);
+        return text;
+    };
+    for (int i = 0; i < 200'000; ++i) {
+        const int whole = static_cast<int>(random() % 12);
+        const int fraction = static_cast<int>(random() % 12);
+        std::string text;
+        if (random() % 4 == 0)
+            text += '-';
+        text += digits_of(whole);
+        if (fraction > 0 || whole == 0) {
+            text += '.';
+            text += digits_of(std::max(fraction, 1));
+        }
+        if (random() % 3 == 0) {
+            text += 'e';
+            text += std::to_string(static_cast<int>(random() % 70) - 35);
+        }
+        Real expected = 0;
+        std::from_chars(text.c_str(), text.c_str() + text.size(), expected);
+        const ParsedNumber parsed = parse_number(text);
+        ASSERT_EQ(parsed.status, ParseStatus::ok) << text;
+        ASSERT_EQ(parsed.value, expected) << text;
+    }
+    for (const char *text :
+         {"1234567890123456789", "12345678901234567891", "9999999999999999999", "1e27", "1e28",
+          "3e-27", "3e-28", "0.000000000000000000000000001", "18446744073709551615",
+          "18446744073709551616", "1000000000000000000000000000000"}) {
+        Real expected = 0;
+        std::from_chars(text, text + std::char_traits<char>::length(text), expected);
+        EXPECT_EQ(parse_number(text).value, expected) << text;
     }
 }
 
