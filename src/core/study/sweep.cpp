@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <system_error>
 
@@ -17,8 +18,7 @@ namespace {
 
 // The number written in `text` whole, read without the locale; none for anything
 // else (blanks, a trailing character, a number beyond the type).
-template <class Number>
-std::optional<Number> read_whole(std::string_view text)
+template <class Number> std::optional<Number> read_whole(std::string_view text)
 {
     Number value{};
     const char *const end = text.data() + text.size();
@@ -65,8 +65,7 @@ bool path_steps(std::string_view path, std::vector<PathStep> &steps)
     }
 }
 
-template <class Json>
-Json *number_in(Json &document, std::string_view path)
+template <class Json> Json *number_in(Json &document, std::string_view path)
 {
     std::vector<PathStep> steps;
     if (!path_steps(path, steps))
@@ -124,6 +123,33 @@ std::string plausibility_reason(const RecalculationResult &result, const Solutio
     return reason;
 }
 
+// A point of a sweep as a person would type it: the decimal with the fewest
+// significant digits within `tolerance` of the `exact` point, or 0. The typed ends are
+// decimals stored to within half a unit in the last place, so a point whose decimal
+// is short (10, 0.2, 100) lies that close to it and becomes exactly that number, as
+// if typed; any other point moves by no more than the tolerance, a few units in the
+// last place of the larger end (linear) or of the point (logarithmic). The point
+// stays between the ends `low` and `high`.
+double typed_value(long double exact, long double tolerance, double low, double high)
+{
+    exact = std::clamp(exact, static_cast<long double>(low), static_cast<long double>(high));
+    if (std::fabs(exact) <= tolerance)
+        return std::clamp(0.0, low, high);
+    double typed = static_cast<double>(exact);
+    for (int digits = 1; digits <= std::numeric_limits<double>::max_digits10; ++digits) {
+        std::array<char, 64> text{};
+        const auto written = std::to_chars(text.data(), text.data() + text.size(), exact,
+                                           std::chars_format::scientific, digits - 1);
+        double candidate = 0;
+        const auto read = std::from_chars(text.data(), written.ptr, candidate);
+        if (read.ec == std::errc() && std::fabs(candidate - exact) <= tolerance) {
+            typed = candidate;
+            break;
+        }
+    }
+    return std::clamp(typed, low, high);
+}
+
 } // namespace
 
 std::string range_problem(const SweepRange &range)
@@ -134,7 +160,8 @@ std::string range_problem(const SweepRange &range)
                         std::to_string(range.points)});
     if (!std::isfinite(range.from) || !std::isfinite(range.to))
         return i18n("Anfang und Ende des Bereichs müssen endliche Zahlen sein.");
-    if (range.logarithmic && (range.from == 0 || range.to == 0 || (range.from < 0) != (range.to < 0)))
+    if (range.logarithmic &&
+        (range.from == 0 || range.to == 0 || (range.from < 0) != (range.to < 0)))
         return i18n("Ein logarithmischer Bereich braucht Anfang und Ende ungleich null und mit "
                     "demselben Vorzeichen.");
     return {};
@@ -147,17 +174,33 @@ std::vector<double> sweep_values(const SweepRange &range)
         return values;
     const int n = range.points;
     values.reserve(static_cast<std::size_t>(n));
-    const double ratio = range.logarithmic ? range.to / range.from : 0;
+    const double low = std::min(range.from, range.to);
+    const double high = std::max(range.from, range.to);
+    const long double from = range.from;
+    const long double to = range.to;
+    // Weighted ends and logarithms of the magnitudes: neither overflows where the
+    // ends' difference or ratio would (1e308 to -1e308, 1e-307 to 1000).
+    const long double log_from = range.logarithmic ? std::log(std::fabs(from)) : 0;
+    const long double log_to = range.logarithmic ? std::log(std::fabs(to)) : 0;
+    constexpr long double epsilon = std::numeric_limits<double>::epsilon();
+    const long double largest = std::max(std::fabs(from), std::fabs(to));
     for (int i = 0; i < n; ++i) {
-        const double t = static_cast<double>(i) / static_cast<double>(n - 1);
-        if (i == 0)
+        if (i == 0) {
             values.push_back(range.from);
-        else if (i == n - 1)
+            continue;
+        }
+        if (i == n - 1) {
             values.push_back(range.to);
-        else if (range.logarithmic)
-            values.push_back(range.from * std::pow(ratio, t));
-        else
-            values.push_back(range.from + (range.to - range.from) * t);
+            continue;
+        }
+        const long double t = static_cast<long double>(i) / static_cast<long double>(n - 1);
+        if (range.logarithmic) {
+            const long double size = std::exp(log_from * (1 - t) + log_to * t);
+            values.push_back(typed_value(from < 0 ? -size : size, 2 * epsilon * size, low, high));
+        } else {
+            values.push_back(
+                typed_value(from * (1 - t) + to * t, 2 * epsilon * largest, low, high));
+        }
     }
     return values;
 }

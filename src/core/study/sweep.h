@@ -48,8 +48,13 @@ struct SweepPlan {
 [[nodiscard]] std::string range_problem(const SweepRange &range);
 
 // The values of a range that range_problem accepts: linear from + (to - from) i / (n - 1),
-// logarithmic from (to / from)^(i / (n - 1)), i = 0 ... n - 1; the last one is `to`
-// exactly.
+// logarithmic from (to / from)^(i / (n - 1)), i = 0 ... n - 1; the first one is `from`
+// and the last one `to` exactly. Each point between is the number a person would type
+// for it: where the exact point is a short decimal, that decimal (0.2:0.8:4 gives 0.6,
+// not 0.6000000000000001; 1:1000:4 logarithmic 10 and 100); otherwise the shortest
+// decimal a few units in the last place from it. Every point is finite and lies
+// between the ends, whatever their difference or ratio (1e308:-1e308, 1e-307:1000
+// logarithmic).
 [[nodiscard]] std::vector<double> sweep_values(const SweepRange &range);
 
 // Reads "PATH=FROM:TO:N" (kallistor-calc --sweep); nullopt with the reason in `error`
@@ -88,8 +93,8 @@ struct SweepPlan {
 
 // One point of a sweep.
 struct SweepRow {
-    double value = 0;                          // the swept number
-    std::vector<std::optional<Real>> values;   // the chosen quantities, in the order chosen
+    double value = 0;                                 // the swept number
+    std::vector<std::optional<Real>> values;          // the chosen quantities, in the order chosen
     std::array<std::optional<Complex>, 2> star_point; // U_SPA, U_SPB, V; none without
     // Why the point has no results, in the language in use: the field's refusal of the
     // value or the plausibility check's message. Empty for a solved point.

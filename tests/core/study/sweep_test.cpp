@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -48,12 +49,9 @@ TEST(SweepValues, RunFromEndToEndEvenlyOrInAConstantRatio)
         std::vector<double> expected;
     };
     const std::vector<Case> cases{
-        {{0, 1, 5, false}, {0, 0.25, 0.5, 0.75, 1}},
-        {{10, -10, 3, false}, {10, 0, -10}},
-        {{0.1, 0.7, 2, false}, {0.1, 0.7}},
-        {{1, 1000, 4, true}, {1, 10, 100, 1000}},
-        {{-1, -100, 3, true}, {-1, -10, -100}},
-        {{1000, 10, 3, true}, {1000, 100, 10}},
+        {{0, 1, 5, false}, {0, 0.25, 0.5, 0.75, 1}}, {{10, -10, 3, false}, {10, 0, -10}},
+        {{0.1, 0.7, 2, false}, {0.1, 0.7}},          {{1, 1000, 4, true}, {1, 10, 100, 1000}},
+        {{-1, -100, 3, true}, {-1, -10, -100}},      {{1000, 10, 3, true}, {1000, 100, 10}},
         {{0.3, 0.3, 3, true}, {0.3, 0.3, 0.3}},
     };
     for (const Case &c : cases) {
@@ -84,6 +82,112 @@ TEST(SweepValues, ThousandsOfPointsKeepTheirSpacingAndExactEnds)
     EXPECT_TRUE(sweep_values({0, 1, 1, false}).empty()); // refused ranges give no values
 }
 
+TEST(SweepValues, AreTheNumbersAPersonWouldTypeForThePoints)
+{
+    struct Case {
+        SweepRange range;
+        std::vector<double> expected; // exactly these doubles
+    };
+    const std::vector<Case> cases{
+        {{0, 80, 9, false}, {0, 10, 20, 30, 40, 50, 60, 70, 80}},
+        {{0.1, 0.3, 3, false}, {0.1, 0.2, 0.3}},
+        {{0.2, 0.8, 4, false}, {0.2, 0.4, 0.6, 0.8}},
+        {{-0.3, 0.1, 5, false}, {-0.3, -0.2, -0.1, 0, 0.1}},
+        {{-1, 1, 11, false}, {-1, -0.8, -0.6, -0.4, -0.2, 0, 0.2, 0.4, 0.6, 0.8, 1}},
+        {{1.1, 2.2, 12, false}, {1.1, 1.2, 1.3, 1.4, 1.5, 1.6, 1.7, 1.8, 1.9, 2, 2.1, 2.2}},
+        {{250, 230, 5, false}, {250, 245, 240, 235, 230}},
+        {{1e308, -1e308, 3, false}, {1e308, 0, -1e308}},
+        {{-1e-3, 1e-3, 5, false}, {-1e-3, -5e-4, 0, 5e-4, 1e-3}},
+        {{1, 1000, 4, true}, {1, 10, 100, 1000}},
+        {{0.001, 1000, 7, true}, {0.001, 0.01, 0.1, 1, 10, 100, 1000}},
+        {{100, 0.01, 5, true}, {100, 10, 1, 0.1, 0.01}},
+        {{-1, -1000, 4, true}, {-1, -10, -100, -1000}},
+        {{1e-300, 1e300, 7, true}, {1e-300, 1e-200, 1e-100, 1, 1e100, 1e200, 1e300}},
+        {{0.3, 0.3, 3, false}, {0.3, 0.3, 0.3}},
+    };
+    for (const Case &c : cases) {
+        const std::vector<double> values = sweep_values(c.range);
+        EXPECT_EQ(values, c.expected) << c.range.from << ":" << c.range.to << ":" << c.range.points
+                                      << (c.range.logarithmic ? " log" : "");
+        // A zero is +0, which the CSV writes "0", not "-0".
+        for (const double value : values) {
+            if (value == 0) {
+                EXPECT_FALSE(std::signbit(value)) << c.range.from << ":" << c.range.to;
+            }
+        }
+    }
+}
+
+TEST(SweepValues, PointsWithoutAShortDecimalStayWithinAFewUnitsInTheLastPlace)
+{
+    struct Case {
+        SweepRange range;
+        // Of the exact point, relative to the larger end (linear) or to the point: the
+        // rounding to a shorter decimal may take a few units in the last place.
+        long double tolerance;
+    };
+    const double eps = std::numeric_limits<double>::epsilon();
+    const std::vector<Case> cases{
+        {{0, 1, 7, false}, 3 * eps},
+        {{-3, 7, 1999, false}, 3 * eps * 7},
+        {{0.1, 0.7, 2000, false}, 3 * eps * 0.7},
+        {{1e-3, 1e3, 1000, true}, 3 * eps},
+        {{-2, -3e5, 13, true}, 3 * eps},
+    };
+    for (const Case &c : cases) {
+        const std::vector<double> values = sweep_values(c.range);
+        ASSERT_EQ(values.size(), static_cast<std::size_t>(c.range.points));
+        const long double n = c.range.points - 1;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const long double t = static_cast<long double>(i) / n;
+            const long double from = c.range.from;
+            const long double to = c.range.to;
+            const long double exact =
+                c.range.logarithmic ? from * std::pow(to / from, t) : from + (to - from) * t;
+            const long double allowed =
+                c.range.logarithmic ? c.tolerance * std::fabs(exact) : c.tolerance;
+            EXPECT_LE(std::fabs(values[i] - exact), allowed)
+                << c.range.from << ":" << c.range.to << " point " << i;
+        }
+    }
+}
+
+TEST(SweepValues, StayFiniteAndBetweenTheEndsWhereTheirDifferenceOrRatioOverflows)
+{
+    const double most = std::numeric_limits<double>::max();
+    const double least = std::numeric_limits<double>::denorm_min();
+    const std::vector<SweepRange> ranges{
+        {1e308, -1e308, 3, false}, {most, -most, 2000, false}, {-most, most, 7, false},
+        {most, most, 5, false},    {1e-307, 1000, 4, true},    {least, most, 2000, true},
+        {-most, -least, 9, true},  {most, 1e-300, 5, true},
+    };
+    for (const SweepRange &range : ranges) {
+        const std::vector<double> values = sweep_values(range);
+        ASSERT_EQ(values.size(), static_cast<std::size_t>(range.points));
+        EXPECT_EQ(values.front(), range.from);
+        EXPECT_EQ(values.back(), range.to);
+        const double low = std::min(range.from, range.to);
+        const double high = std::max(range.from, range.to);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            ASSERT_TRUE(std::isfinite(values[i])) << range.from << ":" << range.to << " " << i;
+            EXPECT_GE(values[i], low);
+            EXPECT_LE(values[i], high);
+            if (i > 0 && range.from != range.to) { // every step goes the same way
+                EXPECT_EQ(values[i] > values[i - 1], range.to > range.from)
+                    << range.from << ":" << range.to << " " << i;
+            }
+        }
+    }
+    // 1e-307 ... 1000 in three equal steps of log10: 10^-203.67 and 10^-100.33.
+    const std::vector<double> log = sweep_values({1e-307, 1000, 4, true});
+    EXPECT_NEAR(std::log10(log[1]), -307 + 310.0 / 3, 1e-12);
+    EXPECT_NEAR(std::log10(log[2]), -307 + 620.0 / 3, 1e-12);
+    // The largest ends, evenly spaced in halves (a whole step would overflow).
+    const std::vector<double> wide = sweep_values({-most, most, 7, false});
+    for (std::size_t i = 1; i < wide.size(); ++i)
+        EXPECT_NEAR(wide[i] / 2 - wide[i - 1] / 2, most / 6, most * 1e-15) << i;
+}
+
 TEST(RangeProblem, RefusesWhatCannotBeSwept)
 {
     const double inf = INFINITY;
@@ -92,12 +196,10 @@ TEST(RangeProblem, RefusesWhatCannotBeSwept)
         bool refused;
     };
     const std::vector<Case> cases{
-        {{0, 1, 2, false}, false},     {{0, 1, 2000, false}, false},
-        {{0, 1, 1, false}, true},      {{0, 1, 2001, false}, true},
-        {{0, 1, -3, false}, true},     {{NAN, 1, 5, false}, true},
-        {{0, inf, 5, false}, true},    {{-1, 1, 5, false}, false},
-        {{0, 1, 5, true}, true},       {{1, 0, 5, true}, true},
-        {{-1, 1, 5, true}, true},      {{-1, -0.01, 5, true}, false},
+        {{0, 1, 2, false}, false},     {{0, 1, 2000, false}, false}, {{0, 1, 1, false}, true},
+        {{0, 1, 2001, false}, true},   {{0, 1, -3, false}, true},    {{NAN, 1, 5, false}, true},
+        {{0, inf, 5, false}, true},    {{-1, 1, 5, false}, false},   {{0, 1, 5, true}, true},
+        {{1, 0, 5, true}, true},       {{-1, 1, 5, true}, true},     {{-1, -0.01, 5, true}, false},
         {{1e-6, 1e6, 5, true}, false},
     };
     for (const Case &c : cases)
@@ -120,8 +222,8 @@ TEST(ParseSweepPlan, ReadsPathFromToAndCountOrSaysWhy)
         int points;
     };
     const std::vector<Case> cases{
-        {"consumer_a.impedances[0][0]=10:1000:50", false, true, "consumer_a.impedances[0][0]",
-         10, 1000, 50},
+        {"consumer_a.impedances[0][0]=10:1000:50", false, true, "consumer_a.impedances[0][0]", 10,
+         1000, 50},
         {"line.Z_N[1]=-5:5e1:2", false, true, "line.Z_N[1]", -5, 50, 2},
         {"sources.U_q[2][1]=.5:1E-3:2000", true, true, "sources.U_q[2][1]", 0.5, 1e-3, 2000},
         {"", false, false, "", 0, 0, 0},
@@ -163,14 +265,28 @@ TEST(NumberPaths, NameEveryEnteredNumberOfASavedCircuitInFileOrder)
 {
     const json document = saved_circuit();
     const std::vector<std::string> expected{
-        "sources.U_q[0][0]",  "sources.U_q[0][1]", "sources.U_q[1][0]",
-        "sources.U_q[1][1]",  "sources.U_q[2][0]", "sources.U_q[2][1]",
-        "line.Z_L1[0]",       "line.Z_L1[1]",      "line.Z_L2[0]",
-        "line.Z_L2[1]",       "line.Z_L3[0]",      "line.Z_L3[1]",
-        "line.Z_N[0]",        "line.Z_N[1]",       "consumer_a.impedances[0][0]",
-        "consumer_a.impedances[0][1]", "consumer_a.impedances[1][0]",
-        "consumer_a.impedances[1][1]", "consumer_a.impedances[2][0]",
-        "consumer_a.impedances[2][1]", "consumer_b.motor.P_el", "consumer_b.motor.cos_phi",
+        "sources.U_q[0][0]",
+        "sources.U_q[0][1]",
+        "sources.U_q[1][0]",
+        "sources.U_q[1][1]",
+        "sources.U_q[2][0]",
+        "sources.U_q[2][1]",
+        "line.Z_L1[0]",
+        "line.Z_L1[1]",
+        "line.Z_L2[0]",
+        "line.Z_L2[1]",
+        "line.Z_L3[0]",
+        "line.Z_L3[1]",
+        "line.Z_N[0]",
+        "line.Z_N[1]",
+        "consumer_a.impedances[0][0]",
+        "consumer_a.impedances[0][1]",
+        "consumer_a.impedances[1][0]",
+        "consumer_a.impedances[1][1]",
+        "consumer_a.impedances[2][0]",
+        "consumer_a.impedances[2][1]",
+        "consumer_b.motor.P_el",
+        "consumer_b.motor.cos_phi",
     };
     EXPECT_EQ(number_paths(document), expected);
     for (const std::string &path : expected)
@@ -191,22 +307,36 @@ TEST(NumberPaths, NameEveryEnteredNumberOfASavedCircuitInFileOrder)
 TEST(NumberAt, FindsNothingWhereThePathNamesNoNumber)
 {
     const json document = saved_circuit();
-    for (const char *path :
-         {"", "line", "line.Z_N", "line.Z_N[2]", "line.ideal", "consumer_a.structure",
-          "consumer_a.impedances[0]", "consumer_a.impedances[0][0][0]",
-          "consumer_a.impedances[0][0].re", "consumer_a..impedances", "consumer_a.impedances[a]",
-          "consumer_a.impedances[-1][0]", "consumer_a.impedances[0]x", "consumer_a.impedances[0",
-          "[0]", "consumer_a.polar[0][0]", "consumer_c.impedances[0][0]", ".line.Z_N[0]",
-          "line.Z_N[0].", "line[0]", "sources.U_q[0][ 0]"})
+    for (const char *path : {"",
+                             "line",
+                             "line.Z_N",
+                             "line.Z_N[2]",
+                             "line.ideal",
+                             "consumer_a.structure",
+                             "consumer_a.impedances[0]",
+                             "consumer_a.impedances[0][0][0]",
+                             "consumer_a.impedances[0][0].re",
+                             "consumer_a..impedances",
+                             "consumer_a.impedances[a]",
+                             "consumer_a.impedances[-1][0]",
+                             "consumer_a.impedances[0]x",
+                             "consumer_a.impedances[0",
+                             "[0]",
+                             "consumer_a.polar[0][0]",
+                             "consumer_c.impedances[0][0]",
+                             ".line.Z_N[0]",
+                             "line.Z_N[0].",
+                             "line[0]",
+                             "sources.U_q[0][ 0]"})
         EXPECT_EQ(number_at(document, path), nullptr) << path;
     // The ideal line of the start-up circuit writes no impedances.
     const json ideal = circuit_json(start_up_calculator());
     EXPECT_EQ(number_at(ideal, "line.Z_N[1]"), nullptr);
     EXPECT_THROW((void)calculator_at(ideal, "line.Z_N[1]", 1, start_up_calculator()),
                  CircuitFileError);
-    EXPECT_THROW((void)run_sweep(ideal, {"line.Z_N[1]", {0, 1, 3, false}}, {},
-                                 start_up_calculator()),
-                 CircuitFileError);
+    EXPECT_THROW(
+        (void)run_sweep(ideal, {"line.Z_N[1]", {0, 1, 3, false}}, {}, start_up_calculator()),
+        CircuitFileError);
 }
 
 // The chosen quantities of one circuit file read on its own, as kallistor-calc --json
@@ -233,8 +363,7 @@ std::vector<std::string> single_run(const json &file, const Selection &selection
                 cells[i] = shortest_number_text(static_cast<double>(*values[i]));
         for (const ConsumerId id : consumer_ids)
             if (calculator.circuit()[id].star)
-                star_points[static_cast<std::size_t>(id)] =
-                    calculator.solution()[id].U_SP.rect();
+                star_points[static_cast<std::size_t>(id)] = calculator.solution()[id].U_SP.rect();
     } catch (const CircuitFileError &) {
         refusal = "refused";
     }
@@ -304,17 +433,15 @@ TEST(RunSweep, RefusedPointsKeepTheirRowWithTheReasonAndNoValues)
     const json document = saved_circuit();
     const Calculator start_up = start_up_calculator();
     // Z_1A = 0 fails the plausibility check; between refused points a good one.
-    const SweepTable low =
-        run_sweep(document, {"consumer_a.impedances[0][0]", {0, 20, 3, false}}, *selection,
-                  start_up);
+    const SweepTable low = run_sweep(document, {"consumer_a.impedances[0][0]", {0, 20, 3, false}},
+                                     *selection, start_up);
     ASSERT_EQ(low.rows.size(), 3U);
     EXPECT_EQ(low.rows[0].refusal, "Z_1A zu niederohmig: 0.0000 Ohm");
     EXPECT_TRUE(low.rows[1].refusal.empty());
     EXPECT_TRUE(low.rows[2].refusal.empty());
     // A cos phi above 1 is refused by its field, as typing it is.
-    const SweepTable motor =
-        run_sweep(document, {"consumer_b.motor.cos_phi", {0.5, 1.5, 3, false}}, *selection,
-                  start_up);
+    const SweepTable motor = run_sweep(document, {"consumer_b.motor.cos_phi", {0.5, 1.5, 3, false}},
+                                       *selection, start_up);
     ASSERT_EQ(motor.rows.size(), 3U);
     EXPECT_TRUE(motor.rows[0].refusal.empty());
     EXPECT_TRUE(motor.rows[1].refusal.empty());
@@ -328,8 +455,8 @@ TEST(RunSweep, RefusedPointsKeepTheirRowWithTheReasonAndNoValues)
             EXPECT_EQ(row.star_point[1].has_value(), row.refusal.empty());
         }
     // The rows after a refusal equal a sweep that never met one.
-    const SweepTable alone = run_sweep(document, {"consumer_a.impedances[0][0]", {10, 20, 2, false}},
-                                       *selection, start_up);
+    const SweepTable alone = run_sweep(
+        document, {"consumer_a.impedances[0][0]", {10, 20, 2, false}}, *selection, start_up);
     EXPECT_EQ(alone.rows[1].values, low.rows[2].values);
 }
 
