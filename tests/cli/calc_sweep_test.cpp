@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -80,10 +81,10 @@ TEST(CalcSweep, RowsEqualSingleJsonRunsOfTheSameValues)
     };
     const nlohmann::json base = nlohmann::json::parse(circuit);
     for (const Case &c : cases) {
-        const CalcRun sweep = run_calc(std::string("--sweep '") + c.plan + "' " +
-                                           (c.logarithmic ? "--log " : "") + "--select " +
-                                           std::string(chosen),
-                                       circuit);
+        const CalcRun sweep =
+            run_calc(std::string("--sweep '") + c.plan + "' " + (c.logarithmic ? "--log " : "") +
+                         "--select " + std::string(chosen),
+                     circuit);
         ASSERT_EQ(sweep.status, 0) << c.plan << ": " << sweep.err;
         EXPECT_EQ(sweep.err, "");
         const std::vector<std::string> rows = lines_of(sweep.out);
@@ -106,8 +107,7 @@ TEST(CalcSweep, RowsEqualSingleJsonRunsOfTheSameValues)
             ASSERT_EQ(std::from_chars(cells[0].data(), cells[0].data() + cells[0].size(), value).ec,
                       std::errc());
             *at = value;
-            const CalcRun single =
-                run_calc("--json --select " + std::string(chosen), file.dump());
+            const CalcRun single = run_calc("--json --select " + std::string(chosen), file.dump());
             ASSERT_EQ(single.status, 0) << single.err;
             std::vector<std::string> expected{cells[0]};
             for (const std::string &cell : json_cells(single.out, chosen))
@@ -117,11 +117,55 @@ TEST(CalcSweep, RowsEqualSingleJsonRunsOfTheSameValues)
     }
 }
 
+TEST(CalcSweep, ValuesAreTheNumbersTypedAndNeverInfiniteWhateverTheRange)
+{
+    struct Case {
+        std::string plan;
+        bool logarithmic;
+        std::vector<std::string> values; // the first cell of each row; empty: any finite
+    };
+    const std::vector<Case> cases{
+        {"consumer_a.impedances[0][0]=0.2:0.8:4", false, {"0.2", "0.4", "0.6", "0.8"}},
+        {"consumer_a.impedances[0][0]=1:1000:4", true, {"1", "10", "100", "1000"}},
+        {"consumer_a.impedances[0][0]=1e308:-1e308:3", false, {"1e+308", "0", "-1e+308"}},
+        {"consumer_a.impedances[0][0]=1e-307:1000:4", true, {}},
+        {"line.Z_N[1]=-1.7976931348623157e308:1.7976931348623157e308:5", false, {}},
+    };
+    for (const Case &c : cases) {
+        const std::filesystem::path dir = fresh_directory();
+        const std::string plot = (dir / "plot.svg").string();
+        const CalcRun run = run_calc("--sweep '" + c.plan + "' " + (c.logarithmic ? "--log " : "") +
+                                         "--select I_N.abs,U_Z1A.deg --plot '" + plot + "'",
+                                     circuit);
+        ASSERT_EQ(run.status, 0) << c.plan << ": " << run.err;
+        const std::vector<std::string> rows = lines_of(run.out);
+        const std::size_t points = std::stoul(c.plan.substr(c.plan.rfind(':') + 1));
+        ASSERT_EQ(rows.size(), 1 + points) << c.plan;
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            const std::string cell = split(rows[r], ',')[0];
+            if (!c.values.empty()) {
+                EXPECT_EQ(cell, c.values[r - 1]) << c.plan << " row " << r;
+            }
+            double value = 0;
+            const auto [end, error] =
+                std::from_chars(cell.data(), cell.data() + cell.size(), value);
+            EXPECT_TRUE(error == std::errc() && end == cell.data() + cell.size())
+                << c.plan << " row " << r << ": " << cell;
+            EXPECT_TRUE(std::isfinite(value)) << c.plan << " row " << r << ": " << cell;
+        }
+        for (const std::string_view word : {"inf", "nan"}) {
+            EXPECT_EQ(run.out.find(word), std::string::npos) << c.plan << ":\n" << run.out;
+            EXPECT_EQ(run.err.find(word), std::string::npos) << c.plan << ":\n" << run.err;
+            EXPECT_EQ(read_whole_file(plot).find(word), std::string::npos) << c.plan;
+        }
+        std::filesystem::remove_all(dir);
+    }
+}
+
 TEST(CalcSweep, ARefusedPointIsAnEmptyRowAndOneMessage)
 {
-    const CalcRun run =
-        run_calc("--sweep 'consumer_a.impedances[0][0]=0:20:3' --select I_N.abs,U_Z1A.abs",
-                 circuit);
+    const CalcRun run = run_calc(
+        "--sweep 'consumer_a.impedances[0][0]=0:20:3' --select I_N.abs,U_Z1A.abs", circuit);
     EXPECT_EQ(run.status, 0);
     const std::vector<std::string> rows = lines_of(run.out);
     ASSERT_EQ(rows.size(), 4U);
@@ -129,7 +173,8 @@ TEST(CalcSweep, ARefusedPointIsAnEmptyRowAndOneMessage)
     EXPECT_NE(rows[2].find("10,"), std::string::npos);
     EXPECT_EQ(split(rows[2], ',').size(), 3U);
     EXPECT_NE(split(rows[2], ',')[1], "");
-    EXPECT_EQ(run.err, "kallistor-calc: consumer_a.impedances[0][0] = 0: Z_1A zu niederohmig: 0.0000 Ohm\n");
+    EXPECT_EQ(run.err,
+              "kallistor-calc: consumer_a.impedances[0][0] = 0: Z_1A zu niederohmig: 0.0000 Ohm\n");
 
     // A value its field refuses is told with the field's message.
     const CalcRun motor = run_calc("--sweep consumer_a.motor.cos_phi=0.5:1.5:2 --select I_N.abs",
@@ -209,7 +254,8 @@ TEST(CalcSweep, TheHelpListsItsOptionsInBothLanguages)
     for (const char *language : {"de", "en"}) {
         const CalcRun run = run_calc(std::string("--help --lang ") + language, "");
         ASSERT_EQ(run.status, 0);
-        for (const char *option : {"  --sweep ", "  --log ", "  --plot ", "kallistor-calc --sweep "})
+        for (const char *option :
+             {"  --sweep ", "  --log ", "  --plot ", "kallistor-calc --sweep "})
             EXPECT_NE(run.out.find(option), std::string::npos) << language << ": " << option;
     }
 }

@@ -10,6 +10,8 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 namespace kallistor {
 
@@ -32,10 +34,10 @@ constexpr std::array<Color, 10> curve_colors{{
 constexpr Color grid_color{225, 225, 225};
 constexpr Color cursor_color{96, 96, 96};
 
-constexpr int text_height = 13;  // px, a line of the 11 px font
-constexpr int tick_length = 5;   // px
+constexpr int text_height = 13;   // px, a line of the 11 px font
+constexpr int tick_length = 5;    // px
 constexpr int legend_sample = 18; // px, the line before a curve's name
-constexpr int dot_radius = 2;    // px, a point with no neighbour to join
+constexpr int dot_radius = 2;     // px, a point with no neighbour to join
 
 // The texts of the plot are in the canvas font, "Arial".
 int text_width(std::string_view text)
@@ -57,39 +59,73 @@ std::string reading_text(double value)
     return chars(value == 0 ? 0.0 : value, std::chars_format::general, 6);
 }
 
-// The step of about `span` / `count`: 1, 2 or 5 times a power of ten.
-double nice_step(double span, int count)
+constexpr double largest_number = std::numeric_limits<double>::max();
+
+// Whether high - low overflows (-1e308 ... 1e308): then the halves are subtracted.
+bool halved(double low, double high)
 {
-    const double raw = span / std::max(count, 1);
-    const double decade = std::pow(10.0, std::floor(std::log10(raw)));
-    for (const double factor : {1.0, 2.0, 5.0})
-        if (factor * decade >= raw * (1 - 1e-9))
-            return factor * decade;
-    return 10 * decade;
+    return !std::isfinite(high - low);
 }
 
-// The numbers of a linear axis at multiples of `step`: as many decimals as the step
-// has, or the exponent form for very large or very small numbers ("1.5e+06").
-std::string tick_text(double value, double step, double largest)
+// The step of about (high - low) / `count`: 1, 2 or 5 times a power of ten; for an
+// angle (degrees) from 30 up, 30, 45, 90, 180 or those times 360.
+double nice_step(double low, double high, int count, bool angle)
+{
+    const double parts = std::max(count, 1);
+    const double raw = halved(low, high) ? (high / 2 - low / 2) / parts * 2 : (high - low) / parts;
+    if (!(raw > 0))
+        return 0;
+    if (angle && raw > 10) {
+        for (const double step : {30.0, 45.0, 90.0, 180.0})
+            if (step >= raw * (1 - 1e-9))
+                return step;
+        return 360 * nice_step(0, raw / 360, 1, false);
+    }
+    const double decade = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double factor : {1.0, 2.0, 5.0, 10.0})
+        if (factor * decade >= raw * (1 - 1e-9))
+            return std::min(factor * decade, largest_number);
+    return raw; // a power of ten below the smallest double
+}
+
+// The one form of all numbers of a linear axis with ticks at multiples of `step`: as
+// many decimals as the step has; the exponent form with as many digits as the step
+// has below the largest number ("1.5e+06") where the numbers reach a million or all
+// stay below a thousandth.
+struct TickFormat {
+    std::chars_format format = std::chars_format::fixed;
+    int precision = 0;
+};
+
+TickFormat tick_format(double step, double largest)
+{
+    const auto digits = [](double value) {
+        return static_cast<int>(std::floor(std::log10(value) + 1e-9));
+    };
+    const int step_digits = digits(step);
+    if (largest >= 1e6 || largest < 1e-3)
+        return {std::chars_format::scientific, std::max(0, digits(largest) - step_digits)};
+    return {std::chars_format::fixed, std::max(0, -step_digits)};
+}
+
+std::string tick_text(double value, double step, const TickFormat &format)
 {
     if (std::fabs(value) < step * 1e-6)
         value = 0;
-    const int step_digits = static_cast<int>(std::floor(std::log10(step) + 1e-9));
-    if (largest >= 1e6 || step < 1e-4) {
-        const int largest_digits = static_cast<int>(std::floor(std::log10(largest) + 1e-9));
-        return chars(value, std::chars_format::scientific,
-                     std::max(0, largest_digits - step_digits));
-    }
-    return chars(value, std::chars_format::fixed, std::max(0, -step_digits));
+    return chars(value, format.format, format.precision);
 }
 
-// The number of a logarithmic axis' tick, 1, 2 or 5 times a power of ten.
-std::string log_tick_text(double value)
+// The numbers of a logarithmic axis, 1, 2 or 5 times powers of ten: all in the plain
+// form where they lie between 0.0001 and 100000, otherwise all in the exponent form.
+std::vector<std::string> log_tick_texts(const std::vector<double> &values)
 {
-    const double size = std::fabs(value);
-    if (size >= 1e-4 && size < 1e5)
-        return shortest_number_text(value);
-    return chars(value, std::chars_format::scientific, 0);
+    const bool plain = std::ranges::all_of(
+        values, [](double value) { return std::fabs(value) >= 1e-4 && std::fabs(value) < 1e5; });
+    std::vector<std::string> texts;
+    for (const double value : values)
+        texts.push_back(plain ? shortest_number_text(value)
+                              : chars(value, std::chars_format::scientific, 0));
+    return texts;
 }
 
 struct Tick {
@@ -104,17 +140,31 @@ double fraction(const PlotAxis &axis, double value)
         const double low = std::log10(std::fabs(axis.from));
         return (std::log10(std::fabs(value)) - low) / (std::log10(std::fabs(axis.to)) - low);
     }
+    if (halved(axis.from, axis.to))
+        return (value / 2 - axis.from / 2) / (axis.to / 2 - axis.from / 2);
     return (value - axis.from) / (axis.to - axis.from);
 }
+
+bool is_angle(const PlotAxis &axis)
+{
+    return axis.unit == "°";
+}
+
+// More ticks than any axis holds: the loop ends even where a step is lost in rounding.
+constexpr std::size_t max_ticks = 100;
 
 std::vector<Tick> linear_ticks(const PlotAxis &axis, int count)
 {
     std::vector<Tick> ticks;
-    const double step = nice_step(axis.to - axis.from, count);
-    const double largest = std::max(std::fabs(axis.from), std::fabs(axis.to));
+    const double step = nice_step(axis.from, axis.to, count, is_angle(axis));
+    if (!(step > 0)) // a span below the smallest step a double holds
+        return ticks;
+    const TickFormat format = tick_format(step, std::max(std::fabs(axis.from), std::fabs(axis.to)));
+    // Counted in steps: a tick's value near the largest double must not overflow.
     const double first = std::ceil(axis.from / step - 1e-9);
-    for (double k = first; k * step <= axis.to + step * 1e-9; ++k)
-        ticks.push_back({k * step, tick_text(k * step, step, largest)});
+    const double last = std::floor(axis.to / step + 1e-9);
+    for (double k = first; k <= last && ticks.size() < max_ticks; ++k)
+        ticks.push_back({k * step, tick_text(k * step, step, format)});
     return ticks;
 }
 
@@ -130,7 +180,7 @@ std::vector<Tick> log_ticks(const PlotAxis &axis)
     const auto inside = [&](double exponent) {
         return exponent >= low - 1e-9 && exponent <= high + 1e-9;
     };
-    std::vector<Tick> ticks;
+    std::vector<double> values;
     const int first = static_cast<int>(std::floor(low)) - 1;
     const int last = static_cast<int>(std::ceil(high)) + 1;
     int decades = 0;
@@ -145,41 +195,73 @@ std::vector<Tick> log_ticks(const PlotAxis &axis)
             if (factor == 1 && k % every != 0)
                 continue;
             const double size = factor * std::pow(10.0, k);
-            if (inside(std::log10(size)))
-                ticks.push_back({sign * size, log_tick_text(sign * size)});
+            if (std::isfinite(size) && size > 0 && inside(std::log10(size)))
+                values.push_back(sign * size);
         }
     }
+    const std::vector<std::string> texts = log_tick_texts(values);
+    std::vector<Tick> ticks;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        ticks.push_back({values[i], texts[i]});
     return ticks;
 }
 
-// A y axis around the values from `low` to `high`: ends at ticks, never a zero span.
+// `value` - `margin` ... `value` + `margin`, each end kept within the finite numbers.
+std::pair<double, double> around(double value, double margin)
+{
+    return {std::max(value - margin, -largest_number), std::min(value + margin, largest_number)};
+}
+
+// Values from `low` to `high` that agree to within 1e-9 of their size are one value
+// that the solution's rounding made several: the value between them, drawn flat.
+std::optional<double> flat_value(double low, double high)
+{
+    const double size = std::max(std::fabs(low), std::fabs(high));
+    if (high / 2 - low / 2 > size * 0.5e-9)
+        return std::nullopt;
+    return low + (high / 2 - low / 2);
+}
+
+// A y axis for the values from `low` to `high`, ending at ticks. A flat curve lies in
+// the middle of 5 % either way (230 V: 215 ... 245 V), not the rounding blown up to
+// the axis' height. Zero throughout: 0 ... 1.
 PlotAxis value_axis(double low, double high, std::string unit, int count)
 {
-    if (low == high) {
-        const double margin = low == 0 ? 1 : std::fabs(low) * 0.1;
-        low -= margin;
-        high += margin;
+    if (low == 0 && high == 0)
+        return {0, 1, false, std::move(unit)};
+    if (const std::optional<double> flat = flat_value(low, high)) {
+        const double middle = *flat;
+        std::tie(low, high) = around(middle, std::fabs(middle) * 0.05);
+        if (!(low < high)) // a number too small to take 5 % of
+            std::tie(low, high) = around(middle, std::fabs(middle));
     }
-    const double step = nice_step(high - low, count);
-    return {std::floor(low / step + 1e-9) * step, std::ceil(high / step - 1e-9) * step, false,
-            std::move(unit)};
+    PlotAxis axis{low, high, false, std::move(unit)};
+    const double step = nice_step(low, high, count, is_angle(axis));
+    // An end beyond the largest double stays at the value itself.
+    const double from = std::floor(low / step + 1e-9) * step;
+    const double to = std::ceil(high / step - 1e-9) * step;
+    axis.from = std::isfinite(from) ? from : low;
+    axis.to = std::isfinite(to) ? to : high;
+    return axis;
 }
 
 // The x axis: the range from its smaller end to its larger one.
 PlotAxis swept_axis(const SweepRange &range)
 {
-    PlotAxis axis{std::min(range.from, range.to), std::max(range.from, range.to),
-                  range.logarithmic, {}};
+    PlotAxis axis{
+        std::min(range.from, range.to), std::max(range.from, range.to), range.logarithmic, {}};
     if (axis.from == axis.to) { // nothing moves: a span around the one value
+        const double value = axis.from;
         if (axis.logarithmic) {
-            axis.from /= 2;
-            axis.to *= 2;
-            if (axis.from > axis.to)
-                std::swap(axis.from, axis.to);
+            // Half and twice its size, or as far as doubles reach.
+            const double sign = value < 0 ? -1 : 1;
+            const double size = std::fabs(value);
+            const double smaller = size / 2 > 0 ? size / 2 : size;
+            const double larger = std::min(size * 2, largest_number);
+            axis.from = sign * (sign > 0 ? smaller : larger);
+            axis.to = sign * (sign > 0 ? larger : smaller);
         } else {
-            const double margin = axis.from == 0 ? 1 : std::fabs(axis.from) * 0.1;
-            axis.from -= margin;
-            axis.to += margin;
+            std::tie(axis.from, axis.to) = around(value, value == 0 ? 1 : std::fabs(value) * 0.1);
         }
     }
     return axis;
@@ -233,9 +315,9 @@ void paint_cursor(const SweepTable &table, const DrawnPlot &drawn, std::size_t r
     for (std::size_t q = 0; q < count; ++q) {
         const std::optional<double> value = plotted_value(row, q);
         const std::string unit(quantity_unit(table.selection[q]));
-        lines.push_back(table.selection[q].name + " = " +
-                        (value ? reading_text(*value) + (unit == "°" ? unit : " " + unit)
-                               : std::string("–")));
+        lines.push_back(
+            table.selection[q].name + " = " +
+            (value ? reading_text(*value) + (unit == "°" ? unit : " " + unit) : std::string("–")));
     }
     if (!row.refusal.empty())
         lines.push_back(i18n("zurückgewiesen"));
@@ -319,8 +401,7 @@ DrawnPlot paint_sweep_plot(const SweepTable &table, const PlotOptions &options, 
     units.resize(std::min<std::size_t>(units.size(), max_plot_units));
     for (const SelectedQuantity &quantity : table.selection) {
         const auto found = std::ranges::find(units, std::string(quantity_unit(quantity)));
-        drawn.axis_of.push_back(found == units.end() ? 0
-                                                     : static_cast<int>(found - units.begin()));
+        drawn.axis_of.push_back(found == units.end() ? 0 : static_cast<int>(found - units.begin()));
         drawn.colors.push_back(curve_colors[drawn.colors.size() % curve_colors.size()]);
     }
 
@@ -349,9 +430,9 @@ DrawnPlot paint_sweep_plot(const SweepTable &table, const PlotOptions &options, 
     const int legend_bottom = count == 0 ? 8 : legend_y + text_height;
 
     // The y axes from the values each one carries.
-    std::vector<std::pair<double, double>> spans(units.size(),
-                                                 {std::numeric_limits<double>::infinity(),
-                                                  -std::numeric_limits<double>::infinity()});
+    std::vector<std::pair<double, double>> spans(
+        units.size(),
+        {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()});
     bool any = false;
     for (const SweepRow &row : table.rows)
         for (std::size_t q = 0; q < count; ++q)
@@ -366,8 +447,13 @@ DrawnPlot paint_sweep_plot(const SweepTable &table, const PlotOptions &options, 
     const int y_tick_count = std::max(2, (bottom - top) / 50);
     std::vector<std::vector<Tick>> y_ticks;
     std::vector<bool> axis_used;
+    // The one value of each flat axis, at which all its values are drawn: a row apart
+    // where the rounding of the pixel splits them would be noise again.
+    std::vector<std::optional<double>> flat(units.size());
     for (std::size_t u = 0; u < units.size(); ++u) {
         axis_used.push_back(spans[u].first <= spans[u].second);
+        if (axis_used[u])
+            flat[u] = flat_value(spans[u].first, spans[u].second);
         if (!axis_used[u]) // no value on this axis: no numbers either
             drawn.y_axes.push_back({0, 1, false, units[u]});
         else
@@ -399,12 +485,15 @@ DrawnPlot paint_sweep_plot(const SweepTable &table, const PlotOptions &options, 
         return left + static_cast<int>(std::lround(fraction(x_axis, value) * (right - 1 - left)));
     };
     const auto y_pixel = [&](const PlotAxis &axis, double value) {
-        return bottom - 1 -
-               static_cast<int>(std::lround(fraction(axis, value) * (bottom - 1 - top)));
+        const int y = bottom - 1 - plot_inset -
+                      static_cast<int>(
+                          std::lround(fraction(axis, value) * (bottom - 1 - top - 2 * plot_inset)));
+        // Never on the frame's lines (min and max: a tiny picture may leave no row).
+        return std::max(top + 1, std::min(y, bottom - 2));
     };
-    const std::vector<Tick> x_ticks =
-        x_axis.logarithmic ? log_ticks(x_axis)
-                           : linear_ticks(x_axis, std::max(2, (right - left) / 90));
+    const std::vector<Tick> x_ticks = x_axis.logarithmic
+                                          ? log_ticks(x_axis)
+                                          : linear_ticks(x_axis, std::max(2, (right - left) / 90));
 
     // Grid, frame, ticks and numbers.
     canvas.set_brush_style(BrushStyle::clear);
@@ -455,12 +544,13 @@ DrawnPlot paint_sweep_plot(const SweepTable &table, const PlotOptions &options, 
         drawn.row_x.push_back(x_pixel(row.value));
     drawn.points.assign(count, {});
     for (std::size_t q = 0; q < count; ++q) {
-        const PlotAxis &axis = drawn.y_axes[static_cast<std::size_t>(drawn.axis_of[q])];
+        const auto u = static_cast<std::size_t>(drawn.axis_of[q]);
+        const PlotAxis &axis = drawn.y_axes[u];
         auto &points = drawn.points[q];
         for (std::size_t r = 0; r < table.rows.size(); ++r) {
             const std::optional<double> value = plotted_value(table.rows[r], q);
             points.push_back(value ? std::optional<CanvasPoint>(CanvasPoint{
-                                         drawn.row_x[r], y_pixel(axis, *value)})
+                                         drawn.row_x[r], y_pixel(axis, flat[u].value_or(*value))})
                                    : std::nullopt);
         }
         canvas.set_pen_color(drawn.colors[q]);

@@ -37,15 +37,20 @@ struct PlotAxis {
     double from = 0;
     double to = 1;
     bool logarithmic = false;
-    std::string unit;  // a y axis: "A", "V", "VA", "°", "%"; the x axis: none
+    std::string unit; // a y axis: "A", "V", "VA", "°", "%"; the x axis: none
 };
+
+// px between the frame of the plotting area and the rows of a y axis' ends: a curve
+// along an end (a quantity at zero, a constant one) runs inside the frame, not on it.
+inline constexpr int plot_inset = 4;
 
 // Where the plot was drawn, for the cursor and for tests.
 //
 // A value v lies at the pixel left + round(f (right - 1 - left)) across and
-// bottom - 1 - round(f (bottom - 1 - top)) down, f its fraction of its axis:
-// (v - from) / (to - from), logarithmic (log10 |v| - log10 |from|) /
-// (log10 |to| - log10 |from|).
+// bottom - 1 - plot_inset - round(f (bottom - 1 - top - 2 plot_inset)) down, f its
+// fraction of its axis: (v - from) / (to - from), logarithmic (log10 |v| - log10 |from|)
+// / (log10 |to| - log10 |from|). On a y axis whose values agree to within 1e-9 of their
+// size, every value lies at the row of the value between the smallest and the largest.
 struct DrawnPlot {
     // The plotting area inside the axes, px; right and bottom exclusive.
     int left = 0;
@@ -57,10 +62,10 @@ struct DrawnPlot {
     std::vector<std::vector<std::optional<CanvasPoint>>> points;
     // The x pixel of each row.
     std::vector<int> row_x;
-    PlotAxis x_axis;             // the swept value, from the range's smaller end to its larger
+    PlotAxis x_axis;              // the swept value, from the range's smaller end to its larger
     std::vector<PlotAxis> y_axes; // the left one, and the right one for a second unit
-    std::vector<int> axis_of;    // each quantity's y axis, an index of y_axes
-    std::vector<Color> colors;   // each quantity's colour: its curve and its legend
+    std::vector<int> axis_of;     // each quantity's y axis, an index of y_axes
+    std::vector<Color> colors;    // each quantity's colour: its curve and its legend
 
     // The row whose point lies nearest to pixel column `x` (none without rows): what
     // the cursor reads while the mouse rests at x.
@@ -70,9 +75,12 @@ struct DrawnPlot {
 // Paints the plot on a white area of options.width x options.height px from (0, 0):
 // the swept value on the x axis (logarithmic for a logarithmic range), named by its
 // path; the quantities on one or two y axes with their units; ticks at 1-2-5 steps
-// with their numbers; one curve per quantity in its own colour, broken where a row
-// has no value; a legend naming each curve; with options.cursor the cursor. A table
-// without any value shows a note instead of curves.
+// (an angle axis from 30° steps up at 30°, 45°, 90° or 180°) with their numbers, all
+// numbers of an axis in one form; one curve per quantity in its own colour, broken
+// where a row has no value; a legend naming each curve; with options.cursor the
+// cursor. A y axis whose values agree to within 1e-9 of their size shows them as one
+// flat curve in a span of 5 % either way, one that is zero throughout runs 0 ... 1. A
+// table without any value shows a note instead of curves.
 DrawnPlot paint_sweep_plot(const SweepTable &table, const PlotOptions &options, Canvas &canvas);
 
 // The star points' locus of a sweep, for paint_phasor_diagram.

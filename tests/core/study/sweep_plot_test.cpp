@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,8 @@ SweepTable empty_table(std::string path, SweepRange range, Selection selection)
 // (on the right axis, in V) besides the ends.
 SweepTable small_table(bool logarithmic)
 {
-    SweepTable table = empty_table("consumer_a.impedances[0][0]", {1, 10000, 5, logarithmic}, selected("I_N.abs,U_SPA.abs"));
+    SweepTable table = empty_table("consumer_a.impedances[0][0]", {1, 10000, 5, logarithmic},
+                                   selected("I_N.abs,U_SPA.abs"));
     const std::vector<double> xs = sweep_values(table.plan.range);
     const std::vector<std::optional<Real>> current{3.0L, 2.5L, std::nullopt, 0.5L, 0.25L};
     const std::vector<std::optional<Real>> voltage{40.0L, std::nullopt, 120.0L, std::nullopt,
@@ -51,17 +54,17 @@ SweepTable small_table(bool logarithmic)
 int expected_x(const DrawnPlot &plot, double value)
 {
     const PlotAxis &axis = plot.x_axis;
-    const double f =
-        axis.logarithmic
-            ? (std::log10(value) - std::log10(axis.from)) / (std::log10(axis.to) - std::log10(axis.from))
-            : (value - axis.from) / (axis.to - axis.from);
+    const double f = axis.logarithmic ? (std::log10(value) - std::log10(axis.from)) /
+                                            (std::log10(axis.to) - std::log10(axis.from))
+                                      : (value - axis.from) / (axis.to - axis.from);
     return plot.left + static_cast<int>(std::lround(f * (plot.right - 1 - plot.left)));
 }
 
 int expected_y(const DrawnPlot &plot, const PlotAxis &axis, double value)
 {
     const double f = (value - axis.from) / (axis.to - axis.from);
-    return plot.bottom - 1 - static_cast<int>(std::lround(f * (plot.bottom - 1 - plot.top)));
+    return plot.bottom - 1 - plot_inset -
+           static_cast<int>(std::lround(f * (plot.bottom - 1 - plot.top - 2 * plot_inset)));
 }
 
 std::vector<CanvasOp> ops_of(const RecordingCanvas &canvas, CanvasOp::Kind kind, Color color)
@@ -135,8 +138,8 @@ TEST(SweepPlot, PutsEveryPointWhereItsValuesSayJoinsNeighboursAndLeavesGaps)
         for (const CanvasOp &op : current)
             if (op.pen_width == 2 && op.y1 >= plot.top) // the legend's sample lies above
                 segments.push_back({{op.x1, op.y1}, {op.x2, op.y2}});
-        const std::vector<std::pair<CanvasPoint, CanvasPoint>> expected{
-            {point(0, 0), point(0, 1)}, {point(0, 3), point(0, 4)}};
+        const std::vector<std::pair<CanvasPoint, CanvasPoint>> expected{{point(0, 0), point(0, 1)},
+                                                                        {point(0, 3), point(0, 4)}};
         EXPECT_EQ(segments, expected);
         EXPECT_TRUE(ops_of(canvas, CanvasOp::Kind::ellipse, plot.colors[0]).empty());
 
@@ -178,8 +181,10 @@ TEST(SweepPlot, TickNumbersAreShortAndOnOneTwoFiveSteps)
         {{0.01, 100, 3, true}, {"0.01", "0.1", "1", "10", "100"}},
         {{20, 60, 3, true}, {"20", "50"}},
         {{10, 1000, 3, true}, {"10", "20", "50", "100", "200", "500", "1000"}},
-        {{1e-6, 1e20, 3, true}, {"1e-06", "0.001", "1", "1000", "1e+06", "1e+09", "1e+12",
-                                 "1e+15", "1e+18"}},
+        {{1e-6, 1e20, 3, true},
+         {"1e-06", "1e-03", "1e+00", "1e+03", "1e+06", "1e+09", "1e+12", "1e+15", "1e+18"}},
+        {{1, 1e6, 3, true}, {"1e+00", "1e+01", "1e+02", "1e+03", "1e+04", "1e+05", "1e+06"}},
+        {{0, 1e5, 3, false}, {"0", "20000", "40000", "60000", "80000", "100000"}},
         {{1e5, 1e8, 3, true}, {"1e+05", "1e+06", "1e+07", "1e+08"}},
         {{1e6, 3e6, 3, false}, {"1.0e+06", "1.5e+06", "2.0e+06", "2.5e+06", "3.0e+06"}},
     };
@@ -191,10 +196,267 @@ TEST(SweepPlot, TickNumbersAreShortAndOnOneTwoFiveSteps)
         const DrawnPlot plot = paint_sweep_plot(table, {}, canvas);
         std::vector<std::string> below; // the texts between the area and the path's title
         for (const CanvasOp &op : canvas.ops())
-            if (op.kind == CanvasOp::Kind::text && op.y1 >= plot.bottom &&
-                op.text != "line.Z_N[0]")
+            if (op.kind == CanvasOp::Kind::text && op.y1 >= plot.bottom && op.text != "line.Z_N[0]")
                 below.push_back(op.text);
         EXPECT_EQ(below, c.ticks) << c.range.from << ":" << c.range.to;
+    }
+}
+
+// A table of `range` whose quantities of `list` take, row by row, the values of
+// their column.
+SweepTable table_of(SweepRange range, const char *list,
+                    const std::vector<std::vector<double>> &columns)
+{
+    SweepTable table = empty_table("line.Z_N[0]", range, selected(list));
+    const std::vector<double> xs = sweep_values(range);
+    for (std::size_t r = 0; r < xs.size(); ++r) {
+        SweepRow row{xs[r], {}, {}, {}};
+        for (const std::vector<double> &column : columns)
+            row.values.emplace_back(Real{column.at(r)});
+        table.rows.push_back(row);
+    }
+    return table;
+}
+
+// The numbers of the left y axis (the right one with `right_axis`), top to bottom or
+// bottom to top as drawn; not the unit above the axis.
+std::vector<std::string> y_tick_texts(const RecordingCanvas &canvas, const DrawnPlot &plot,
+                                      bool right_axis = false)
+{
+    std::vector<std::string> texts;
+    for (const CanvasOp &op : canvas.texts())
+        if (op.y1 >= plot.top - 8 && op.y1 < plot.bottom &&
+            (right_axis ? op.x1 >= plot.right : op.x1 < plot.left))
+            texts.push_back(op.text);
+    return texts;
+}
+
+// The numbers under the x axis: not the path's name below them.
+std::vector<std::string> x_tick_texts(const RecordingCanvas &canvas, const DrawnPlot &plot,
+                                      const std::string &path)
+{
+    std::vector<std::string> texts;
+    for (const CanvasOp &op : canvas.texts())
+        if (op.y1 >= plot.bottom && op.text != path)
+            texts.push_back(op.text);
+    return texts;
+}
+
+double number_of(const std::string &text)
+{
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    EXPECT_TRUE(error == std::errc() && end == text.data() + text.size()) << text;
+    return value;
+}
+
+// The form a number is written in: with an exponent or not, and its digits after the
+// point.
+std::pair<bool, std::size_t> form_of(const std::string &text)
+{
+    const std::size_t e = text.find('e');
+    const std::string mantissa = text.substr(0, e);
+    const std::size_t point = mantissa.find('.');
+    return {e != std::string::npos, point == std::string::npos ? 0 : mantissa.size() - point - 1};
+}
+
+TEST(SweepPlot, ACurveConstantButForRoundingLiesFlatInsideTheFrameOnShortNumbers)
+{
+    struct Case {
+        const char *quantity;
+        std::vector<double> values;
+        double from; // the y axis
+        double to;
+        std::vector<std::string> ticks; // bottom to top
+    };
+    const std::vector<Case> cases{
+        {"U_Z1A.abs",
+         {229.99999999995, 230, 229.99999999998, 230.00000000001},
+         215,
+         245,
+         {"215", "220", "225", "230", "235", "240", "245"}},
+        {"I_N.abs", {0, 0, 0, 0}, 0, 1, {"0.0", "0.2", "0.4", "0.6", "0.8", "1.0"}},
+        {"U_Z1A.deg",
+         {-120.00000000001, -120, -119.99999999999, -120},
+         -126,
+         -114,
+         {"-126", "-124", "-122", "-120", "-118", "-116", "-114"}},
+        {"I_1A.abs",
+         {2.4194, 2.4194, 2.4194, 2.4194},
+         2.25,
+         2.55,
+         {"2.25", "2.30", "2.35", "2.40", "2.45", "2.50", "2.55"}},
+        {"S_Ages.re",
+         {-3.1e7, -3.1e7 * (1 + 1e-12), -3.1e7, -3.1e7},
+         -3.3e7,
+         -2.9e7,
+         {"-3.30e+07", "-3.25e+07", "-3.20e+07", "-3.15e+07", "-3.10e+07", "-3.05e+07", "-3.00e+07",
+          "-2.95e+07", "-2.90e+07"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.quantity);
+        const SweepTable table = table_of({0, 3, 4, false}, c.quantity, {c.values});
+        RecordingCanvas canvas;
+        const DrawnPlot plot = paint_sweep_plot(table, {}, canvas);
+        ASSERT_EQ(plot.y_axes.size(), 1U);
+        EXPECT_DOUBLE_EQ(plot.y_axes[0].from, c.from);
+        EXPECT_DOUBLE_EQ(plot.y_axes[0].to, c.to);
+        EXPECT_EQ(y_tick_texts(canvas, plot), c.ticks);
+        // One row for every point, the value's own (whichever side of a pixel's edge
+        // the rounding put each), strictly between the frame's lines.
+        const int y = plot.points[0][0]->y;
+        EXPECT_NEAR(y, expected_y(plot, plot.y_axes[0], c.values[0]), 1);
+        EXPECT_GT(y, plot.top);
+        EXPECT_LT(y, plot.bottom - 1);
+        for (const std::optional<CanvasPoint> &point : plot.points[0])
+            EXPECT_EQ(point->y, y);
+        for (const CanvasOp &op : ops_of(canvas, CanvasOp::Kind::line, plot.colors[0]))
+            if (op.pen_width == 2 && op.y1 > plot.top - 4) { // not the legend's sample
+                EXPECT_EQ(op.y1, y);
+                EXPECT_EQ(op.y2, y);
+            }
+    }
+}
+
+TEST(SweepPlot, ACurveAlongAnAxisEndRunsInsideTheFrame)
+{
+    // I_N is zero throughout, I_1 rises to 10 A: the axis runs 0 ... 10 A and I_N lies
+    // on its lower end, which must not be the frame's bottom line.
+    const SweepTable table =
+        table_of({0, 4, 5, false}, "I_N.abs,I_1.abs", {{0, 0, 0, 0, 0}, {0, 2.5, 5, 7.5, 10}});
+    RecordingCanvas canvas;
+    const DrawnPlot plot = paint_sweep_plot(table, {}, canvas);
+    ASSERT_EQ(plot.y_axes.size(), 1U);
+    EXPECT_EQ(plot.y_axes[0].from, 0);
+    EXPECT_EQ(plot.y_axes[0].to, 10);
+    const int lowest = plot.bottom - 1 - plot_inset;
+    const int highest = plot.top + plot_inset;
+    for (std::size_t r = 0; r < 5; ++r) {
+        EXPECT_EQ(plot.points[0][r]->y, lowest) << r;
+        EXPECT_EQ(plot.points[1][r]->y, expected_y(plot, plot.y_axes[0], 2.5 * r)) << r;
+    }
+    EXPECT_EQ(plot.points[1][4]->y, highest);
+    // Every curve line lies inside the frame; the frame is one black rectangle.
+    for (std::size_t q = 0; q < 2; ++q)
+        for (const CanvasOp &op : ops_of(canvas, CanvasOp::Kind::line, plot.colors[q]))
+            if (op.y1 > plot.top - 4) {
+                EXPECT_GT(std::min(op.y1, op.y2), plot.top) << q;
+                EXPECT_LT(std::max(op.y1, op.y2), plot.bottom - 1) << q;
+            }
+    EXPECT_EQ(std::ranges::count_if(canvas.ops(),
+                                    [&](const CanvasOp &op) {
+                                        return op.kind == CanvasOp::Kind::rectangle &&
+                                               op.x1 == plot.left && op.y1 == plot.top &&
+                                               op.x2 == plot.right && op.y2 == plot.bottom;
+                                    }),
+              1);
+    // The grid's lowest and highest lines are the ticks 0 and 10, inside the frame too.
+    const std::vector<std::string> ticks = y_tick_texts(canvas, plot);
+    EXPECT_EQ(ticks.front(), "0");
+    EXPECT_EQ(ticks.back(), "10");
+}
+
+TEST(SweepPlot, EveryNumberOfAnAxisIsWrittenInOneForm)
+{
+    struct Case {
+        SweepRange range;
+        std::vector<double> values; // of I_N.abs, row by row
+    };
+    const std::vector<Case> cases{
+        {{1, 1e6, 4, true}, {0, 5e5, 9e5, 1.2e6}},
+        {{1e-5, 1e4, 6, true}, {1e-4, 1e-3, 1e-2, 0.1, 1, 12.0965}},
+        {{0, 2e6, 3, false}, {2.41940, 12.0965, 3}},
+        {{0, 1, 3, false}, {2.41940, 2.41941, 2.419405}},
+        {{-0.5, 0.5, 3, false}, {-2e-4, 1e-5, 3e-4}},
+        {{0, 1e5, 3, false}, {0, 99999, 1e5}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.range.from << ":" << c.range.to);
+        const SweepTable table = table_of(c.range, "I_N.abs", {c.values});
+        RecordingCanvas canvas;
+        const DrawnPlot plot = paint_sweep_plot(table, {}, canvas);
+        for (const std::vector<std::string> &ticks :
+             {y_tick_texts(canvas, plot), x_tick_texts(canvas, plot, "line.Z_N[0]")}) {
+            ASSERT_GE(ticks.size(), 2U);
+            for (const std::string &tick : ticks) {
+                EXPECT_EQ(form_of(tick), form_of(ticks.front()))
+                    << tick << " beside " << ticks.front();
+                EXPECT_LE(tick.size(), 9U) << tick;
+            }
+        }
+    }
+}
+
+TEST(SweepPlot, AnAngleAxisTicksAtThirtyFortyFiveOrNinetyDegrees)
+{
+    struct Case {
+        std::vector<double> values; // of U_Z1A.deg, row by row
+        std::vector<double> steps;  // the tick steps allowed, degrees
+    };
+    const std::vector<Case> cases{
+        {{-360, 0, 360}, {90, 180}},        {{-170, 10, 170}, {30, 45}},
+        {{-180, -100, -30}, {30, 45}},      {{0, 45, 90}, {30, 45}},
+        {{-179.5, 0, 179.5}, {30, 45, 90}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.values.front() << " ... " << c.values.back());
+        const SweepTable table = table_of({0, 2, 3, false}, "U_Z1A.deg", {c.values});
+        RecordingCanvas canvas;
+        const DrawnPlot plot = paint_sweep_plot(table, {}, canvas);
+        std::vector<double> ticks;
+        for (const std::string &text : y_tick_texts(canvas, plot))
+            ticks.push_back(number_of(text));
+        ASSERT_GE(ticks.size(), 3U);
+        std::ranges::sort(ticks);
+        const double step = ticks[1] - ticks[0];
+        EXPECT_NE(std::ranges::find(c.steps, step), c.steps.end()) << step;
+        for (std::size_t i = 0; i < ticks.size(); ++i) {
+            EXPECT_EQ(std::fmod(ticks[i], step), 0) << ticks[i];
+            if (i > 0) {
+                EXPECT_EQ(ticks[i] - ticks[i - 1], step);
+            }
+        }
+        EXPECT_LE(ticks.front() - step, *std::ranges::min_element(c.values));
+        EXPECT_GE(ticks.back() + step, *std::ranges::max_element(c.values));
+    }
+}
+
+TEST(SweepPlot, RangesAndValuesAtTheEndsOfTheDoublesStayInsideThePicture)
+{
+    const double most = std::numeric_limits<double>::max();
+    struct Case {
+        SweepRange range;
+        std::vector<double> values;
+    };
+    const std::vector<Case> cases{
+        {{1e308, -1e308, 3, false}, {1, 2, 3}},
+        {{-most, most, 3, false}, {-most, 0, most}},
+        {{1e-307, 1000, 4, true}, {1e308, -1e308, 0, 1e-300}},
+        {{most, most, 2, false}, {most, most}},
+        {{most, most, 2, true}, {5e-324, 5e-324}},
+        {{-5e-324, -5e-324, 2, true}, {-most, -most}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.range.from << ":" << c.range.to);
+        const SweepTable table = table_of(c.range, "I_N.abs", {c.values});
+        RecordingCanvas canvas;
+        const DrawnPlot plot = paint_sweep_plot(table, {}, canvas);
+        ASSERT_EQ(plot.row_x.size(), c.values.size());
+        for (std::size_t r = 0; r < c.values.size(); ++r) {
+            EXPECT_GE(plot.row_x[r], plot.left) << r;
+            EXPECT_LT(plot.row_x[r], plot.right) << r;
+            ASSERT_TRUE(plot.points[0][r]);
+            EXPECT_GT(plot.points[0][r]->y, plot.top) << r;
+            EXPECT_LT(plot.points[0][r]->y, plot.bottom - 1) << r;
+        }
+        for (const PlotAxis &axis : {plot.x_axis, plot.y_axes[0]}) {
+            EXPECT_TRUE(std::isfinite(axis.from) && std::isfinite(axis.to));
+            EXPECT_LT(axis.from, axis.to);
+        }
+        for (const CanvasOp &op : canvas.texts()) {
+            EXPECT_EQ(op.text.find("inf"), std::string::npos) << op.text;
+            EXPECT_EQ(op.text.find("nan"), std::string::npos) << op.text;
+        }
     }
 }
 
@@ -208,8 +470,8 @@ TEST(SweepPlot, ACursorReadsItsRowAndNearestRowFindsIt)
     const int x = plot.row_x[2];
     const auto &ops = canvas.ops();
     EXPECT_TRUE(std::ranges::any_of(ops, [&](const CanvasOp &op) {
-        return op.kind == CanvasOp::Kind::line && op.x1 == x && op.x2 == x &&
-               op.y1 == plot.top && op.y2 == plot.bottom - 1;
+        return op.kind == CanvasOp::Kind::line && op.x1 == x && op.x2 == x && op.y1 == plot.top &&
+               op.y2 == plot.bottom - 1;
     }));
     EXPECT_TRUE(has_text(canvas, "consumer_a.impedances[0][0] = 5000.5"));
     EXPECT_TRUE(has_text(canvas, "I_N.abs = –"));
@@ -231,7 +493,8 @@ TEST(SweepPlot, WithoutAnyValueSaysSoInTheLanguageInUse)
     RecordingCanvas canvas;
     const DrawnPlot plot = paint_sweep_plot(table, {}, canvas);
     EXPECT_TRUE(has_text(canvas, "Keine Werte"));
-    EXPECT_EQ(plot.points[0], (std::vector<std::optional<CanvasPoint>>{std::nullopt, std::nullopt}));
+    EXPECT_EQ(plot.points[0],
+              (std::vector<std::optional<CanvasPoint>>{std::nullopt, std::nullopt}));
     const InLanguage english(Language::english);
     if (!english.found())
         GTEST_SKIP() << "no English catalog";
@@ -244,8 +507,9 @@ TEST(PlotProblem, RefusesAThirdUnit)
 {
     EXPECT_EQ(plot_problem(selected("I_N.abs,I_1.abs,U_SPA.abs")), "");
     EXPECT_EQ(plot_problem(selected("U_SPA.deg,sequence.A.unbalance_percent")), "");
-    EXPECT_EQ(plot_problem(selected("I_N.abs,U_SPA.abs,U_SPA.deg")),
-              "Ein Bild zeigt Größen von höchstens zwei Einheiten, gewählt sind Größen in A, V, °.");
+    EXPECT_EQ(
+        plot_problem(selected("I_N.abs,U_SPA.abs,U_SPA.deg")),
+        "Ein Bild zeigt Größen von höchstens zwei Einheiten, gewählt sind Größen in A, V, °.");
 }
 
 TEST(StarPointLocus, FollowsTheRowsAndIsEmptyForAConsumerWithoutStarPoint)
