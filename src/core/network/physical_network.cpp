@@ -1,5 +1,6 @@
 #include "network/physical_network.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +19,8 @@ constexpr int source_count = 3;
 // values carry 16 digits, so a cancellation beyond that is indistinguishable from an
 // exact one.
 constexpr Real resonance_fraction = 1e-15L;
+// Potentials at most this fraction of the largest source are rounding, not voltage.
+constexpr Real rounding_fraction = 1e-16L;
 
 using GroupFlags = std::array<bool, node_count>;
 using Vector = std::array<Complex, node_count>;
@@ -299,6 +302,15 @@ std::optional<NodePotentials> solve_physical_network(const NetworkAdmittances &a
             if (s.floating_part[g] >= 0)
                 potential[g] = (*parts)[s.floating_part[g]];
     }
+
+    // A potential this far below the sources is their rounding (a star point of
+    // balanced loads behind symmetric sources comes out at some 1e-20 of them): 0 V.
+    Real largest_source = 0;
+    for (const Complex &source : sources)
+        largest_source = std::max(largest_source, magnitude(source));
+    for (int g = 0; g < s.group_count; ++g)
+        if (magnitude(potential[g]) <= rounding_fraction * largest_source)
+            potential[g] = {};
 
     NodePotentials x{};
     for (int node = 1; node < node_count; ++node)

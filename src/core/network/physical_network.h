@@ -22,6 +22,7 @@
 //
 // Nodes that the physical circuit makes equal get bit-identical potentials, so a
 // voltage between them, and every current and power that follows from it, is exactly 0.
+// A potential below 1e-16 of the largest source is the sources' rounding and 0 V.
 
 #include "network/admittances.h"
 #include "network/node_equations.h"

@@ -216,6 +216,12 @@ TEST(PhysicalCases, SymmetricSourcesHaveNoUnbalanceAtAll)
         expect_exactly_zero(c.unbalance.components.zero, "zero sequence");
     }
     expect_exactly_zero(s.I_N, "I_N of balanced loads");
+
+    // On three conductors the balanced star points stay at N, not at the sources'
+    // rounding.
+    const Solution three = solved(R"({"line":{"conductors":3}})");
+    for (const ConsumerSolution &c : three.consumers)
+        expect_exactly_zero(c.U_SP, "star point of balanced loads");
 }
 
 TEST(PhysicalCases, AResonantStarKeepsTheFiniteFiguresOfTheSubstitutes)
