@@ -29,7 +29,7 @@ if(KALLISTOR_FUZZ)
 endif()
 
 # name -> libraries beyond the core
-set(kallistor_fuzz_targets parse_number commit_edit calc_input)
+set(kallistor_fuzz_targets parse_number commit_edit calc_input sweep_plan select_list)
 set(kallistor_fuzz_libraries_calc_input Kallistor::Cli)
 
 foreach(name IN LISTS kallistor_fuzz_targets)
