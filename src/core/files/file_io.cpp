@@ -2,7 +2,9 @@
 
 #include "language/language.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +13,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
+#include <memory>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -140,7 +144,69 @@ bool write_all(const FileSystemCalls &calls, int fd, std::string_view bytes)
     return true;
 }
 
+constexpr std::string_view temporary_letters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// Six letters or digits for a temporary's name. Only uniqueness matters, and a name
+// that is taken is tried again, so a clock stands in where getrandom cannot answer.
+std::string random_suffix()
+{
+    std::array<unsigned char, 6> bytes{};
+    if (::getrandom(bytes.data(), bytes.size(), GRND_NONBLOCK) !=
+        static_cast<ssize_t>(bytes.size())) {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        auto mixed = static_cast<unsigned long long>(now.tv_nsec) * 2654435761ULL ^
+                     static_cast<unsigned long long>(::getpid());
+        for (unsigned char &byte : bytes) {
+            byte = static_cast<unsigned char>(mixed);
+            mixed = mixed >> 8U | mixed << 56U;
+        }
+    }
+    std::string suffix;
+    for (const unsigned char byte : bytes)
+        suffix += temporary_letters[byte % temporary_letters.size()];
+    return suffix;
+}
+
+// Removes from `folder` the temporaries that a killed writer left there: regular files
+// with a temporary's name, owned by this user, with no other link, unchanged for
+// stale_temporary_seconds. A younger one may be another writer's at work. Failures are
+// ignored: the write itself does not depend on this.
+void remove_stale_temporaries(const std::string &folder)
+{
+    const std::unique_ptr<DIR, int (*)(DIR *)> dir(::opendir(folder.c_str()), &::closedir);
+    if (!dir)
+        return;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const int fd = ::dirfd(dir.get());
+    while (const dirent *entry = ::readdir(dir.get())) {
+        const char *name = entry->d_name;
+        if (!is_temporary_name(name))
+            continue;
+        struct stat status {};
+        if (::fstatat(fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
+            status.st_uid != ::geteuid() || status.st_nlink != 1 ||
+            now.tv_sec - status.st_mtim.tv_sec < stale_temporary_seconds)
+            continue;
+        ::unlinkat(fd, name, 0);
+    }
+}
+
 } // namespace
+
+bool is_temporary_name(std::string_view name)
+{
+    constexpr std::size_t suffix_length = 6;
+    if (name.size() < 2 + temporary_infix.size() + suffix_length || name.front() != '.' ||
+        name.find('/') != std::string_view::npos)
+        return false;
+    const std::string_view suffix = name.substr(name.size() - suffix_length);
+    name.remove_suffix(suffix_length);
+    return name.ends_with(temporary_infix) &&
+           suffix.find_first_not_of(temporary_letters) == std::string_view::npos;
+}
 
 std::string system_reason(int error_number)
 {
@@ -332,6 +398,16 @@ bool write_file_atomically(const std::string &path, std::string_view bytes, std:
     if (path.empty())
         return fail(system_reason(ENOENT));
 
+    // What the kernel reaches at `path`. It also follows /proc's links to open
+    // descriptors, which readlink answers with no path ("pipe:[...]" behind
+    // /dev/stdout into a pipe).
+    struct stat reached {};
+    const bool reachable = ::stat(path.c_str(), &reached) == 0;
+    if (!reachable && errno != ENOENT)
+        return fail(system_reason(errno));
+    if (reachable && kind_of(reached.st_mode) != FileKind::regular)
+        return fail(not_regular(kind_of(reached.st_mode)));
+
     std::string target;
     if (!final_target(path, target))
         return fail(system_reason(errno));
@@ -339,32 +415,54 @@ bool write_file_atomically(const std::string &path, std::string_view bytes, std:
     mode_t mode = 0;
     struct stat status {};
     const bool exists = ::stat(target.c_str(), &status) == 0;
+    if (!exists && errno != ENOENT)
+        return fail(system_reason(errno));
+    // A file reached through /proc whose name is gone: a new file under the name
+    // readlink gives ("... (deleted)") would not be the one meant.
+    if (reachable != exists ||
+        (exists && (status.st_dev != reached.st_dev || status.st_ino != reached.st_ino)))
+        return fail(i18n("Sie hat keinen Namen im Dateisystem mehr (eine gelöschte Datei, die "
+                         "noch geöffnet ist)."));
     if (exists) {
         const FileKind kind = kind_of(status.st_mode);
         if (kind != FileKind::regular)
             return fail(not_regular(kind));
         // Root may write any file; a file without any write permission is still
-        // meant to be kept.
-        if ((status.st_mode & 0222U) == 0 ||
-            ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        // meant to be kept. Otherwise the system says why not (a read-only file
+        // system, too).
+        if ((status.st_mode & 0222U) == 0)
             return fail(system_reason(EACCES));
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+            return fail(system_reason(errno));
         mode = status.st_mode & 07777U;
-    } else if (errno != ENOENT) {
-        return fail(system_reason(errno));
     } else {
         mode = 0666U & ~current_umask();
     }
 
-    // A hidden name that mkstemp makes unique; the target's name is cut so that the
-    // pattern stays within the 255 bytes of a file name.
-    std::string pattern = folder_of(target) + "/." + file_name(target).substr(0, 200) + ".XXXXXX";
-    const int fd = calls.mkstemp(pattern.data());
-    if (fd < 0)
-        return fail(system_reason(errno));
+    const std::string folder = folder_of(target);
+    remove_stale_temporaries(folder);
+    // The target's name is cut so that a temporary's stays within the 255 bytes of a
+    // file name.
+    const std::string stem =
+        folder + "/." + file_name(target).substr(0, 200) + std::string(temporary_infix);
+    std::string temporary; // its name, once it has one
+    int fd = calls.open_unnamed(folder.c_str(), mode);
+    const bool unnamed = fd >= 0;
+    if (!unnamed) {
+        // EOPNOTSUPP or EINVAL: the file system has no unnamed files; EISDIR: the kernel
+        // does not know them. Any other refusal would meet a named temporary as well.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return fail(system_reason(errno));
+        temporary = stem + "XXXXXX";
+        fd = calls.mkstemp(temporary.data());
+        if (fd < 0)
+            return fail(system_reason(errno));
+    }
     const auto abandon = [&](int error_number, bool still_open) {
         if (still_open)
             calls.close(fd);
-        ::unlink(pattern.c_str());
+        if (!temporary.empty())
+            ::unlink(temporary.c_str());
         return fail(system_reason(error_number));
     };
     if (::fchmod(fd, mode) != 0)
@@ -378,19 +476,31 @@ bool write_file_atomically(const std::string &path, std::string_view bytes, std:
         return abandon(errno, true);
     if (calls.fsync(fd) != 0)
         return abandon(errno, true);
+    if (unnamed) {
+        // A link never replaces a name, so the file gets a fresh one of its own and is
+        // renamed from there; a name that is taken is drawn again.
+        for (int attempt = 0;; ++attempt) {
+            std::string name = stem + random_suffix();
+            if (calls.link(fd, name.c_str()) == 0) {
+                temporary = std::move(name);
+                break;
+            }
+            if (errno != EEXIST || attempt == 99)
+                return abandon(errno, true);
+        }
+    }
     // Linux closes the descriptor even when close reports an error: never twice.
     if (calls.close(fd) != 0)
         return abandon(errno, false);
-    if (calls.rename(pattern.c_str(), target.c_str()) != 0)
+    if (calls.rename(temporary.c_str(), target.c_str()) != 0)
         return abandon(errno, false);
 
     // The rename itself reaches the disk with the folder's entry.
-    const FileDescriptor folder(
-        ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid())
+    const FileDescriptor folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder_fd.valid())
         return fail(system_reason(errno));
     // Some file systems cannot sync a folder (EINVAL): nothing more to do there.
-    if (calls.fsync(folder.get()) != 0 && errno != EINVAL)
+    if (calls.fsync(folder_fd.get()) != 0 && errno != EINVAL)
         return fail(system_reason(errno));
     return true;
 }
@@ -398,6 +508,19 @@ bool write_file_atomically(const std::string &path, std::string_view bytes, std:
 FileSystemCalls system_file_calls()
 {
     FileSystemCalls calls;
+    calls.open_unnamed = [](const char *folder, mode_t mode) {
+        // The name comes through /proc (see link); without it, as without O_TMPFILE.
+        if (::access("/proc/self/fd", X_OK) != 0) {
+            errno = EOPNOTSUPP;
+            return -1;
+        }
+        return ::open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    };
+    calls.link = [](int fd, const char *to) {
+        // linkat(fd, "", ..., AT_EMPTY_PATH) would need CAP_DAC_READ_SEARCH.
+        const std::string from = "/proc/self/fd/" + std::to_string(fd);
+        return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to, AT_SYMLINK_FOLLOW);
+    };
     calls.mkstemp = [](char *pattern) { return ::mkostemp(pattern, O_CLOEXEC); };
     calls.write = [](int fd, const void *data, std::size_t size) {
         return ::write(fd, data, size);

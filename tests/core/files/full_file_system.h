@@ -1,7 +1,8 @@
 #pragma once
 
-// A real, nearly full file system for the tests of writing onto a full disk: a
-// tmpfs of 64 KiB mounted on a fresh folder (root only; elsewhere the tests skip).
+// A real, nearly full file system for the tests of writing onto a full disk (or onto
+// a read-only one): a tmpfs of 64 KiB mounted on a fresh folder (root only; elsewhere
+// the tests skip).
 // Shared by the tests of the file module, of kallistor-calc and of the window.
 
 #include <fcntl.h>
@@ -40,8 +41,7 @@ public:
     {
         static std::atomic<int> counter{0};
         dir_ = std::filesystem::temp_directory_path() /
-               ("kallistor-full-" + std::to_string(::getpid()) + "-" +
-                std::to_string(counter++));
+               ("kallistor-full-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::create_directories(dir_);
         if (::mount("tmpfs", dir_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0) {
             reason_ = "cannot mount a 64 KiB tmpfs (needs root): " +
@@ -91,6 +91,14 @@ public:
         [[maybe_unused]] const int truncated =
             ::ftruncate(fd, static_cast<off_t>(size > left ? size - left : 0));
         ::close(fd);
+    }
+
+    // Makes the file system read-only, its files kept: every write is refused with
+    // EROFS. False when the remount fails.
+    [[nodiscard]] bool make_read_only() const
+    {
+        return ::mount("tmpfs", dir_.c_str(), "tmpfs",
+                       MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
     }
 
 private:
