@@ -3,6 +3,7 @@
 // given (a circuit file; see files/circuit_file.h) through the window's own entry
 // paths and recalculates once.
 
+#include "cli/calc_arguments.h"
 #include "cli/calc_input.h"
 #include "cli/calc_output.h"
 #include "files/file_io.h"
@@ -17,6 +18,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,9 +26,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -43,8 +47,6 @@ using kallistor::Language;
 using kallistor::language_named;
 using kallistor::language_of_environment;
 using kallistor::max_circuit_file_bytes;
-using kallistor::parse_selection;
-using kallistor::Selection;
 using kallistor::use_language;
 
 constexpr int exit_ok = 0;
@@ -67,7 +69,9 @@ Dateiname.
 
 Rechnet das Drehstromnetz des Fensters kallistor ohne Fenster: eine Schaltung aus DATEI
 oder, ohne DATEI oder mit "-", aus der Standardeingabe; die Ergebnisse in die
-Standardausgabe, Meldungen in die Standardfehlerausgabe.
+Standardausgabe, Meldungen in die Standardfehlerausgabe. Ein Bild (--svg, --phasors,
+--plot) mit DATEI "-" geht statt der Antwort in die Standardausgabe; keines ersetzt die
+Eingabe oder die Datei der Standardausgabe.
 )"),
     I18N_NOOP(R"(
 Optionen:
@@ -212,255 +216,25 @@ void complain(std::string_view text)
     std::cerr << "kallistor-calc: " << text << '\n';
 }
 
-// The language of every message and of the report: --lang (also --lang=VALUE; the
-// last one counts) or else the environment's. Chosen before anything is written, so
-// that even an argument error is in it; false when --lang names no language we have.
-// Without the English catalog the texts stay German, after one warning.
-bool choose_language(int argc, char **argv)
+// The language of every message and of the report: --lang or else the environment's.
+// Chosen before anything is written, so that even an argument error is in it; false
+// when --lang names no language we have. Without the English catalog the texts stay
+// German, after one warning.
+bool choose_language(std::span<const std::string_view> arguments)
 {
-    std::optional<std::string_view> asked;
-    bool missing = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--lang") {
-            if (i + 1 == argc)
-                missing = true;
-            else
-                asked = argv[++i];
-        } else if (argument.starts_with("--lang=")) {
-            asked = argument.substr(std::string_view("--lang=").size());
-        } else if (argument == "--svg" || argument == "--phasors" || argument == "--fields" ||
-                   argument == "--select" || argument == "--sweep" || argument == "--plot") {
-            ++i; // their value is a file name or a list, whatever it reads like
-        } else if (argument == "--") {
-            break; // file names follow, whatever they read like
-        }
-    }
-    const std::optional<Language> named = asked ? language_named(*asked) : std::nullopt;
+    const LanguageOption option = language_option(arguments);
+    const std::optional<Language> named =
+        option.asked ? language_named(*option.asked) : std::nullopt;
     const Language language = named.value_or(language_of_environment());
     if (!use_language(language))
         complain(i18n("Kein englischer Meldungskatalog gefunden; es geht auf Deutsch weiter."));
-    if (missing) {
+    if (option.missing) {
         complain(i18n("--lang braucht eine Sprache: de oder en"));
         return false;
     }
-    if (asked && !named) {
-        complain(fill_in(i18n("--lang nimmt de oder en, nicht %1"), {*asked}));
+    if (option.asked && !named) {
+        complain(fill_in(i18n("--lang nimmt de oder en, nicht %1"), {*option.asked}));
         return false;
-    }
-    return true;
-}
-
-enum class Mode { report, table, json, netlist, batch, csv };
-
-struct Arguments {
-    Mode mode = Mode::report;
-    JsonFields fields = all_json_fields;
-    bool fields_given = false;
-    std::optional<Selection> selection; // --select: only these quantities, in this order
-    std::optional<std::string> file;    // "-" and none: standard input
-    bool help = false;
-    bool version = false;
-    bool allow_refused = false;
-    std::optional<std::string> svg_file;       // the window's picture
-    std::optional<std::string> phasors_file;   // the phasor diagram
-    bool phasor_table = false;                 // the sequence table beside the phasor diagram
-    std::optional<kallistor::SweepPlan> sweep; // --sweep: a parameter study
-    std::optional<std::string> plot_file;      // the sweep's plot
-};
-
-// The value of an option written "--name VALUE" or "--name=VALUE"; nullopt when
-// `argument` is not that option. An option without its value is reported.
-std::optional<std::string> option_value(std::string_view name, int argc, char **argv, int &i,
-                                        bool &missing)
-{
-    const std::string_view argument = argv[i];
-    if (argument == name) {
-        if (i + 1 == argc) {
-            missing = true;
-            return std::nullopt;
-        }
-        return std::string(argv[++i]);
-    }
-    if (argument.size() > name.size() && argument.starts_with(name) && argument[name.size()] == '=')
-        return std::string(argument.substr(name.size() + 1));
-    return std::nullopt;
-}
-
-// The options as the help lists them; an argument after "--", a lone "-" and every
-// argument not starting with '-' names the input. Combinations that cannot be
-// meant are refused rather than half obeyed.
-std::optional<Arguments> parse_arguments(int argc, char **argv)
-{
-    Arguments arguments;
-    std::optional<std::string_view> mode_option;
-    std::optional<std::string> select_list; // read once the combination is known good
-    std::optional<std::string> sweep_text;  // likewise
-    bool logarithmic = false;
-    bool options_ended = false;
-    const auto refuse = [](std::string_view text) -> std::optional<Arguments> {
-        complain(text);
-        return std::nullopt;
-    };
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (options_ended || argument == "-" || !argument.starts_with('-')) {
-            if (arguments.file)
-                return refuse(i18n("mehr als eine Eingabedatei"));
-            arguments.file = std::string(argument);
-            continue;
-        }
-        if (argument == "--") {
-            options_ended = true;
-            continue;
-        }
-        bool missing = false;
-        std::optional<std::string> value;
-        if ((value = option_value("--svg", argc, argv, i, missing))) {
-            arguments.svg_file = value;
-        } else if ((value = option_value("--phasors", argc, argv, i, missing))) {
-            arguments.phasors_file = value;
-        } else if ((value = option_value("--plot", argc, argv, i, missing))) {
-            arguments.plot_file = value;
-        } else if (missing) {
-            return refuse(fill_in(i18n("%1 braucht einen Dateinamen"), {argument}));
-        } else if ((value = option_value("--sweep", argc, argv, i, missing))) {
-            sweep_text = value;
-        } else if (missing) {
-            return refuse(i18n("--sweep braucht PFAD=VON:BIS:N"));
-        } else if (option_value("--lang", argc, argv, i, missing) || missing) {
-            // chosen before any message: see choose_language
-        } else if ((value = option_value("--fields", argc, argv, i, missing))) {
-            const std::optional<JsonFields> fields = parse_json_fields(*value);
-            if (!fields)
-                return refuse(fill_in(i18n("--fields nimmt eine Komma-Liste aus node_potentials, "
-                                           "impedances, results, messages, refused, report, "
-                                           "table, sequence, line_voltages, band; nicht %1"),
-                                      {*value}));
-            arguments.fields = *fields;
-            arguments.fields_given = true;
-        } else if ((value = option_value("--select", argc, argv, i, missing))) {
-            select_list = value;
-        } else if (missing) {
-            return refuse(fill_in(i18n("%1 braucht eine Liste"), {argument}));
-        } else if (argument == "--help" || argument == "-h") {
-            arguments.help = true;
-        } else if (argument == "--version") {
-            arguments.version = true;
-        } else if (argument == "--allow-refused") {
-            arguments.allow_refused = true;
-        } else if (argument == "--phasor-table") {
-            arguments.phasor_table = true;
-        } else if (argument == "--log") {
-            logarithmic = true;
-        } else {
-            constexpr std::array<std::pair<std::string_view, Mode>, 5> modes{{
-                {"--json", Mode::json},
-                {"--table", Mode::table},
-                {"--netlist", Mode::netlist},
-                {"--batch", Mode::batch},
-                {"--csv", Mode::csv},
-            }};
-            const auto *const mode =
-                std::ranges::find(modes, argument, [](const auto &entry) { return entry.first; });
-            if (mode == modes.end())
-                return refuse(fill_in(i18n("unbekannte Option %1"), {argument}));
-            if (mode_option && *mode_option != argument)
-                return refuse(
-                    i18n("nur eine von --json, --table, --netlist, --batch, --csv ist möglich"));
-            mode_option = mode->first;
-            arguments.mode = mode->second;
-        }
-    }
-    const Mode mode = arguments.mode;
-    const bool many = mode == Mode::batch || mode == Mode::csv;
-    if (sweep_text) {
-        // A sweep answers with its own CSV; every other answer form is for one circuit
-        // or for a batch, and the refused points are answered anyway.
-        const auto clash = [&](std::string_view option) {
-            return refuse(fill_in(i18n("--sweep verträgt sich nicht mit %1"), {option}));
-        };
-        if (mode_option)
-            return clash(*mode_option);
-        if (arguments.fields_given)
-            return clash("--fields");
-        if (arguments.svg_file)
-            return clash("--svg");
-        if (arguments.allow_refused)
-            return clash("--allow-refused");
-        if (!select_list)
-            return refuse(i18n("--sweep braucht --select mit den Größen der Spalten"));
-        std::string error;
-        arguments.sweep = kallistor::parse_sweep_plan(*sweep_text, logarithmic, error);
-        if (!arguments.sweep)
-            return refuse("--sweep: " + error);
-    } else if (logarithmic) {
-        return refuse(i18n("--log gehört zu --sweep"));
-    } else if (arguments.plot_file) {
-        return refuse(i18n("--plot gehört zu --sweep"));
-    }
-    if (arguments.fields_given && mode != Mode::json && mode != Mode::batch)
-        return refuse(i18n("--fields gehört zu --json oder --batch"));
-    if (select_list && arguments.fields_given)
-        return refuse(i18n("--select und --fields schließen einander aus: --select wählt "
-                           "einzelne Größen, --fields ganze Einträge"));
-    if (select_list && mode != Mode::json && !many && !arguments.sweep)
-        return refuse(i18n("--select gehört zu --json, --batch oder --csv"));
-    if (mode == Mode::csv && !select_list)
-        return refuse(i18n("--csv braucht --select mit den Größen der Spalten"));
-    if (arguments.phasor_table && !arguments.phasors_file)
-        return refuse(i18n("--phasor-table gehört zu --phasors"));
-    if (many && (arguments.svg_file || arguments.phasors_file))
-        return refuse(fill_in(i18n("--svg und --phasors gehören zu einer einzelnen Schaltung, "
-                                   "nicht zu %1"),
-                              {*mode_option}));
-    if (select_list) {
-        std::string error;
-        arguments.selection = parse_selection(*select_list, error);
-        if (!arguments.selection)
-            return refuse("--select: " + error);
-    }
-    if (arguments.plot_file) {
-        if (const std::string problem = kallistor::plot_problem(*arguments.selection);
-            !problem.empty())
-            return refuse("--plot: " + problem);
-    }
-    return arguments;
-}
-
-// Replaces the file at `path` by `text` whole, or leaves it as it was (see
-// write_file_atomically: a link is written through, a device or FIFO refused).
-bool write_file(const std::string &path, std::string_view text)
-{
-    std::string error;
-    std::string reason;
-    if (kallistor::write_file_atomically(path, text, error, &reason))
-        return true;
-    complain(fill_in(i18n("%1 kann nicht geschrieben werden: %2"), {path, reason}));
-    return false;
-}
-
-// The pictures asked for besides the output: false when one could not be written.
-bool write_pictures(const Calculation &calculation, const Arguments &arguments)
-{
-    const Calculator &calculator = calculation.calculator;
-    if (arguments.svg_file) {
-        kallistor::SvgCanvas canvas(kallistor::window_width, kallistor::window_height);
-        kallistor::paint_window_picture(calculator.circuit(), calculator.solution(), true, canvas);
-        // The window shows the opened conductors' check boxes as controls; the picture draws them.
-        kallistor::paint_opened_check_boxes(calculator.circuit().opened, canvas);
-        if (!write_file(*arguments.svg_file, canvas.document()))
-            return false;
-    }
-    if (arguments.phasors_file) {
-        const kallistor::PhasorOptions options;
-        const kallistor::PictureSize size =
-            kallistor::phasor_picture_size(options, arguments.phasor_table);
-        kallistor::SvgCanvas canvas(size.width, size.height);
-        kallistor::paint_phasor_picture(calculator.circuit(), calculator.solution(), options,
-                                        arguments.phasor_table, canvas);
-        if (!write_file(*arguments.phasors_file, canvas.document()))
-            return false;
     }
     return true;
 }
@@ -492,6 +266,132 @@ bool write_out(std::string_view text)
 bool finish_output()
 {
     return write_out({});
+}
+
+// `text` on one line: each line break becomes a blank and a run of blanks one, so that
+// a script pairs each message with its row.
+std::string one_line(std::string_view text)
+{
+    std::string line;
+    for (char c : text) {
+        if (c == '\n' || c == '\r')
+            c = ' ';
+        if (c != ' ' || (!line.empty() && line.back() != ' '))
+            line += c;
+    }
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
+}
+
+// A file as the kernel reaches it, links followed: two names of one file compare equal.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity &) const = default;
+};
+
+std::optional<FileIdentity> identity_of(const std::string &path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity{status.st_dev, status.st_ino};
+}
+
+std::optional<FileIdentity> identity_of(int fd)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return std::nullopt;
+    return FileIdentity{status.st_dev, status.st_ino};
+}
+
+// Why a picture file asked for must not be written, or empty: it is the input (a
+// picture replaces a file whole, so the circuit would be lost), the file standard
+// output goes to (the text answer would go to a file no longer there), or the file of
+// another picture of this run. Checked before the input is read, with the files as they
+// are then; also through links, and through /dev/stdout and /proc's links.
+std::string picture_target_problem(const Arguments &arguments)
+{
+    const bool from_file = arguments.file && *arguments.file != "-";
+    const std::optional<FileIdentity> input =
+        from_file ? identity_of(*arguments.file) : identity_of(STDIN_FILENO);
+    const std::optional<FileIdentity> output = identity_of(STDOUT_FILENO);
+    struct Picture {
+        std::string_view option;
+        std::string path;
+        std::optional<FileIdentity> identity;
+    };
+    std::vector<Picture> pictures;
+    for (const auto &[option, file] :
+         {std::pair{"--svg", &arguments.svg_file}, std::pair{"--phasors", &arguments.phasors_file},
+          std::pair{"--plot", &arguments.plot_file}}) {
+        if (!*file || **file == standard_output_name)
+            continue;
+        const std::string &path = **file;
+        const std::optional<FileIdentity> identity = identity_of(path);
+        if (identity && identity == input)
+            return fill_in(i18n("%1 %2: Das ist die Eingabe; ein Bild ersetzt sie nicht."),
+                           {option, path});
+        if (identity && identity == output)
+            return fill_in(i18n("%1 %2: Das ist die Standardausgabe; ein Bild geht dorthin mit "
+                                "„%1 -“, dann ohne weitere Ausgabe."),
+                           {option, path});
+        for (const Picture &earlier : pictures) {
+            // A file not yet there is known by its name alone.
+            const bool same =
+                identity ? identity == earlier.identity
+                         : !earlier.identity &&
+                               std::filesystem::absolute(path).lexically_normal() ==
+                                   std::filesystem::absolute(earlier.path).lexically_normal();
+            if (same)
+                return fill_in(i18n("%1 %2: Dorthin geht schon das Bild von %3."),
+                               {option, path, earlier.option});
+        }
+        pictures.push_back({option, path, identity});
+    }
+    return {};
+}
+
+// Replaces the file at `path` by `text` whole, or leaves it as it was (see
+// write_file_atomically: a link is written through, a device or FIFO refused);
+// "-" is standard output.
+bool write_file(const std::string &path, std::string_view text)
+{
+    if (path == standard_output_name)
+        return write_out(text);
+    std::string error;
+    std::string reason;
+    if (kallistor::write_file_atomically(path, text, error, &reason))
+        return true;
+    complain(fill_in(i18n("%1 kann nicht geschrieben werden: %2"), {path, reason}));
+    return false;
+}
+
+// The pictures asked for besides the output: false when one could not be written.
+bool write_pictures(const Calculation &calculation, const Arguments &arguments)
+{
+    const Calculator &calculator = calculation.calculator;
+    if (arguments.svg_file) {
+        kallistor::SvgCanvas canvas(kallistor::window_width, kallistor::window_height);
+        kallistor::paint_window_picture(calculator.circuit(), calculator.solution(), true, canvas);
+        // The window shows the opened conductors' check boxes as controls; the picture draws them.
+        kallistor::paint_opened_check_boxes(calculator.circuit().opened, canvas);
+        if (!write_file(*arguments.svg_file, canvas.document()))
+            return false;
+    }
+    if (arguments.phasors_file) {
+        const kallistor::PhasorOptions options;
+        const kallistor::PictureSize size =
+            kallistor::phasor_picture_size(options, arguments.phasor_table);
+        kallistor::SvgCanvas canvas(size.width, size.height);
+        kallistor::paint_phasor_picture(calculator.circuit(), calculator.solution(), options,
+                                        arguments.phasor_table, canvas);
+        if (!write_file(*arguments.phasors_file, canvas.document()))
+            return false;
+    }
+    return true;
 }
 
 std::string dump_line(const nlohmann::json &value)
@@ -553,6 +453,8 @@ int run_single(const std::string &text, const Arguments &arguments, const Calcul
 
     if (!write_pictures(calculation, arguments))
         return exit_failure;
+    if (arguments.picture_to_standard_output())
+        return finish_output() ? exit_ok : exit_failure;
 
     std::string out;
     switch (mode) {
@@ -630,20 +532,14 @@ int run_sweep(const std::string &text, const Arguments &arguments, const Calcula
         if (!write_file(*arguments.phasors_file, canvas.document()))
             return exit_failure;
     }
-    // One line per refused point, so that a script can pair messages with rows: the
-    // line breaks of a field's message become blanks.
+    // One line per refused point, so that a script can pair messages with rows.
     for (const kallistor::SweepRow &row : table.rows) {
-        if (row.refusal.empty())
-            continue;
-        std::string reason;
-        for (const char c : row.refusal) {
-            if (c == '\n' || c == '\r')
-                reason += ' ';
-            else if (c != ' ' || reason.empty() || reason.back() != ' ')
-                reason += c;
-        }
-        complain(plan.path + " = " + kallistor::shortest_number_text(row.value) + ": " + reason);
+        if (!row.refusal.empty())
+            complain(plan.path + " = " + kallistor::shortest_number_text(row.value) + ": " +
+                     one_line(row.refusal));
     }
+    if (arguments.picture_to_standard_output())
+        return finish_output() ? exit_ok : exit_failure;
     std::string out;
     kallistor::append_sweep_csv(out, table);
     return write_out(out) && finish_output() ? exit_ok : exit_failure;
@@ -694,7 +590,7 @@ void answer_line(std::string_view line, std::size_t number, const Calculator &st
     }
     append_empty_csv_row(out, *arguments.selection);
     errors += "kallistor-calc: ";
-    errors += fill_in(i18n("Zeile %1: %2"), {std::to_string(number), error});
+    errors += fill_in(i18n("Zeile %1: %2"), {std::to_string(number), one_line(error)});
     errors += '\n';
 }
 
@@ -799,10 +695,12 @@ int run_batch(DescriptorReader &in, const Calculator &start_up, const Arguments 
     return finish_output() ? exit_ok : exit_failure;
 }
 
-int run(int argc, char **argv)
+int run(std::span<const std::string_view> given)
 {
-    const std::optional<Arguments> arguments = parse_arguments(argc, argv);
+    std::string refusal;
+    const std::optional<Arguments> arguments = parse_arguments(given, refusal);
     if (!arguments) {
+        complain(refusal);
         std::cerr << i18n("Mehr dazu: kallistor-calc --help") << '\n';
         return exit_bad_input;
     }
@@ -833,6 +731,10 @@ int run(int argc, char **argv)
     const auto unreadable = [&](int error) {
         return refuse_file(kallistor::FileKind::regular, kallistor::system_reason(error));
     };
+    if (const std::string problem = picture_target_problem(*arguments); !problem.empty()) {
+        complain(problem);
+        return exit_bad_input;
+    }
 
     const Calculator start_up = start_up_calculator();
     if (arguments->mode == Mode::batch || arguments->mode == Mode::csv) {
@@ -892,11 +794,12 @@ int main(int argc, char **argv)
     }
     std::ios::sync_with_stdio(false);
     try {
-        if (!choose_language(argc, argv)) {
+        const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+        if (!choose_language(arguments)) {
             std::cerr << i18n("Mehr dazu: kallistor-calc --help") << '\n';
             return exit_bad_input;
         }
-        return run(argc, argv);
+        return run(arguments);
     } catch (const std::exception &error) {
         complain(fill_in(i18n("interner Fehler: %1"), {error.what()}));
     } catch (...) {

@@ -171,5 +171,35 @@ TEST(CalcBatch, ALargeInputIsAnsweredInOrder)
     }
 }
 
+// One line of standard error per refused row, "Zeile N: reason", whatever line breaks
+// and blank lines the reason has of its own: a script pairs the lines with the rows by N.
+TEST(CalcCsv, EachRefusedRowIsOneLineOfStandardError)
+{
+    const std::string both_refused = R"({"consumer_a": {"impedances": [[0, 0], [1, 0], [1, 0]]},)"
+                                     R"( "consumer_b": {"impedances": [[0, 0], [1, 0], [1, 0]]}})";
+    const std::string kinds[] = {"{}", both_refused, "{broken", R"({"x": 1})"};
+    std::string input;
+    std::vector<std::size_t> refused_rows;
+    for (std::size_t n = 1; n <= 40; ++n) {
+        input += kinds[n % 4] + "\n";
+        if (n % 4 != 0)
+            refused_rows.push_back(n);
+    }
+    const CalcRun run = run_calc("--csv --select I_N.abs", input);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(lines_of(run.out).size(), 41U);
+    const std::vector<std::string> errors = lines_of(run.err);
+    ASSERT_EQ(errors.size(), refused_rows.size()) << run.err;
+    for (std::size_t i = 0; i < errors.size(); ++i) {
+        const std::string start = "kallistor-calc: Zeile " + std::to_string(refused_rows[i]) + ": ";
+        EXPECT_TRUE(errors[i].starts_with(start)) << errors[i];
+        EXPECT_GT(errors[i].size(), start.size() + 10) << errors[i];
+        EXPECT_EQ(errors[i].find("  "), std::string::npos) << errors[i];
+    }
+    EXPECT_TRUE(errors[0].starts_with("kallistor-calc: Zeile 1: consumer_a: Die eingegebene"))
+        << errors[0];
+    EXPECT_NE(errors[0].find(". consumer_b: Die eingegebene"), std::string::npos) << errors[0];
+}
+
 } // namespace
 } // namespace kallistor::test

@@ -29,7 +29,6 @@ constexpr int timed_out = 124;
 const std::string circuit = R"({"consumer_b": {"impedances": [[100, 0], [1000, 0], [1000, 0]]}})";
 const std::string old_bytes = "the user's old file\n";
 
-
 class CalcFiles : public testing::Test {
 protected:
     void TearDown() override { fs::remove_all(dir_); }
@@ -57,8 +56,8 @@ TEST_F(CalcFiles, SvgRefusesWhatItMustNotReplace)
         for (const char *option : {"--svg ", "--phasors "}) {
             const CalcRun run = run_calc(option + path, circuit, limited);
             EXPECT_EQ(run.status, 1) << option << c.name;
-            EXPECT_EQ(run.err, "kallistor-calc: " + path + " kann nicht geschrieben werden: " +
-                                   c.reason + "\n");
+            EXPECT_EQ(run.err, "kallistor-calc: " + path +
+                                   " kann nicht geschrieben werden: " + c.reason + "\n");
         }
     }
     EXPECT_EQ(read_whole_file(dir_ / "read-only.svg"), old_bytes);
@@ -107,6 +106,122 @@ TEST_F(CalcFiles, SvgOntoAFullDiskKeepsTheOldFile)
     EXPECT_EQ(names_in(full.dir()), (std::set<std::string>{"filler", "window.svg"}));
 }
 
+// A picture replaces its file whole: onto the input it would destroy the circuit, onto
+// the file standard output goes to it would take the answer with it. Each is refused
+// before anything is written, also through links and /dev/stdin.
+TEST_F(CalcFiles, APictureNeverReplacesTheInputOrAnotherPicture)
+{
+    const std::string in = (dir_ / "in.json").string();
+    put(in, circuit);
+    fs::create_symlink("in.json", dir_ / "link.json");
+    fs::create_hard_link(in, dir_ / "hard.json");
+    const std::string link = (dir_ / "link.json").string();
+    const std::string hard = (dir_ / "hard.json").string();
+    const std::string picture = (dir_ / "picture.svg").string();
+    const std::string sweep = "--sweep 'consumer_b.impedances[0][0]=10:100:3' --select I_N.abs";
+    struct Case {
+        std::string arguments;
+        std::string err;
+    };
+    const std::string input = ": Das ist die Eingabe; ein Bild ersetzt sie nicht.\n";
+    const Case cases[] = {
+        {"--svg " + in + " " + in, "kallistor-calc: --svg " + in + input},
+        {"--phasors " + link + " " + in, "kallistor-calc: --phasors " + link + input},
+        {"--svg " + hard + " " + in, "kallistor-calc: --svg " + hard + input},
+        {"--svg " + in + " -- " + link, "kallistor-calc: --svg " + in + input},
+        {"--svg /dev/stdin", "kallistor-calc: --svg /dev/stdin" + input},
+        {sweep + " --plot " + in + " " + in, "kallistor-calc: --plot " + in + input},
+        {sweep + " --plot " + picture + " --phasors " + link + " " + in,
+         "kallistor-calc: --phasors " + link + input},
+        {"--svg " + picture + " --phasors " + (dir_ / "." / "picture.svg").string() + " " + in,
+         "kallistor-calc: --phasors " + (dir_ / "." / "picture.svg").string() +
+             ": Dorthin geht schon das Bild von --svg.\n"},
+    };
+    for (const Case &c : cases) {
+        const CalcRun run = run_calc(c.arguments, circuit, limited);
+        EXPECT_EQ(run.status, 2) << c.arguments;
+        EXPECT_EQ(run.out, "") << c.arguments;
+        EXPECT_EQ(run.err, c.err);
+    }
+    EXPECT_EQ(read_whole_file(in), circuit);
+    EXPECT_EQ(names_in(dir_), (std::set<std::string>{"hard.json", "in.json", "link.json"}));
+}
+
+TEST_F(CalcFiles, APictureNeverTakesTheFileOfStandardOutput)
+{
+    const std::string out = (dir_ / "out.txt").string();
+    const std::string refusal = ": Das ist die Standardausgabe; ein Bild geht dorthin mit „--svg "
+                                "-“, dann ohne weitere Ausgabe.\n";
+    for (const std::string &path : {out, std::string("/dev/stdout")}) {
+        const CalcRun run = run_calc_into("> " + out, "--svg " + path, circuit, limited);
+        EXPECT_EQ(run.status, 2) << path;
+        EXPECT_EQ(run.err, "kallistor-calc: --svg " + path + refusal);
+        EXPECT_TRUE(fs::is_regular_file(out));
+    }
+    // Into a pipe: the pipe is standard output as well (its exit status is cat's).
+    const CalcRun piped = run_calc_into("| cat > /dev/null", "--svg /dev/stdout", circuit, limited);
+    EXPECT_EQ(piped.err, "kallistor-calc: --svg /dev/stdout" + refusal);
+}
+
+// "-" is standard output on purpose: the picture alone, byte for byte the file's.
+TEST_F(CalcFiles, APictureNamedDashIsAloneOnStandardOutput)
+{
+    const std::string file = (dir_ / "picture.svg").string();
+    const std::string sweep = "--sweep 'consumer_b.impedances[0][0]=10:100:3' --select I_N.abs ";
+    for (const std::string &option :
+         {std::string("--svg "), std::string("--phasors "), sweep + "--plot "}) {
+        const CalcRun to_file = run_calc(option + file, circuit, limited);
+        ASSERT_EQ(to_file.status, 0) << to_file.err;
+        const CalcRun to_output = run_calc(option + "-", circuit, limited);
+        EXPECT_EQ(to_output.status, 0) << to_output.err;
+        EXPECT_EQ(to_output.err, "");
+        EXPECT_TRUE(to_output.out.starts_with("<?xml")) << option;
+        EXPECT_EQ(to_output.out, read_whole_file(file)) << option;
+    }
+    struct Case {
+        std::string arguments;
+        std::string err;
+    };
+    const Case refused[] = {
+        {"--svg - --json", "kallistor-calc: --svg - schreibt das Bild in die Standardausgabe, wo "
+                           "dann kein Platz für --json ist\n"},
+        {"--table --phasors=-", "kallistor-calc: --phasors - schreibt das Bild in die "
+                                "Standardausgabe, wo dann kein Platz für --table ist\n"},
+        {"--svg - --phasors -", "kallistor-calc: --svg - und --phasors - wollen beide in die "
+                                "Standardausgabe; dorthin geht nur ein Bild\n"},
+    };
+    for (const Case &c : refused) {
+        const CalcRun run = run_calc(c.arguments, circuit, limited);
+        EXPECT_EQ(run.status, 2) << c.arguments;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err + "Mehr dazu: kallistor-calc --help\n");
+    }
+    // A full disk behind standard output is told as for any answer.
+    const CalcRun full = run_calc_into("> /dev/full", "--svg -", circuit, limited);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "kallistor-calc: In die Standardausgabe kann nicht geschrieben werden: "
+                        "Kein Platz mehr auf dem Gerät\n");
+}
+
+// The system's reason, not a guessed one.
+TEST_F(CalcFiles, SvgOntoAReadOnlyFileSystemSaysSo)
+{
+    const FullFileSystem read_only;
+    if (!read_only.mounted())
+        GTEST_SKIP() << read_only.reason();
+    read_only.put("window.svg", old_bytes);
+    ASSERT_TRUE(read_only.make_read_only());
+    for (const char *name : {"window.svg", "new.svg"}) {
+        const std::string path = (read_only.dir() / name).string();
+        const CalcRun run = run_calc("--svg " + path, circuit, limited);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "kallistor-calc: " + path +
+                               " kann nicht geschrieben werden: Dateisystem nur "
+                               "lesbar\n");
+    }
+    EXPECT_EQ(read_whole_file(read_only.dir() / "window.svg"), old_bytes);
+}
+
 // Neither may block: the FIFO has no writer, /dev/zero has no end.
 TEST_F(CalcFiles, FileMustBeARegularFile)
 {
@@ -144,8 +259,8 @@ TEST_F(CalcFiles, ARegularFileIsReadAsStandardInputIs)
     put(dir_ / "lines.jsonl", circuit + "\n{}\n");
     EXPECT_EQ(run_calc((dir_ / "circuit.json").string(), "", limited).out,
               run_calc("", circuit, limited).out);
-    const CalcRun batch = run_calc("--batch --fields messages " + (dir_ / "lines.jsonl").string(),
-                                   "", limited);
+    const CalcRun batch =
+        run_calc("--batch --fields messages " + (dir_ / "lines.jsonl").string(), "", limited);
     EXPECT_EQ(batch.status, 0) << batch.err;
     EXPECT_EQ(batch.out, "{\"messages\":[]}\n{\"messages\":[]}\n");
 
