@@ -122,6 +122,7 @@ std::vector<std::string> log_tick_texts(const std::vector<double> &values)
     const bool plain = std::ranges::all_of(
         values, [](double value) { return std::fabs(value) >= 1e-4 && std::fabs(value) < 1e5; });
     std::vector<std::string> texts;
+    texts.reserve(values.size());
     for (const double value : values)
         texts.push_back(plain ? shortest_number_text(value)
                               : chars(value, std::chars_format::scientific, 0));
@@ -201,6 +202,7 @@ std::vector<Tick> log_ticks(const PlotAxis &axis)
     }
     const std::vector<std::string> texts = log_tick_texts(values);
     std::vector<Tick> ticks;
+    ticks.reserve(values.size());
     for (std::size_t i = 0; i < values.size(); ++i)
         ticks.push_back({values[i], texts[i]});
     return ticks;
