@@ -2,6 +2,7 @@
 
 #include "circuit/network_facts.h"
 #include "language/language.h"
+#include "results/powers.h"
 
 #include <algorithm>
 #include <array>
@@ -18,14 +19,84 @@ std::string consumer_key(ConsumerId id)
     return {facts_of(id).letter};
 }
 
-
 // A quantity of another member than "results": its path and where a solved circuit
-// keeps it (a phasor, or a plain number that may be missing).
+// keeps it (a phasor, or a plain number that may be missing, or a figure of its
+// powers).
 struct OtherQuantity {
     std::string path; // "sequence.A.pos"
     std::function<std::optional<Phasor>(const Solution &)> phasor;
     std::function<std::optional<Real>(const Solution &)> number;
+    std::function<std::optional<Real>(const PowerFigures &)> power{};
 };
+
+using PowerOf = std::function<std::optional<PowerFigure>(const PowerFigures &)>;
+
+// The numbers of one power figure under `path`: "powers.A.P", ".Q", ".S", ".cos_phi".
+void add_power_figure(std::vector<OtherQuantity> &out, const std::string &path,
+                      const PowerOf &figure)
+{
+    static constexpr std::array<const char *, 4> names{"P", "Q", "S", "cos_phi"};
+    for (std::size_t part = 0; part < names.size(); ++part)
+        out.push_back({path + '.' + names[part],
+                       {},
+                       {},
+                       [figure, part](const PowerFigures &figures) -> std::optional<Real> {
+                           const std::optional<PowerFigure> f = figure(figures);
+                           if (!f)
+                               return std::nullopt;
+                           switch (part) {
+                           case 0:
+                               return f->P;
+                           case 1:
+                               return f->Q;
+                           case 2:
+                               return f->S;
+                           default:
+                               return f->cos_phi;
+                           }
+                       }});
+}
+
+// Every power figure by its path below "powers", as --json writes them: per load its
+// branches under the report's names (Z1, Z2, Z3 in star, Z12, Z23, Z31 in delta; a
+// branch of the structure not in use has none) and the load as a whole; each source
+// (q1, q2, q3) and all three; each line conductor (L1, L2, L3, N with four conductors)
+// and the line's losses.
+void add_powers(std::vector<OtherQuantity> &out)
+{
+    for (const ConsumerId id : consumer_ids) {
+        const std::string load = "powers." + consumer_key(id);
+        for (const bool star : {true, false})
+            for (std::size_t k = 0; k < 3; ++k)
+                add_power_figure(
+                    out, load + ".Z" + std::string(branch_name(star, static_cast<int>(k))),
+                    [id, star, k](const PowerFigures &f) -> std::optional<PowerFigure> {
+                        if (f[id].star != star)
+                            return std::nullopt;
+                        return f[id].branches[k];
+                    });
+        add_power_figure(out, load, [id](const PowerFigures &f) -> std::optional<PowerFigure> {
+            return f[id].total;
+        });
+    }
+    for (std::size_t k = 0; k < 3; ++k)
+        add_power_figure(out, "powers.sources.q" + std::to_string(k + 1),
+                         [k](const PowerFigures &f) -> std::optional<PowerFigure> {
+                             return f.sources.sources[k];
+                         });
+    add_power_figure(
+        out, "powers.sources",
+        [](const PowerFigures &f) -> std::optional<PowerFigure> { return f.sources.total; });
+    for (std::size_t k = 0; k < 3; ++k)
+        add_power_figure(out, "powers.line.L" + std::to_string(k + 1),
+                         [k](const PowerFigures &f) -> std::optional<PowerFigure> {
+                             return f.line.conductors[k];
+                         });
+    add_power_figure(out, "powers.line.N", [](const PowerFigures &f) { return f.line.N; });
+    out.push_back({"powers.line.losses", {}, {}, [](const PowerFigures &f) -> std::optional<Real> {
+                       return f.line.losses;
+                   }});
+}
 
 const std::vector<OtherQuantity> &other_quantities()
 {
@@ -71,23 +142,22 @@ const std::vector<OtherQuantity> &other_quantities()
             add_components(letter + ".load", [id](const Solution &s) -> const SequencePhasors & {
                 return s[id].load_unbalance.components;
             });
-            out.push_back({"sequence." + letter + ".load.unbalance_percent",
-                           {},
-                           [id](const Solution &s) {
-                               return s[id].load_unbalance.unbalance_percent;
-                           }});
-            out.push_back({"sequence." + letter + ".load.zero_unbalance_percent",
-                           {},
-                           [id](const Solution &s) {
-                               return s[id].load_unbalance.zero_unbalance_percent;
-                           }});
+            out.push_back(
+                {"sequence." + letter + ".load.unbalance_percent", {}, [id](const Solution &s) {
+                     return s[id].load_unbalance.unbalance_percent;
+                 }});
+            out.push_back(
+                {"sequence." + letter + ".load.zero_unbalance_percent",
+                 {},
+                 [id](const Solution &s) { return s[id].load_unbalance.zero_unbalance_percent; }});
         }
         add_components("currents", [](const Solution &s) -> const SequencePhasors & {
             return s.I_unbalance.components;
         });
-        out.push_back({"sequence.currents.unbalance_percent",
-                       {},
-                       [](const Solution &s) { return s.I_unbalance.unbalance_percent; }});
+        out.push_back({"sequence.currents.unbalance_percent", {}, [](const Solution &s) {
+                           return s.I_unbalance.unbalance_percent;
+                       }});
+        add_powers(out);
         return out;
     }();
     return table;
@@ -179,11 +249,21 @@ std::string_view quantity_unit(const SelectedQuantity &quantity)
 {
     if (quantity.part == Part::deg)
         return "°";
-    if (quantity.part == Part::whole)
-        return "%";
     const std::string &path =
         quantity.other >= 0 ? other_quantities()[static_cast<std::size_t>(quantity.other)].path
                             : quantity.result;
+    if (path.starts_with("powers.")) {
+        // cos φ is a ratio: its unit is the number 1.
+        if (path.ends_with(".cos_phi"))
+            return "1";
+        if (path.ends_with(".Q"))
+            return "var";
+        if (path.ends_with(".S"))
+            return "VA";
+        return "W"; // P and the line's losses
+    }
+    if (quantity.part == Part::whole)
+        return "%";
     if (path.starts_with("I_") || path.starts_with("sequence.currents."))
         return "A";
     if (path.starts_with("S_"))
@@ -247,8 +327,10 @@ std::optional<Selection> parse_selection(std::string_view list, std::string &err
 
 bool needs_sequences(const Selection &selection)
 {
-    return std::ranges::any_of(selection,
-                               [](const SelectedQuantity &quantity) { return quantity.other >= 0; });
+    return std::ranges::any_of(selection, [](const SelectedQuantity &quantity) {
+        return quantity.other >= 0 &&
+               !other_quantities()[static_cast<std::size_t>(quantity.other)].power;
+    });
 }
 
 void selected_values(const Circuit &circuit, const Solution &solution, const Selection &selection,
@@ -258,6 +340,7 @@ void selected_values(const Circuit &circuit, const Solution &solution, const Sel
     if (solution.refused())
         return;
     bool any_result = false;
+    std::optional<PowerFigures> powers; // worked out for the first power chosen
     for (std::size_t i = 0; i < selection.size(); ++i) {
         const SelectedQuantity &quantity = selection[i];
         if (quantity.other < 0) {
@@ -265,7 +348,12 @@ void selected_values(const Circuit &circuit, const Solution &solution, const Sel
             continue;
         }
         const OtherQuantity &other = other_quantities()[static_cast<std::size_t>(quantity.other)];
-        if (other.number)
+        if (other.power) {
+            if (!powers)
+                powers = power_figures(circuit, solution);
+            if (powers)
+                values[i] = other.power(*powers);
+        } else if (other.number)
             values[i] = other.number(solution);
         else if (const std::optional<Phasor> phasor = other.phasor(solution))
             values[i] = part_of(*phasor, quantity.part);
@@ -282,6 +370,5 @@ void selected_values(const Circuit &circuit, const Solution &solution, const Sel
         }
     });
 }
-
 
 } // namespace kallistor

@@ -77,15 +77,22 @@ void visit_shown_results(const Circuit &circuit, const Solution &s, Visit &&visi
 // - a phasor of another member by its path below that member and a part:
 //   "line_voltages.A.U_12.abs", "sequence.B.neg.deg", "sequence.currents.pos.abs";
 // - a plain number by its path alone: "sequence.A.unbalance_percent",
-//   "sequence.B.line_voltage_deviation_percent", "sequence.currents.unbalance_percent".
+//   "sequence.B.line_voltage_deviation_percent", "sequence.currents.unbalance_percent",
+//   and the power figures (see PowerFigures) "powers.OWNER.FIGURE": FIGURE one of P
+//   (W), Q (var), S (VA) and cos_phi; OWNER a load ("A"), one of its branches under
+//   the report's name ("A.Z1", "B.Z12"), "sources" (all three) or one of them
+//   ("sources.q1"), a line conductor ("line.L1" ... "line.N"); and "powers.line.losses"
+//   (W).
 // The part is one of re, im, abs, deg. A quantity the circuit lacks (I_N with three
 // conductors, U_SPA with consumer A in delta, anything while a consumer is refused, a
-// percentage without a positive sequence) has no value.
+// percentage without a positive sequence, the power of a branch of the structure not
+// in use or of the neutral conductor with three conductors, cos φ where there is no
+// power) has no value.
 struct SelectedQuantity {
     enum class Part { re, im, abs, deg, whole };
-    std::string name;    // as written, "I_N.abs"
-    std::string result;  // the "results" member ("I_N"); empty for the other members
-    int other = -1;      // otherwise the index of the path in the table of other members
+    std::string name;   // as written, "I_N.abs"
+    std::string result; // the "results" member ("I_N"); empty for the other members
+    int other = -1;     // otherwise the index of the path in the table of other members
     Part part = Part::whole;
 };
 using Selection = std::vector<SelectedQuantity>;
@@ -109,11 +116,13 @@ struct QuantityNames {
 // lists the valid ones) or one named twice.
 [[nodiscard]] std::optional<Selection> parse_selection(std::string_view list, std::string &error);
 
-// Every quantity outside "results" is a sequence figure or a line voltage, which a
-// solution may skip (SequenceFigures::skipped).
+// Whether a quantity chosen is a sequence figure or a line voltage, which a solution
+// may skip (SequenceFigures::skipped); every other quantity outside "results" is a
+// power figure.
 [[nodiscard]] bool needs_sequences(const Selection &selection);
 
-// The unit of a quantity's value: "A", "V", "VA", "°" (an angle) or "%".
+// The unit of a quantity's value: "A", "V", "VA", "°" (an angle), "%", and for the
+// power figures "W", "var", "VA" or "1" (cos φ).
 [[nodiscard]] std::string_view quantity_unit(const SelectedQuantity &quantity);
 
 // The value of each chosen quantity in a solution of `circuit`, in the order chosen;
