@@ -1,13 +1,14 @@
 #include "cli/calc_output.h"
 
 #include "circuit/network_facts.h"
+#include "language/language.h"
 #include "network/netlist.h"
 #include "painting/network_report.h"
 #include "painting/potential_table.h"
 #include "painting/report.h"
 #include "painting/report_text.h"
+#include "results/powers.h"
 #include "study/quantities.h"
-#include "language/language.h"
 
 #include <algorithm>
 #include <array>
@@ -184,6 +185,67 @@ std::string consumer_key(ConsumerId id)
     return {facts_of(id).letter};
 }
 
+// "P":..,"Q":..,"S":..,"cos_phi":..,"sense":.. inside an object already begun.
+void write_power_members(JsonWriter &json, const PowerFigure &figure)
+{
+    json.plain_key("P");
+    json.number(figure.P);
+    json.plain_key("Q");
+    json.number(figure.Q);
+    json.plain_key("S");
+    json.number(figure.S);
+    json.plain_key("cos_phi");
+    json.optional_number(figure.cos_phi);
+    json.plain_key("sense");
+    if (figure.sense == PowerSense::none)
+        json.null();
+    else
+        json.string(power_sense_name(figure.sense));
+}
+
+void write_power(JsonWriter &json, std::string_view name, const PowerFigure &figure)
+{
+    json.plain_key(name);
+    json.begin('{');
+    write_power_members(json, figure);
+    json.end('}');
+}
+
+void write_powers(JsonWriter &json, const PowerFigures &powers)
+{
+    json.begin('{');
+    for (const ConsumerId id : consumer_ids) {
+        const LoadPowers &load = powers[id];
+        json.plain_key(consumer_key(id));
+        json.begin('{');
+        for (int k = 0; k < 3; ++k) {
+            std::string name = "Z";
+            name += branch_name(load.star, k);
+            write_power(json, name, load.branches[static_cast<std::size_t>(k)]);
+        }
+        write_power_members(json, load.total);
+        json.end('}');
+    }
+    json.plain_key("sources");
+    json.begin('{');
+    static constexpr std::array<std::string_view, 3> sources{"q1", "q2", "q3"};
+    for (std::size_t k = 0; k < 3; ++k)
+        write_power(json, sources[k], powers.sources.sources[k]);
+    write_power_members(json, powers.sources.total);
+    json.end('}');
+    json.plain_key("line");
+    json.begin('{');
+    static constexpr std::array<std::string_view, 3> conductors{"L1", "L2", "L3"};
+    for (std::size_t k = 0; k < 3; ++k)
+        write_power(json, conductors[k], powers.line.conductors[k]);
+    if (powers.line.N)
+        write_power(json, "N", *powers.line.N);
+    json.plain_key("losses");
+    json.number(powers.line.losses);
+    json.end('}');
+    json.end('}');
+}
+
 } // namespace
 
 void calculate(Calculation &calculation, bool paint, bool sequences, bool forms_on_demand)
@@ -197,10 +259,11 @@ void calculate(Calculation &calculation, bool paint, bool sequences, bool forms_
 
 std::optional<JsonFields> parse_json_fields(std::string_view list)
 {
-    static constexpr std::array<std::pair<std::string_view, JsonField>, 10> names{{
+    static constexpr std::array<std::pair<std::string_view, JsonField>, 11> names{{
         {"node_potentials", JsonField::node_potentials},
         {"impedances", JsonField::impedances},
         {"results", JsonField::results},
+        {"powers", JsonField::powers},
         {"messages", JsonField::messages},
         {"report", JsonField::report},
         {"table", JsonField::table},
@@ -228,9 +291,10 @@ std::vector<ShownResult> shown_results(const Calculation &calculation)
 {
     std::vector<ShownResult> out;
     out.reserve(48);
-    visit_shown_results(calculation.calculator.circuit(), calculation.calculator.solution(), [&](std::string_view name, const Phasor &value) {
-        out.push_back({std::string(name), value});
-    });
+    visit_shown_results(calculation.calculator.circuit(), calculation.calculator.solution(),
+                        [&](std::string_view name, const Phasor &value) {
+                            out.push_back({std::string(name), value});
+                        });
     return out;
 }
 
@@ -317,6 +381,14 @@ void append_result_json(std::string &out, const Calculation &calculation, JsonFi
         } else {
             json.null();
         }
+    }
+
+    if (has(fields, JsonField::powers)) {
+        json.plain_key("powers");
+        if (const std::optional<PowerFigures> powers = power_figures(circuit, solution))
+            write_powers(json, *powers);
+        else
+            json.null();
     }
 
     if (has(fields, JsonField::messages)) {

@@ -41,9 +41,10 @@ enum class JsonField : unsigned {
     line_voltages = 1U << 7,
     refused = 1U << 8,
     band = 1U << 9,
+    powers = 1U << 10,
 };
 using JsonFields = unsigned;
-inline constexpr JsonFields all_json_fields = (1U << 10) - 1;
+inline constexpr JsonFields all_json_fields = (1U << 11) - 1;
 
 [[nodiscard]] constexpr bool has(JsonFields fields, JsonField field)
 {
@@ -91,7 +92,7 @@ std::string table_text(const Calculation &calculation);
 std::string netlist_text(const Calculation &calculation);
 
 // Appends one JSON object, without a line end, with the members `fields` asks for,
-// in this order: node_potentials, impedances, results, messages, refused, report
+// in this order: node_potentials, impedances, results, powers, messages, refused, report
 // (needs the painted canvas), table, sequence, line_voltages and band. Extended-precision
 // values are written as the nearest double in its shortest form (up to 17
 // significant digits), a value that is no finite number as null; message line
@@ -99,8 +100,21 @@ std::string netlist_text(const Calculation &calculation);
 //
 // "refused": {"A": "message", "B": null} holds the standing refusal of each consumer
 // (null: accepted). While either is refused nothing is solved: node_potentials,
-// results, sequence, line_voltages and band are null, the report holds the inputs
-// and the refusal lines, the table says there are no potentials.
+// results, powers, sequence, line_voltages and band are null, the report holds the
+// inputs and the refusal lines, the table says there are no potentials.
+//
+// "powers": {"A": {"Z1": F, "Z2": F, "Z3": F, "P": .., "Q": .., "S": .., "cos_phi": ..,
+//                  "sense": ..},
+//            "B": {...},
+//            "sources": {"q1": F, "q2": F, "q3": F, "P": .., ..., "sense": ..},
+//            "line": {"L1": F, "L2": F, "L3": F, "N": F, "losses": W}}
+// holds the power figures (see PowerFigures) of each branch, each load as a whole,
+// each source, the three sources together and each line conductor. F is {"P": W,
+// "Q": var, "S": VA (|S|), "cos_phi": P / |S|, "sense": "inductive" | "capacitive"};
+// cos_phi is null where there is no power, sense null where Q is 0 (within rounding)
+// or there is no power. A load's branches are named as in the report: Z1, Z2, Z3 in
+// star, Z12, Z23, Z31 in delta. "N" only with four conductors; "losses" is the sum of
+// the line conductors' P.
 //
 // "sequence": {"A": {"pos": Q, "neg": Q, "zero": Q, "unbalance_percent": x,
 //                    "line_voltage_deviation_percent": y,

@@ -22,8 +22,8 @@ namespace {
 using json = nlohmann::ordered_json;
 
 // Names of every kind: star and delta branches of both consumers, quantities of four
-// conductors only, star points, line-to-line voltages, symmetrical components and
-// percentages.
+// conductors only, star points, line-to-line voltages, symmetrical components,
+// percentages and power figures.
 const std::vector<std::string> chosen{
     "I_N.abs",    "I_N.deg",        "U_SPA.abs",  "U_SPB.deg",     "U_Z1A.deg",
     "U_Z3B.re",   "I_12A.im",       "I_31B.abs",  "I_2A.re",       "U_23B.abs",
@@ -36,6 +36,10 @@ const std::vector<std::string> chosen{
     "sequence.B.line_voltage_deviation_percent", "sequence.currents.unbalance_percent",
     "sequence.A.load.pos.abs",      "sequence.B.load.zero.deg",
     "sequence.A.load.unbalance_percent", "sequence.B.load.zero_unbalance_percent",
+    "powers.A.P",                   "powers.B.Z12.Q",
+    "powers.A.Z1.cos_phi",          "powers.sources.q2.S",
+    "powers.sources.cos_phi",       "powers.line.N.P",
+    "powers.line.losses",
 };
 
 std::string joined(const std::vector<std::string> &names)
@@ -81,7 +85,8 @@ json full_value(const json &answer, const std::string &name)
 {
     const std::size_t dot = name.rfind('.');
     const std::string part = name.substr(dot + 1);
-    if (name.starts_with("line_voltages.") || name.starts_with("sequence.")) {
+    if (name.starts_with("line_voltages.") || name.starts_with("sequence.") ||
+        name.starts_with("powers.")) {
         std::string path = name;
         std::ranges::replace(path, '.', '/');
         path.insert(path.begin(), '/');
@@ -180,6 +185,9 @@ TEST(CalcSelect, UnknownOrRepeatedNamesAreRefused)
         {"line_voltages.A.U_12", "line_voltages.A.U_12 ist keine Größe"},
         {"sequence.C.pos.abs", "sequence.C.pos.abs ist keine Größe"},
         {"U_SPC.abs", "U_SPC.abs ist keine Größe"},
+        {"powers.A.P.abs", "powers.A.P.abs ist keine Größe"},
+        {"powers.A.Z12", "powers.A.Z12 ist keine Größe"},
+        {"powers.line.losses.re", "powers.line.losses.re ist keine Größe"},
         {"I_N.abs,U_SPA.abs,I_N.abs", "I_N.abs ist zweimal genannt"},
     };
     for (const Case &c : cases) {
@@ -195,7 +203,8 @@ TEST(CalcSelect, UnknownOrRepeatedNamesAreRefused)
     const CalcRun english = run_calc("--lang en --csv --select I_X.abs", "{}\n");
     EXPECT_NE(english.err.find("I_X.abs is no quantity"), std::string::npos) << english.err;
     for (const std::string valid : {"U_SPA", "I_12A", "S_LN", "line_voltages.B.U_31",
-                                    "sequence.currents.zero", "sequence.A.unbalance_percent"})
+                                    "sequence.currents.zero", "sequence.A.unbalance_percent",
+                                    "powers.B.Z31.cos_phi", "powers.line.losses"})
         EXPECT_NE(english.err.find(valid), std::string::npos) << valid;
 }
 
