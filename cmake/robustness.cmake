@@ -29,14 +29,20 @@ if(KALLISTOR_FUZZ)
 endif()
 
 # name -> libraries beyond the core
-set(kallistor_fuzz_targets parse_number commit_edit calc_input sweep_plan select_list)
+set(kallistor_fuzz_targets parse_number commit_edit calc_input sweep_plan select_list
+    calc_arguments window_command_line message_catalog batch_lines)
 set(kallistor_fuzz_libraries_calc_input Kallistor::Cli)
+set(kallistor_fuzz_libraries_calc_arguments Kallistor::Cli)
+set(kallistor_fuzz_libraries_batch_lines Kallistor::Cli)
+# name -> sources beyond the target's own: the window program's command line is read
+# without Qt, and the fuzz build has no window to take it from.
+set(kallistor_fuzz_sources_window_command_line src/app/command_line.cpp)
 
 foreach(name IN LISTS kallistor_fuzz_targets)
   if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}_fuzz.cpp)
     continue()
   endif()
-  set(sources fuzz/${name}_fuzz.cpp)
+  set(sources fuzz/${name}_fuzz.cpp ${kallistor_fuzz_sources_${name}})
   if(KALLISTOR_FUZZ)
     add_executable(fuzz_${name} ${sources})
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
@@ -50,4 +56,6 @@ foreach(name IN LISTS kallistor_fuzz_targets)
   endif()
   target_link_libraries(fuzz_${name} PRIVATE Kallistor::Core nlohmann_json::nlohmann_json
                                             ${kallistor_fuzz_libraries_${name}})
+  target_include_directories(fuzz_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_compile_definitions(fuzz_${name} PRIVATE KALLISTOR_VERSION="${PROJECT_VERSION}")
 endforeach()
