@@ -5,6 +5,7 @@
 #include "language/language.h"
 #include "painting/diagram.h"
 #include "painting/svg_canvas.h"
+#include "results/powers.h"
 
 #include <algorithm>
 #include <array>
@@ -778,7 +779,7 @@ TableLook table_look()
 {
     // A solution without refusal has the most rows and every label; its values are
     // measured by the widest one in practice. A refused one has its own texts.
-    const std::vector<SequenceTableGroup> full = sequence_table(Solution{});
+    const std::vector<SequenceTableGroup> full = phasor_table(start_up_circuit(), Solution{});
     TableLook look;
     int value_width = svg_text_width(table_value_font, widest_table_value);
     int height = table_pad + table_title_pitch;
@@ -1023,6 +1024,65 @@ std::vector<SequenceTableGroup> sequence_table(const Solution &solution)
     return groups;
 }
 
+namespace {
+
+// "0.6000 induktiv": cos φ with four decimals and its sense; "–" where it has none.
+std::string cos_phi_text(const PowerFigure &figure)
+{
+    if (!figure.cos_phi)
+        return "–";
+    std::string text = format_fixed(*figure.cos_phi, 0, 4);
+    if (figure.sense != PowerSense::none) {
+        text += ' ';
+        text += figure.sense == PowerSense::inductive ? i18n("induktiv") : i18n("kapazitiv");
+    }
+    return text;
+}
+
+} // namespace
+
+std::optional<SequenceTableGroup> power_table_group(const Circuit &circuit,
+                                                    const Solution &solution)
+{
+    const std::optional<PowerFigures> powers = power_figures(circuit, solution);
+    if (!powers)
+        return std::nullopt;
+    // Whole labels for the catalog: owner by owner, the P, Q row and the cos φ row.
+    static constexpr std::array<std::array<const char *, 2>, 6> labels{{
+        {I18N_NOOP("P, Q Verbraucher A"), I18N_NOOP("cos φ Verbraucher A")},
+        {I18N_NOOP("P, Q Verbraucher B"), I18N_NOOP("cos φ Verbraucher B")},
+        {I18N_NOOP("P, Q Quelle 1"), I18N_NOOP("cos φ Quelle 1")},
+        {I18N_NOOP("P, Q Quelle 2"), I18N_NOOP("cos φ Quelle 2")},
+        {I18N_NOOP("P, Q Quelle 3"), I18N_NOOP("cos φ Quelle 3")},
+        {I18N_NOOP("P, Q alle Quellen"), I18N_NOOP("cos φ alle Quellen")},
+    }};
+    const std::array<const PowerFigure *, 6> figures{
+        &(*powers)[ConsumerId::A].total, &(*powers)[ConsumerId::B].total,
+        &powers->sources.sources[0],     &powers->sources.sources[1],
+        &powers->sources.sources[2],     &powers->sources.total};
+    SequenceTableGroup group{i18n("Leistungen"), {}};
+    for (std::size_t k = 0; k < figures.size(); ++k) {
+        const PowerFigure &figure = *figures[k];
+        // The report shows the loads' and sources' powers in kVA: these in kW and kvar.
+        group.rows.push_back({i18n(labels[k][0]), format_fixed(figure.P / 1000, 0, 4) + " kW, " +
+                                                      format_fixed(figure.Q / 1000, 0, 4) +
+                                                      " kvar"});
+        group.rows.push_back({i18n(labels[k][1]), cos_phi_text(figure)});
+    }
+    // The report shows the line's powers in VA: its losses in W.
+    group.rows.push_back(
+        {i18n("Verluste der Leitung"), format_fixed(powers->line.losses, 0, 4) + " W"});
+    return group;
+}
+
+std::vector<SequenceTableGroup> phasor_table(const Circuit &circuit, const Solution &solution)
+{
+    std::vector<SequenceTableGroup> table = sequence_table(solution);
+    if (std::optional<SequenceTableGroup> powers = power_table_group(circuit, solution))
+        table.push_back(std::move(*powers));
+    return table;
+}
+
 std::string band_summary(const Solution &solution)
 {
     if (solution.refused())
@@ -1149,7 +1209,8 @@ std::vector<DrawnPhasor> paint_phasor_picture(const Circuit &circuit, const Solu
         canvas.set_pen_width(1);
         canvas.set_pen_color(frame_color);
         segment(canvas, {width, 4}, {width, size.height - 4});
-        paint_table(canvas, sequence_table(solution), band_summary(solution), width, table_look());
+        paint_table(canvas, phasor_table(circuit, solution), band_summary(solution), width,
+                    table_look());
     }
     canvas.set_brush_color(colors::white);
     return drawn;

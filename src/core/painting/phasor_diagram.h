@@ -126,6 +126,19 @@ struct SequenceTableGroup {
 // niederohmig)").
 [[nodiscard]] std::vector<SequenceTableGroup> sequence_table(const Solution &solution);
 
+// The group "Leistungen" of the table: for load A, load B, each source and the three
+// sources together a row "P, Q Verbraucher A" with P in kW and Q in kvar
+// ("0.1587 kW, 0.0000 kvar") and a row "cos φ Verbraucher A" with cos φ and its sense
+// ("0.6000 induktiv", "0.6000 kapazitiv", "1.0000" where Q is none, "–" where there is
+// no power); then "Verluste der Leitung" in W. No group while the solution is refused.
+[[nodiscard]] std::optional<SequenceTableGroup> power_table_group(const Circuit &circuit,
+                                                                  const Solution &solution);
+
+// The whole table beside the diagram, in the window and in a picture: the groups of
+// sequence_table, then the power group.
+[[nodiscard]] std::vector<SequenceTableGroup> phasor_table(const Circuit &circuit,
+                                                           const Solution &solution);
+
 // The line under the table: how many of the six branch voltages lie outside the band
 // of EN 50160, "2 Zweigspannungen außerhalb des Spannungsbands nach EN 50160", or
 // "Alle Zweigspannungen im Spannungsband nach EN 50160"; empty while refused.
@@ -159,8 +172,9 @@ std::vector<DrawnPhasor> paint_phasor_diagram(const Circuit &circuit, const Solu
 // The phasor diagram as a picture for a file (PNG, SVG, kallistor-calc --phasors): the
 // diagram of `options` at (0, 0), below it a strip with the legend of the arrow sets
 // shown (those switched on that have an arrow in the picture: a sample arrow in the
-// set's ink and pen, and the set's name), and with `with_table` the sequence table
-// beside both, titled "Symmetrische Komponenten", with the band_summary under it.
+// set's ink and pen, and the set's name), and with `with_table` the table
+// (phasor_table) beside both, titled "Symmetrische Komponenten", with the band_summary
+// under it.
 // Legend and table lie outside the
 // diagram's area, so they hide no arrow and no label. A refused solution gives the
 // diagram's note, an empty legend and the table's "Keine Ergebnisse". The size

@@ -890,7 +890,7 @@ std::vector<std::string> legend_texts(const std::vector<CanvasOp> &ops, const Ph
 
 // The picture for a file: the legend names exactly the sets switched on that have an
 // arrow, in the check boxes' order and the language in use; with the table, every
-// text of the sequence table is in it. Legend and table stay inside the picture and
+// text of the table (the sequence components and the powers) is in it. Legend and table stay inside the picture and
 // clear of every arrow and every text of the diagram, in both languages.
 TEST(PhasorPicture, LegendAndTableStandBesideTheDiagramInTheLanguageInUse)
 {
@@ -976,7 +976,7 @@ TEST(PhasorPicture, LegendAndTableStandBesideTheDiagramInTheLanguageInUse)
                 }
 
                 std::vector<std::string> expected_table;
-                for (const SequenceTableGroup &group : sequence_table(solution)) {
+                for (const SequenceTableGroup &group : phasor_table(c.circuit, solution)) {
                     expected_table.push_back(group.title);
                     for (const SequenceTableRow &row : group.rows) {
                         expected_table.push_back(row.label);
