@@ -477,7 +477,7 @@ void PhasorWindow::fill_table()
     table_->setRowCount(0);
     band_note_->setText(solution_ ? to_qstring(band_summary(*solution_)) : QString());
     band_note_->setVisible(!band_note_->text().isEmpty());
-    if (!solution_)
+    if (!circuit_ || !solution_)
         return;
     QFont title_font = table_->font();
     title_font.setBold(true);
@@ -487,7 +487,7 @@ void PhasorWindow::fill_table()
     const QBrush title_background = table_->palette().button();
     const QBrush title_text = table_->palette().buttonText();
 
-    for (const SequenceTableGroup &group : sequence_table(*solution_)) {
+    for (const SequenceTableGroup &group : phasor_table(*circuit_, *solution_)) {
         const int title_row = table_->rowCount();
         table_->insertRow(title_row);
         auto *title = new QTableWidgetItem(to_qstring(group.title));

@@ -133,9 +133,10 @@ TEST_F(PhasorWindowTest, ShowingResultsDrawsTheArrowsAndFillsTheTable)
     EXPECT_NE(find_arrow(window.drawn(), "I_1"), nullptr);
 
     // Each group a spanning title row, then its label and value rows as the core
-    // words them.
-    const std::vector<SequenceTableGroup> groups = sequence_table(calculator->solution());
-    ASSERT_EQ(groups.size(), 5U);
+    // words them: the sequence components, then the powers.
+    const std::vector<SequenceTableGroup> groups =
+        phasor_table(calculator->circuit(), calculator->solution());
+    ASSERT_EQ(groups.size(), 6U);
     QTableWidget &cells = table();
     int row = 0;
     for (const SequenceTableGroup &group : groups) {
@@ -153,7 +154,9 @@ TEST_F(PhasorWindowTest, ShowingResultsDrawsTheArrowsAndFillsTheTable)
     }
     EXPECT_EQ(row, cells.rowCount());
     EXPECT_EQ(cells.item(0, 0)->text(), QStringLiteral("Klemmen Verbraucher A"));
-    EXPECT_EQ(cells.item(cells.rowCount() - 5, 0)->text(), QStringLiteral("Leitungsströme"));
+    EXPECT_EQ(cells.item(cells.rowCount() - 19, 0)->text(), QStringLiteral("Leitungsströme"));
+    EXPECT_EQ(cells.item(cells.rowCount() - 14, 0)->text(), QStringLiteral("Leistungen"));
+    EXPECT_EQ(cells.item(cells.rowCount() - 1, 0)->text(), QStringLiteral("Verluste der Leitung"));
 }
 
 TEST_F(PhasorWindowTest, ClearingTheResultsEmptiesPictureTableAndExports)
@@ -446,7 +449,8 @@ TEST_F(PhasorWindowTest, TheTableCheckBoxAddsTheSequenceTableToTheExports)
         const std::string without = read_all(path("ohne.svg")).toStdString();
         const std::string with = read_all(path("mit.svg")).toStdString();
 
-        for (const SequenceTableGroup &group : sequence_table(calculator->solution())) {
+        for (const SequenceTableGroup &group :
+             phasor_table(calculator->circuit(), calculator->solution())) {
             EXPECT_NE(with.find('>' + group.title + '<'), std::string::npos) << group.title;
             for (const SequenceTableRow &row : group.rows) {
                 EXPECT_NE(with.find('>' + row.label + '<'), std::string::npos) << row.label;
