@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
     FUZZ_CHECK(selection->size() == names.size());
-    static constexpr std::array<std::string_view, 5> units{"A", "V", "VA", "°", "%"};
+    static constexpr std::array<std::string_view, 8> units{"A", "V", "VA",  "°",
+                                                           "%", "W", "var", "1"};
     for (std::size_t i = 0; i < names.size(); ++i) {
         const SelectedQuantity &quantity = (*selection)[i];
         FUZZ_CHECK(quantity.name == names[i]);
