@@ -20,8 +20,13 @@ namespace {
 // but not when the window is inactive at that moment (a message box has just closed
 // and the window is not active again yet): the field then gets the focus with the
 // window's activation, which selects nothing.
-void focus_and_select(QWidget &control)
+void focus_and_select(QWidget &control, Form::Frame frame)
 {
+    // The style frames the focus once the window has seen the keyboard move it.
+    if (frame == Form::Frame::shown) {
+        control.window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        control.update();
+    }
     control.setFocus(Qt::OtherFocusReason);
     if (auto *field = qobject_cast<QLineEdit *>(&control))
         field->selectAll();
@@ -131,12 +136,20 @@ Form *form_of(QWidget &widget)
     return nullptr;
 }
 
+bool Form::is_covered(const QWidget &control) const
+{
+    if (!isAncestorOf(&control))
+        return false;
+    const QWidget *shown = childAt(control.mapTo(this, control.rect().center()));
+    return shown && shown != &control && !control.isAncestorOf(shown);
+}
+
 bool Form::is_stop(QWidget *widget) const
 {
     if (widget == this || !isAncestorOf(widget))
         return false;
     if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isEnabled() ||
-        !widget->isVisibleTo(this))
+        !widget->isVisibleTo(this) || is_covered(*widget))
         return false;
     // A radio group is one stop: its selected button, or any button while none is.
     if (auto *radio = qobject_cast<QRadioButton *>(widget)) {
@@ -171,25 +184,58 @@ bool Form::focusNextPrevChild(bool next)
     return true;
 }
 
-void Form::focus_control(QWidget &control)
+void Form::focus_control(QWidget &control, Frame frame)
 {
-    if (handling_exit())
+    if (handling_exit()) {
         pending_focus_ = &control;
-    else
-        focus_and_select(control);
+        pending_frame_ = frame;
+    } else {
+        focus_and_select(control, frame);
+    }
+}
+
+QWidget *Form::move_focus_from_covered(QWidget &refuge)
+{
+    // A queued request decides where the focus ends.
+    if (pending_focus_) {
+        QWidget *const from = pending_focus_.data();
+        if (!is_covered(*from))
+            return nullptr;
+        pending_focus_ = &refuge;
+        return from;
+    }
+    QWidget *const from = focusWidget();
+    if (!from || !isAncestorOf(from) || !from->isVisible() || !is_covered(*from))
+        return nullptr;
+    // The user did not leave the control: text typed into it stays as typed.
+    restoring_focus_ = true;
+    focus_and_select(refuge, Frame::as_before);
+    restoring_focus_ = false;
+    return from;
+}
+
+// The mnemonic of a covered control is as out of reach as the control itself.
+bool Form::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Shortcut && watched->isWidgetType() &&
+        is_covered(*static_cast<QWidget *>(watched)))
+        return true;
+    return QWidget::eventFilter(watched, event);
 }
 
 void Form::take_focus_back()
 {
     const QPointer<QWidget> target(pending_focus_.data());
+    const Frame frame = pending_frame_;
     pending_focus_ = nullptr;
+    pending_frame_ = Frame::as_before;
     if (!target)
         return;
     cancel_presses(*this);
     if (!target)
         return;
     restoring_focus_ = true;
-    focus_and_select(*target);
+    focus_and_select(*target, frame);
     restoring_focus_ = false;
 }
 
@@ -202,21 +248,28 @@ void Form::settle_focus(QWidget *was)
     }
     // A display field takes the focus by a click only, and keeps it.
     const bool can_keep = target && target->isEnabled() && target->isVisibleTo(this) &&
-                          (target->focusPolicy() & Qt::ClickFocus);
+                          (target->focusPolicy() & Qt::ClickFocus) && !is_covered(*target);
     if (!can_keep)
         target = next_stop(nullptr, true);
     // What the program changed may include captions and the picture, behind the back
     // of the controls (undo sets texts and pixels as they were).
     captions_changed();
     canvas_changed();
-    if (target)
-        target->setFocus(Qt::OtherFocusReason);
+    if (!target)
+        return;
+    // The user did not leave the control that had the focus: text typed into it (undo
+    // may have brought it back) stays as typed.
+    restoring_focus_ = true;
+    target->setFocus(Qt::OtherFocusReason);
+    restoring_focus_ = false;
 }
 
 void Form::set_tab_order(const std::vector<QWidget *> &controls)
 {
     for (std::size_t k = 1; k < controls.size(); ++k)
         QWidget::setTabOrder(controls[k - 1], controls[k]);
+    for (QWidget *control : controls)
+        control->installEventFilter(this);
 }
 
 } // namespace kallistor

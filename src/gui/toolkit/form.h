@@ -14,8 +14,10 @@ class CanvasText;
 
 // A top-level window with the focus rules the handlers rely on:
 // - Tab, Shift+Tab and select_next walk the controls in the tab order given by
-//   set_tab_order, skipping hidden and disabled ones; of a radio group only the
-//   selected button is a stop.
+//   set_tab_order, skipping hidden, disabled and covered ones; of a radio group only
+//   the selected button is a stop.
+// - A control another control covers (see is_covered) takes no key: neither Tab nor
+//   its mnemonic reaches it, so no key acts on a control the user cannot see.
 // - focus_control never moves the focus while an edit field's exit event is being
 //   handled: the request is queued and carried out right after, and the field that
 //   holds the focus in between is not committed by it (it never really got entered).
@@ -35,14 +37,26 @@ public:
 
     // Moves the focus to the next (or previous) control in the tab order.
     void select_next(bool forward = true);
+    // How a focus the program moves shows: as the keyboard's focus did so far (framed
+    // once the keyboard has moved it), or framed whatever moved it last, so that the
+    // user sees where the next key goes after a click moved the focus on.
+    enum class Frame { as_before, shown };
     // Gives `control` the input focus (queued while an exit event is handled) and
     // selects the whole text of a field.
-    void focus_control(QWidget &control);
+    void focus_control(QWidget &control, Frame frame = Frame::as_before);
+    // Whether `control` lies under another control of the form: the point at its
+    // centre shows something else than the control (or its own parts).
+    [[nodiscard]] bool is_covered(const QWidget &control) const;
+    // When the focus, or a focus request still queued, is on a control that is
+    // covered now, `refuge` takes it instead, without an exit event of the control
+    // left; returns the control it was on (none: nothing moved).
+    QWidget *move_focus_from_covered(QWidget &refuge);
     // After the program changed the window from outside the keyboard (a file opened,
     // undo): the focus goes back to `was` where it can still be, to the selected item
     // where `was` is an item of a radio group whose selection moved away from it, and
-    // to the first control otherwise. So a Space or an arrow key afterwards acts on
-    // what the user sees focused, never on an item that is no longer selected.
+    // to the first control otherwise (a covered control counts as not on show). So a
+    // Space or an arrow key afterwards acts on what the user sees focused, never on an
+    // item that is no longer selected. The control left raises no exit event.
     void settle_focus(QWidget *was);
     // The tab order of every focusable control, in the order given.
     void set_tab_order(const std::vector<QWidget *> &controls);
@@ -64,8 +78,8 @@ public:
 
     // True while an exit handler runs (possibly inside a modal dialog it opened).
     [[nodiscard]] bool handling_exit() const { return exit_depth_ > 0; }
-    // True while a queued focus request moves the focus; the control losing it then
-    // raises no exit event.
+    // True while a queued focus request (or settle_focus, move_focus_from_covered)
+    // moves the focus; the control losing it then raises no exit event.
     [[nodiscard]] bool restoring_focus() const { return restoring_focus_; }
 
     // Marks the extent of one exit handler.
@@ -83,6 +97,7 @@ public:
 protected:
     bool focusNextPrevChild(bool next) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     [[nodiscard]] QWidget *next_stop(QWidget *from, bool forward) const;
@@ -93,6 +108,7 @@ private:
     bool restoring_focus_ = false;
     // Asked for by an exit handler; carried out once the outermost one has returned.
     QPointer<QWidget> pending_focus_;
+    Frame pending_frame_ = Frame::as_before;
 
     std::function<void()> name_controls_;
     bool naming_due_ = false;

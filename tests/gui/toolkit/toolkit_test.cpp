@@ -187,7 +187,9 @@ TEST(FormTabOrder, SkipsHiddenAndDisabledControlsAndStopsOnceInARadioGroup)
     group->set_item_index(1);
     auto *hidden = new Edit(&form);
     hidden->hide();
+    // Beside the first field: on top of it, it would cover it.
     auto *disabled = new Edit(&form);
+    disabled->setGeometry(110, 0, 100, 30);
     disabled->setEnabled(false);
     auto *last = new Button(&form, "OK");
     last->setGeometry(10, 100, 80, 25);
@@ -204,6 +206,54 @@ TEST(FormTabOrder, SkipsHiddenAndDisabledControlsAndStopsOnceInARadioGroup)
     }
     QTest::keyClick(first, Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), last);
+}
+
+// A control another lies over (a panel shown on top of it) is as out of reach of the
+// keys as a hidden one: Tab passes it, its mnemonic does nothing, and a focus on it
+// moves to a refuge. Once uncovered, it is a stop again.
+TEST(FormTabOrder, SkipsCoveredControlsAndTheirMnemonics)
+{
+    Form form;
+    form.resize(300, 200);
+    auto *first = new Edit(&form);
+    first->setGeometry(10, 10, 80, 22);
+    auto *under = new CheckBox(&form, "&Unten");
+    under->setGeometry(10, 60, 100, 20);
+    auto *last = new Button(&form, "OK");
+    last->setGeometry(10, 150, 80, 25);
+    auto *cover = new Panel(&form, Color{160, 160, 164}, false);
+    cover->setGeometry(0, 50, 200, 60);
+    auto *refuge = new Button(cover, "Weg");
+    refuge->setGeometry(10, 10, 80, 25);
+    form.set_tab_order({first, under, last, refuge});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+    first->setFocus(Qt::OtherFocusReason);
+    EXPECT_TRUE(form.is_covered(*under));
+    EXPECT_FALSE(form.is_covered(*first));
+    const std::vector<QWidget *> forward{last, refuge, first};
+    for (QWidget *expected : forward) {
+        form.select_next(true);
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+    }
+    QTest::keyClick(first, Qt::Key_U, Qt::AltModifier);
+    QTest::qWait(300);
+    EXPECT_FALSE(under->isChecked());
+    // The focus on a control that becomes covered goes to the refuge.
+    cover->hide();
+    under->setFocus(Qt::OtherFocusReason);
+    cover->show();
+    EXPECT_EQ(form.move_focus_from_covered(*refuge), under);
+    EXPECT_EQ(QApplication::focusWidget(), refuge);
+    EXPECT_EQ(form.move_focus_from_covered(*first), nullptr) << "the refuge is not covered";
+
+    cover->hide();
+    first->setFocus(Qt::OtherFocusReason);
+    form.select_next(true);
+    EXPECT_EQ(QApplication::focusWidget(), under);
+    QTest::keyClick(first, Qt::Key_U, Qt::AltModifier);
+    QTRY_VERIFY(under->isChecked());
 }
 
 // A radio group between two fields is one tab stop, and Tab enters it at the item
