@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QFile>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -79,6 +80,53 @@ public:
 private:
     DialogHooks previous_;
 };
+
+// The visible widget of `root` that lies over `control`, hiding its centre or more
+// than a third of it; null when none does. Worked out from the widgets' places and
+// their stacking (at the level where the two part, the later sibling lies on top),
+// independently of how the program asks the same.
+inline const QWidget *widget_over(const QWidget &root, const QWidget &control)
+{
+    // What of a widget shows: its rectangle in root's pixels, cut by its parents'.
+    const auto shown_area = [&root](const QWidget &w) {
+        QRect area(w.mapTo(&root, QPoint(0, 0)), w.size());
+        for (const QWidget *p = w.parentWidget(); p && p != &root; p = p->parentWidget())
+            area &= QRect(p->mapTo(&root, QPoint(0, 0)), p->size());
+        return area;
+    };
+    const auto chain = [&root](const QWidget &w) {
+        std::vector<const QWidget *> up;
+        for (const QWidget *p = &w; p && p != &root; p = p->parentWidget())
+            up.insert(up.begin(), p);
+        return up;
+    };
+    const std::vector<const QWidget *> mine = chain(control);
+    const auto lies_above = [&](const QWidget &other) {
+        const std::vector<const QWidget *> theirs = chain(other);
+        std::size_t k = 0;
+        while (k < mine.size() && k < theirs.size() && mine[k] == theirs[k])
+            ++k;
+        if (k == mine.size() || k == theirs.size())
+            return false; // one holds the other
+        const QObjectList &siblings = k == 0 ? root.children() : mine[k - 1]->children();
+        return siblings.indexOf(theirs[k]) > siblings.indexOf(mine[k]);
+    };
+    const QRect area = shown_area(control);
+    for (const QWidget *other : root.findChildren<QWidget *>()) {
+        if (other == &control || !other->isVisible() ||
+            other->testAttribute(Qt::WA_TransparentForMouseEvents) ||
+            other->isAncestorOf(&control) || control.isAncestorOf(other))
+            continue;
+        const QRect theirs = shown_area(*other);
+        const QRect overlap = theirs & area;
+        if (overlap.isEmpty() || !lies_above(*other))
+            continue;
+        if (theirs.contains(area.center()) ||
+            3 * overlap.width() * overlap.height() > area.width() * area.height())
+            return other;
+    }
+    return nullptr;
+}
 
 // Writes `bytes` as the whole file at `path`.
 inline void write_all(const QString &path, const QByteArray &bytes)

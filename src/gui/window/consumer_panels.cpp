@@ -7,6 +7,7 @@
 #include "toolkit/controls.h"
 #include "toolkit/message.h"
 
+#include <QApplication>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -55,6 +56,7 @@ struct ConsumerWindow {
     const char *kind_4_heading_2;
     const char *kind_6_star_heading;
     const char *hint; // the line below the panel on show while the consumer waits for an entry
+    const char *change_button;
 };
 
 const ConsumerWindow consumer_a_window{
@@ -110,6 +112,7 @@ const ConsumerWindow consumer_a_window{
     "          C  in FARAD",
     I18N_NOOP("Kennwerte für symmetrischen Stern-Motor eingeben"),
     "L_hint_a",
+    "B_a_neu",
 };
 
 const ConsumerWindow consumer_b_window{
@@ -165,6 +168,7 @@ const ConsumerWindow consumer_b_window{
     "             C  in FARAD",
     I18N_NOOP("Kennwerte für symmmetrischen Stern-Motor eingeben"),
     "L_hint_b",
+    "B_b_neu",
 };
 
 struct EntryLabelTexts {
@@ -239,20 +243,31 @@ void hide_entry_panels(TForm1 &form, const ConsumerWindow &consumer)
 
 // A structure switch leaves the consumer not entered and its equivalence panel on
 // show, with nothing running: from then until its entry starts, one line right below
-// the panel on show (the equivalence panel, then the choice panel) says what brings
-// it back. The results area there is empty meanwhile: nothing is calculated while a
-// consumer is not entered. With nothing to say the line stays where it would be,
-// empty, as at start-up (so a fresh window and one after "Neu" look the same).
+// the panel on show says what brings it back: below the equivalence panel the change
+// button to press, below the choice panel the choice and the start. The results area
+// there is empty meanwhile: nothing is calculated while a consumer is not entered.
+// With nothing to say the line stays where it would be, empty, as at start-up (so a
+// fresh window and one after "Neu" look the same).
 void update_hint(TForm1 &form, const ConsumerWindow &consumer)
 {
     const bool waiting =
         !form.circuit()[consumer.id].entered && form.sessions()[consumer.id].kind == 0;
     const Panel &choice = form.panel(consumer.choice_panel);
-    const Panel &above = choice.isHidden() ? form.panel(consumer.equivalence_panel) : choice;
+    const bool choosing = !choice.isHidden();
+    const Panel &above = choosing ? choice : form.panel(consumer.equivalence_panel);
     constexpr int indent = 7; // px, as the choice panel's controls
     constexpr int gap = 3;    // px below the panel
     Label &hint = form.label(consumer.hint);
-    hint.set_text(waiting ? i18n("Eingabeart wählen und Eingabe starten") : "");
+    std::string text;
+    if (waiting && choosing) {
+        text = i18n("Eingabeart wählen und Eingabe starten");
+    } else if (waiting) {
+        // The button's caption as it reads, its blank runs closed up.
+        const std::string change =
+            to_qstring(form.button(consumer.change_button).caption()).simplified().toStdString();
+        text = fill_in(i18n("Erst „%1“ drücken"), {change});
+    }
+    hint.set_text(text);
     hint.move(above.x() + indent, above.y() + above.height() + gap);
 }
 
@@ -370,39 +385,17 @@ void choose_kind(TForm1 &form, const ConsumerWindow &consumer)
                                   form.radio_group(consumer.choice_group).item_index() + 1);
 }
 
-const ConsumerWindow &other_consumer(const ConsumerWindow &consumer)
-{
-    return consumer.id == ConsumerId::A ? consumer_b_window : consumer_a_window;
-}
-
 // The selected item of a radio group, or its first while none is.
 QWidget &selected_item(RadioGroup &group)
 {
     return group.button(std::max(group.item_index(), 0));
 }
 
-// After a conversion the focus goes on to what most likely comes next: the other
-// consumer's running entry, else its choice of input kind; with both converted, the
-// display mode of the results. A stray Space there changes nothing, unlike on a
-// check box or a button next in the tab order.
-void focus_after_conversion(TForm1 &form, const ConsumerWindow &converted)
-{
-    const ConsumerWindow &other = other_consumer(converted);
-    for (const EntryPanel &entry : other.entry_panels) {
-        if (form.panel(entry.panel).isVisible()) {
-            form.focus_control(form.edit(entry.first_field));
-            return;
-        }
-    }
-    if (form.panel(other.choice_panel).isVisible()) {
-        form.focus_control(selected_item(form.radio_group(other.choice_group)));
-        return;
-    }
-    form.focus_control(selected_item(form.radio_group("RG_betr_wink")));
-}
-
-// The finish button of any entry panel of the consumer. The focus moves on before
-// the recalculation, whose plausibility messages may want it on a field.
+// The finish button of any entry panel of the consumer. The focus stays with the
+// consumer, on its change button, framed whether a click or a key finished: the
+// button that had it is gone, and a key meant for the consumer must not reach the
+// other one. It moves before the recalculation, whose plausibility messages may want
+// it on a field.
 void convert(TForm1 &form, const ConsumerWindow &consumer)
 {
     Panel &equivalence = form.panel(consumer.equivalence_panel);
@@ -413,16 +406,19 @@ void convert(TForm1 &form, const ConsumerWindow &consumer)
     const ConversionResult result = form.calculator().convert(consumer.id);
     show_equivalents(form, consumer);
     update_hint(form, consumer);
-    focus_after_conversion(form, consumer);
+    form.focus_control(form.button(consumer.change_button), Form::Frame::shown);
     if (result.recalculate) {
         form.clear_results();
         form.recalculate();
     }
 }
 
+// The change button goes with its panel: the focus stays with the consumer, on its
+// choice of input kind, framed whether a click or a key changed.
 void change_consumer(TForm1 &form, const ConsumerWindow &consumer)
 {
     form.panel(consumer.choice_panel).show();
+    form.focus_control(selected_item(form.radio_group(consumer.choice_group)), Form::Frame::shown);
     form.panel(consumer.equivalence_panel).hide();
     update_hint(form, consumer);
     form.keep_focus_on_show();
@@ -430,7 +426,8 @@ void change_consumer(TForm1 &form, const ConsumerWindow &consumer)
 }
 
 // A new structure starts the consumer afresh from the reset values; it must be
-// entered again before any calculation.
+// entered again before any calculation. The focus stays on the structure chosen,
+// framed whether a click or a key chose it: the arrow keys go on from there.
 void switch_structure(TForm1 &form, const ConsumerWindow &consumer)
 {
     // Also ends the running entry: the hidden entry panel's fields must not store
@@ -458,6 +455,9 @@ void switch_structure(TForm1 &form, const ConsumerWindow &consumer)
     }
     update_hint(form, consumer);
     form.clear_results();
+    RadioGroup &structure = form.radio_group(consumer.structure_group);
+    if (structure.isAncestorOf(QApplication::focusWidget()))
+        form.focus_control(selected_item(structure), Form::Frame::shown);
 }
 
 // Commits the edit field and applies the outcome. Returns true when the text was
@@ -491,6 +491,12 @@ void TForm1::E_Click_focus(Edit &sender)
 {
     if (sender.isReadOnly())
         return;
+    // Tab walks past a covered field, so it would not come back to one; a click can
+    // reach it only from the program, and then its text is just selected.
+    if (is_covered(sender)) {
+        sender.selectAll();
+        return;
+    }
     select_next(true);
     select_next(false);
 }
@@ -592,6 +598,28 @@ void TForm1::show_loaded_consumer(ConsumerId id)
         equivalence.hide();
         equivalence.move(equivalence.x(), entry_panel_top);
         panel(consumer.choice_panel).show();
+    }
+    update_hint(*this, consumer);
+}
+
+// A study point changes numbers, not what the user is doing with a consumer: its
+// column keeps the panel on show. An equivalence panel shows the point's impedances;
+// a choice panel keeps the kind chosen there (the point reads the consumer from its
+// file, which may name another kind for the same impedances). An entry running on
+// the choice panel has ended with the point, which took the consumer from the values
+// committed so far, so its entry panel closes; the choice stays.
+void TForm1::show_point_consumer(ConsumerId id)
+{
+    const ConsumerWindow &consumer = id == ConsumerId::A ? consumer_a_window : consumer_b_window;
+    radio_group(consumer.structure_group).set_item_index(circuit()[id].star ? 0 : 1);
+    if (!panel(consumer.equivalence_panel).isHidden()) {
+        show_equivalents(*this, consumer);
+    } else {
+        hide_entry_panels(*this, consumer);
+        panel(consumer.choice_panel).show();
+        const int chosen = radio_group(consumer.choice_group).item_index() + 1;
+        if (chosen >= 1)
+            calculator_.choose_kind(id, chosen);
     }
     update_hint(*this, consumer);
 }

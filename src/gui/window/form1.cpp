@@ -56,7 +56,7 @@ TForm1::TForm1(QWidget *parent, bool greet)
     hidden_focus_check_.setInterval(0);
     connect(&hidden_focus_check_, &QTimer::timeout, this, [this] {
         QWidget *focus = QApplication::focusWidget();
-        if (focus && isAncestorOf(focus) && !focus->isVisible())
+        if (focus && isAncestorOf(focus) && (!focus->isVisible() || is_covered(*focus)))
             select_next(true);
     });
 
@@ -216,13 +216,17 @@ void TForm1::neu_zeichnen()
     update();
 }
 
-void TForm1::show_circuit_in_controls()
+void TForm1::show_circuit_in_controls(Panels panels)
 {
     {
         const QuietHandlers quiet(controls_);
         show_loaded_supply();
-        for (const ConsumerId id : consumer_ids)
-            show_loaded_consumer(id);
+        for (const ConsumerId id : consumer_ids) {
+            if (panels == Panels::kept)
+                show_point_consumer(id);
+            else
+                show_loaded_consumer(id);
+        }
         radio_group("RG_betr_wink").set_item_index(circuit().display_polar ? 0 : 1);
     }
     update_neutral_box();
@@ -233,7 +237,8 @@ void TForm1::load(Calculator loaded)
     QWidget *const focus_before = focusWidget();
     calculator_ = std::move(loaded);
     calculator_.set_show_potentials(false);
-    show_circuit_in_controls();
+    focus_under_table_ = nullptr;
+    show_circuit_in_controls(Panels::as_loaded);
     panel("P_pot").hide();
     draw_circuit();
     clear_results();
@@ -259,7 +264,7 @@ std::vector<PlausibilityMessage> TForm1::show_study_point(Calculator point, bool
         const bool potentials = calculator_.show_potentials();
         calculator_ = std::move(point);
         calculator_.set_show_potentials(potentials);
-        show_circuit_in_controls();
+        show_circuit_in_controls(Panels::kept);
         if (!circuit().both_entered()) {
             draw_circuit();
             clear_results();

@@ -7,6 +7,7 @@
 #include "window/undo_history.h"
 #include "window/window_state.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdint>
@@ -110,9 +111,13 @@ public:
     // A field refusing its text takes the focus back after the event that moved it
     // away (the request is queued); when that event hid the field, the focus would end
     // in a control not on show, where every key goes unseen. Queued behind that
-    // request, this moves the focus on to a control on show. Every handler that hides
-    // edit fields calls it.
+    // request, this moves the focus on to a control on show (and not covered). Every
+    // handler that hides edit fields calls it.
     void keep_focus_on_show();
+    // While the node-potential table is on show, a focus (or a focus request) on a
+    // control it covers goes to the table's lines; the table gives it back when it
+    // goes (B_potwegClick).
+    void keep_focus_off_the_table();
     // Gives the consumers' panels on show the texts their handlers gave them, in the
     // language in use.
     void relabel_consumers();
@@ -131,7 +136,8 @@ public:
     QWidget *take_over(const TForm1 &previous);
     // Shows `point`, the window's circuit with one number changed by the parameter
     // study, as the user step "Parameterstudie": every control as the circuit says
-    // (the panel of the changed number shows it), the results worked out in the same
+    // (the panel of the changed number shows it, where it is on show), each
+    // consumer's panels as they were, the results worked out in the same
     // event, so no half-painted report is ever on screen, and the undo history kept.
     // No message box: a consumer the plausibility check refuses shows its refusal in
     // the report; the messages are returned for the study's own note. With
@@ -200,10 +206,13 @@ private:
     bool show_kept_state(std::optional<WindowState> kept);
     void notify_history();
     void apply_diagram_controls(const DiagramCaptions &captions);
-    // Sets every control as the calculator's circuit says, without running a handler.
-    void show_circuit_in_controls();
+    // Sets every control as the calculator's circuit says, without running a handler:
+    // each consumer's panels as after opening the circuit's file, or as they are.
+    enum class Panels { as_loaded, kept };
+    void show_circuit_in_controls(Panels panels);
     void show_loaded_supply();
     void show_loaded_consumer(ConsumerId id);
+    void show_point_consumer(ConsumerId id);
     template <class Control>
     [[nodiscard]] Control &typed_control(std::string_view name, const char *kind) const;
 
@@ -213,6 +222,9 @@ private:
     // Started by keep_focus_on_show: looks at the focus once the events of the
     // current action are through.
     QTimer hidden_focus_check_;
+    // The control the node-potential table took the focus from when it came up over
+    // it; the focus goes back there when the table goes.
+    QPointer<QWidget> focus_under_table_;
     bool results_shown_ = false;
     // The node tags are on the canvas: a recalculation paints them, a redraw of the
     // diagram paints over them.

@@ -5,6 +5,9 @@
 #include "toolkit/controls.h"
 #include "toolkit/message.h"
 
+#include <QButtonGroup>
+#include <QRadioButton>
+
 #include <array>
 
 namespace kallistor {
@@ -68,10 +71,21 @@ std::vector<PlausibilityMessage> TForm1::recalculate(MessageBoxes boxes)
         table.clear_lines();
         for (const std::string &line : *result.table_lines)
             table.add_line(line);
+        keep_focus_off_the_table();
     }
     if (on_results_changed)
         on_results_changed();
     return std::move(result.messages);
+}
+
+// The table lies over the middle of the window: a control it covers keeps no focus,
+// where a key would act unseen. The table's lines take it.
+void TForm1::keep_focus_off_the_table()
+{
+    if (!panel("P_pot").isVisible())
+        return;
+    if (QWidget *covered = move_focus_from_covered(list_box("LB_pot")))
+        focus_under_table_ = covered;
 }
 
 void TForm1::draw_circuit()
@@ -121,9 +135,20 @@ void TForm1::Button6Click()
     recalculate();
 }
 
+// The focus goes back to the control the table had covered, else to the button that
+// brings the table back: never on round the tab order from the button that is gone.
 void TForm1::B_potwegClick()
 {
     panel("P_pot").hide();
+    QWidget *back = focus_under_table_.data();
+    focus_under_table_ = nullptr;
+    // A radio item whose group's selection moved on meanwhile: the selected one.
+    if (auto *radio = qobject_cast<QRadioButton *>(back); radio && !radio->isChecked())
+        if (const QButtonGroup *group = radio->group(); group && group->checkedButton())
+            back = group->checkedButton();
+    if (!back || !back->isVisible() || !back->isEnabled() || is_covered(*back))
+        back = &button("Button6");
+    focus_control(*back, Frame::shown);
     calculator_.set_show_potentials(false);
     recalculate();
 }

@@ -250,6 +250,8 @@ void TForm1::user_action(std::string_view name, const std::function<void()> &act
     ++action_depth_;
     action();
     --action_depth_;
+    // A refused text may have asked for the focus in a field the table covers.
+    keep_focus_off_the_table();
     WindowState after = state();
     if (same_step(after, current_))
         return;

@@ -2,6 +2,9 @@
 #include "started_window.h"
 
 #include "entry/entry_fields.h"
+#include "files/circuit_file.h"
+#include "study/sweep.h"
+#include "toolkit/application.h"
 #include "toolkit/controls.h"
 #include "window/form1.h"
 #include "window/language_choice.h"
@@ -16,6 +19,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -398,7 +402,12 @@ TEST_F(ConsumerColumn, StartingAgainDuringTheEntryOfAConvertedConsumerWritesTheS
 
 TEST_F(ConsumerColumn, AfterAStructureSwitchALineBelowThePanelOnShowSaysWhatToDo)
 {
-    const std::string hint = "Eingabeart wählen und Eingabe starten";
+    // Below the choice panel: what to do there; below the equivalence panel, where
+    // neither the choice nor the start is on show: the button that brings them.
+    const std::string choose = "Eingabeart wählen und Eingabe starten";
+    const auto press_change = [](const Column &c) {
+        return std::string("Erst „Verbraucher ") + c.letter + " ändern“ drücken";
+    };
     // The line just below the panel, inside the column, over an empty results area
     // and clear of every other control, its text painted.
     const auto expect_hint_below = [&](const Label &label, const Panel &panel) {
@@ -406,7 +415,9 @@ TEST_F(ConsumerColumn, AfterAStructureSwitchALineBelowThePanelOnShowSaysWhatToDo
                      panel.objectName().toStdString());
         settle();
         ASSERT_TRUE(label.isVisible());
-        EXPECT_EQ(label.text(), hint);
+        const bool choice = panel.objectName().startsWith(QLatin1String("P_wahl"));
+        const Column &c = label.objectName().endsWith(QLatin1Char('a')) ? column_a : column_b;
+        EXPECT_EQ(label.text(), choice ? choose : press_change(c));
         const QRect line = label.geometry();
         EXPECT_GE(line.top(), panel.geometry().bottom() + 1);
         EXPECT_LE(line.top(), panel.geometry().bottom() + 8);
@@ -1142,8 +1153,8 @@ TEST_F(ConsumerColumn, LineRadioGroupAppliesTheNeutralBoxRule)
 }
 
 // Keyboard only: a start button hands the focus to the first field of its entry,
-// a finish button to what comes next, never to a check box or button where a stray
-// Space would change the circuit.
+// a finish button to its consumer's change button, never to the other consumer or a
+// check box where a stray Space would change what the user did not mean.
 TEST_F(ConsumerColumn, StartAndFinishButtonsHandTheFocusOnToWhatComesNext)
 {
     const auto press = [this](std::string_view name) {
@@ -1166,12 +1177,14 @@ TEST_F(ConsumerColumn, StartAndFinishButtonsHandTheFocusOnToWhatComesNext)
         const char *before; // a start button of the other consumer, or nullptr
         const char *button; // the finish button pressed
         const char *group;  // the focus then is on this group's selected item ...
-        const char *field;  // ... or in this field
+        const char *field;  // ... or on this control
     };
+    // The consumer finished keeps the focus, on its change button: a Space meant for
+    // it never reaches the other consumer, whatever that one is doing.
     const Finish finishes[] = {
-        {nullptr, "B_a_ende", "RG_Wahl_b", nullptr},
-        {"B_eing_b", "B_a_ende", nullptr, "E_b1_11"},
-        {nullptr, "B_umr_b", "RG_betr_wink", nullptr},
+        {nullptr, "B_a_ende", nullptr, "B_a_neu"},
+        {"B_eing_b", "B_a_ende", nullptr, "B_a_neu"},
+        {nullptr, "B_umr_b", nullptr, "B_b_neu"},
     };
     for (const Finish &t : finishes) {
         // Both columns back to their choice panels, no entry running.
@@ -1199,6 +1212,156 @@ TEST_F(ConsumerColumn, StartAndFinishButtonsHandTheFocusOnToWhatComesNext)
         }
     }
     EXPECT_TRUE(recorder.messages.empty());
+}
+
+// The focus frame on `control`: its pixels drawn with the focus against drawn
+// without it, counting those that stand out (3:1) from what they replace.
+int focus_frame_pixels(QWidget &control)
+{
+    QApplication::processEvents();
+    const QImage framed = control.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage plain;
+    {
+        const PictureWithoutFocus no_focus;
+        plain = control.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    int standing_out = 0;
+    for (int y = 0; y < framed.height(); ++y)
+        for (int x = 0; x < framed.width(); ++x)
+            if (contrast_ratio(QColor(framed.pixel(x, y)), QColor(plain.pixel(x, y))) >= 3)
+                ++standing_out;
+    return standing_out;
+}
+
+// After "ändern", start, finish and a structure switch the focus stays with the
+// consumer acted on: on its choice of input kind, its first field, its change button,
+// its structure. It is on show, nothing lies over it, and it is framed whether a
+// click or a key did it (the style frames the focus only once the keyboard has moved
+// it, so a click alone would leave the user guessing where Space goes).
+TEST_F(ConsumerColumn, EveryActionOnAConsumerKeepsTheFocusWithItVisiblyFramed)
+{
+    enum class Action { change, start, finish, structure };
+    struct Case {
+        Action action;
+        const char *what;
+    };
+    const Case cases[] = {{Action::change, "change"},
+                          {Action::start, "start"},
+                          {Action::finish, "finish"},
+                          {Action::structure, "structure switch"}};
+    for (const Column *c : {&column_a, &column_b}) {
+        for (const Case &t : cases) {
+            for (const bool by_key : {false, true}) {
+                SCOPED_TRACE(std::string(t.what) + " of " + c->letter +
+                             (by_key ? " by key" : " by click"));
+                form = std::make_unique<TForm1>(nullptr, false);
+                form->show();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+                // Where the action applies.
+                if (t.action == Action::change || t.action == Action::finish)
+                    click_button(c->start);
+                if (t.action == Action::change)
+                    click_button(c->finish[0]);
+                // A click moves the focus without the keyboard having moved it ever.
+                form->setAttribute(Qt::WA_KeyboardFocusChange, by_key);
+
+                RadioGroup &structure = form->radio_group(c->structure);
+                RadioGroup &kinds = form->radio_group(c->choice_group);
+                const char *button = t.action == Action::change  ? c->change
+                                     : t.action == Action::start ? c->start
+                                                                 : c->finish[0];
+                if (t.action == Action::structure && by_key) {
+                    structure.button(0).setFocus(Qt::TabFocusReason);
+                    QTest::keyClick(&structure.button(0), Qt::Key_Right);
+                } else if (t.action == Action::structure) {
+                    pick(c->structure, 1);
+                } else if (by_key) {
+                    form->button(button).setFocus(Qt::TabFocusReason);
+                    QTest::keyClick(&form->button(button), Qt::Key_Space);
+                } else {
+                    click_button(button);
+                }
+                settle();
+
+                QWidget *const expected =
+                    t.action == Action::change   ? &kinds.button(kinds.item_index())
+                    : t.action == Action::start  ? &form->control(c->field("1_11"))
+                    : t.action == Action::finish ? &form->control(c->change)
+                                                 : &structure.button(1);
+                QWidget *const focus = QApplication::focusWidget();
+                ASSERT_EQ(focus, expected) << focus_name();
+                EXPECT_TRUE(focus->isVisible());
+                EXPECT_EQ(test::widget_over(*form, *focus), nullptr);
+                if (auto *field = dynamic_cast<Edit *>(focus))
+                    EXPECT_TRUE(field->hasSelectedText()) << "typing replaces the text";
+                else
+                    EXPECT_GE(focus_frame_pixels(*focus), 8);
+            }
+        }
+    }
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+// A study point (the slider of Ansicht > Parameterstudie) changes the value it moves
+// and the results, never what the consumers' columns show: a choice of input kind
+// stays on show, an equivalence panel stays and shows the point's impedances. An
+// entry running has ended with the point, which read the consumer from the values
+// committed so far: its panel closes, the choice stays.
+TEST_F(ConsumerColumn, AStudyPointKeepsWhatEachConsumersColumnShows)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> prepare;
+        const char *a_panel; // the panel of A on show afterwards ...
+        const char *a_gone;  // ... and one not
+    };
+    const Case cases[] = {
+        {"A choosing again after a conversion",
+         [&] {
+             click_button("B_eing_a");
+             click_button("B_a_ende");
+             click_button("B_a_neu");
+         },
+         "P_wahl_a", "P_a_aequi"},
+        {"A never converted", [] {}, "P_wahl_a", "P_a_aequi"},
+        {"A with its entry running", [&] { click_button("B_eing_a"); }, "P_wahl_a", "P_a1"},
+        {"A converted",
+         [&] {
+             click_button("B_eing_a");
+             click_button("B_a_ende");
+         },
+         "P_a_aequi", "P_wahl_a"},
+    };
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.what);
+        form = std::make_unique<TForm1>(nullptr, false);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        // B converted, its kind-4 entry on show in the choice, then A as the case says.
+        click_button("B_eing_b");
+        click_button("B_umr_b");
+        pick("RG_Wahl_A", 3);
+        t.prepare();
+        const std::string before = form->edit("E_b12").text();
+
+        const Calculator point =
+            calculator_at(circuit_json(form->calculator()), "consumer_b.impedances[0][1]", 50,
+                          start_up_calculator());
+        form->show_study_point(point, false);
+        settle();
+
+        EXPECT_EQ(consumer(ConsumerId::B).Z()[0].im, 50);
+        EXPECT_TRUE(form->results_shown());
+        EXPECT_TRUE(form->panel("P_b_aequi").isVisible());
+        EXPECT_NE(form->edit("E_b12").text(), before);
+        EXPECT_EQ(std::stod(form->edit("E_b12").text()), 50.0);
+        EXPECT_TRUE(form->panel(t.a_panel).isVisible());
+        EXPECT_FALSE(form->panel(t.a_gone).isVisible());
+        if (form->panel("P_wahl_a").isVisible()) {
+            EXPECT_EQ(form->radio_group("RG_Wahl_A").item_index(), 3) << "the choice stays";
+            EXPECT_EQ(consumer(ConsumerId::A).kind, 4);
+        }
+    }
 }
 
 TEST_F(ConsumerColumn, TabWalksTheEntryPanelsRowByRow)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -269,6 +270,106 @@ TEST_F(MainWindow, ThePotentialsButtonCoversNothingOfTheDiagram)
             EXPECT_EQ(drawn, 0) << "three conductors " << three << ", real line " << real;
         }
     }
+}
+
+// The node table lies over the middle of the window: over "N aufgetrennt", the line
+// impedances and consumer A's column. While it is on show none of these takes a key
+// (Tab walks past them, a mnemonic does not reach them), so no Space acts on a control
+// the user cannot see; once it has gone, they are stops again.
+TEST_F(MainWindow, TheNodeTableTakesTheControlsItCoversOutOfReachOfTheKeys)
+{
+    const auto click = [](QWidget &control) {
+        QTest::mouseClick(&control, Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    click(form->radio_group("RG_ltg_imp").button(1)); // the line impedances on show
+    click(form->button("Button6"));
+    ASSERT_TRUE(form->panel("P_pot").isVisible());
+
+    // What the table covers, as a person sees it: every control it lies over.
+    std::vector<std::string> covered;
+    for (QWidget *control : form->findChildren<QWidget *>())
+        if ((control->focusPolicy() & Qt::TabFocus) && control->isVisible() &&
+            test::widget_over(*form, *control))
+            covered.push_back(control->objectName().toStdString());
+    for (const char *name : {"CB_nauf", "B_eing_a", "E_zl1re", "E_znim"})
+        EXPECT_NE(std::ranges::find(covered, name), covered.end()) << name;
+
+    // Around the tab order twice, both ways.
+    const auto walk = [this](Qt::KeyboardModifiers modifiers) {
+        std::vector<QWidget *> stops;
+        form->button("Button6").setFocus(Qt::OtherFocusReason);
+        for (int k = 0; k < 160; ++k) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+            stops.push_back(QApplication::focusWidget());
+        }
+        return stops;
+    };
+    for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+        for (QWidget *stop : walk(modifiers)) {
+            ASSERT_NE(stop, nullptr);
+            EXPECT_TRUE(stop->isVisible()) << stop->objectName().toStdString();
+            const QWidget *over = test::widget_over(*form, *stop);
+            EXPECT_EQ(over, nullptr) << stop->objectName().toStdString() << " under "
+                                     << (over ? over->objectName().toStdString() : "");
+        }
+    }
+    // The trap as found: eleven Tabs from the first control, then Space.
+    form->radio_group("RG_ltg34").button(1).setFocus(Qt::OtherFocusReason);
+    for (int k = 0; k < 11; ++k)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_FALSE(form->circuit().opened.N);
+    EXPECT_FALSE(form->check_box("CB_nauf").isChecked());
+
+    // A mnemonic of a covered control goes nowhere; once uncovered, it works.
+    CheckBox &neutral = form->check_box("CB_nauf");
+    neutral.setText(QStringLiteral("&N aufgetrennt"));
+    form->button("Button6").setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(form.get(), Qt::Key_N, Qt::AltModifier);
+    QTest::qWait(300); // a mnemonic clicks after a short animation
+    EXPECT_FALSE(neutral.isChecked());
+
+    click(form->button("B_potweg"));
+    ASSERT_FALSE(form->panel("P_pot").isVisible());
+    std::vector<std::string> stops;
+    for (QWidget *stop : walk(Qt::NoModifier))
+        stops.push_back(stop->objectName().toStdString());
+    for (const char *name : {"CB_nauf", "B_eing_a", "E_zl1re", "E_znim"})
+        EXPECT_NE(std::ranges::find(stops, name), stops.end()) << name;
+    form->button("Button6").setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(form.get(), Qt::Key_N, Qt::AltModifier);
+    QTRY_VERIFY(neutral.isChecked());
+    EXPECT_TRUE(form->circuit().opened.N);
+}
+
+// A recalculation that brings the table up over the control holding the focus hands
+// the focus to the table; closing the table gives it back, framed.
+TEST_F(MainWindow, TheNodeTableTakesTheFocusItCoversAndGivesItBack)
+{
+    const auto press = [](QWidget &control) {
+        control.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&control, Qt::Key_Space);
+        QApplication::processEvents();
+    };
+    press(form->button("Button6"));
+    press(form->radio_group("RG_struktur_a").button(1)); // the table goes with the results
+    ASSERT_FALSE(form->panel("P_pot").isVisible());
+    press(form->button("B_a_neu"));
+    press(form->button("B_eing_a"));
+    press(form->button("B_a_ende")); // both entered: the table comes back over A
+    ASSERT_TRUE(form->panel("P_pot").isVisible());
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus_name(), "LB_pot");
+    EXPECT_EQ(test::widget_over(*form, *focus), nullptr);
+
+    QTest::keyClick(focus, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(focus_name(), "B_potweg");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_FALSE(form->panel("P_pot").isVisible());
+    EXPECT_EQ(focus_name(), "B_a_neu");
 }
 
 TEST_F(MainWindow, PaintingShowsTheCanvasAndChangesNothingElse)

@@ -121,6 +121,8 @@ TEST_F(EnglishWindow, ShowsEnglishMessages)
     form().radio_group("RG_betr_wink").set_item_index(1);
     ASSERT_EQ(recorder.messages.size(), 1U);
     EXPECT_EQ(recorder.messages[0].text, "Load B must be entered before the calculation.");
+    EXPECT_EQ(form().label("L_hint_b").text(), "First press \"Change load B\"");
+    form().button("B_b_neu").click();
     EXPECT_EQ(form().label("L_hint_b").text(), "Choose the input kind and start the input");
 
     recorder.messages.clear();

@@ -49,7 +49,8 @@
 // The program window (menu bar, files, undo, exports, phasor window around the form)
 // driven by random user actions. After every action:
 // - node 0 stays the reference (potential exactly 0);
-// - the focus never rests in a control that is not on show;
+// - the focus never rests in a control that is not on show, nor in one another
+//   control covers (the node table over the middle of the window);
 // - a recalculation run with both consumers entered and every stored input inside
 //   its field's bounds leaves every shown result finite and paints no "nan"/"inf";
 // - a refused commit changes no byte of the circuit or of the entry sessions and
@@ -1200,6 +1201,10 @@ private:
         QWidget *focus = QApplication::focusWidget();
         if (focus && form_->isAncestorOf(focus) && !focus->isVisible())
             fail("the focus rests in " + name_of(focus) + ", which is not on show");
+        else if (const QWidget *over = focus && form_->isAncestorOf(focus)
+                                           ? test::widget_over(*form_, *focus)
+                                           : nullptr)
+            fail("the focus rests in " + name_of(focus) + ", which " + name_of(over) + " covers");
 
         const bool recalculated = form_->observation.recalculations > recalculations_before_;
         if (!recalculated || last_recalculation_.wipes_before != form_->observation.results_wipes)
