@@ -384,6 +384,12 @@ PhasorWindow::PhasorWindow(QWidget *parent)
 void PhasorWindow::retranslate()
 {
     setWindowTitle(to_qstring(i18n("Zeigerdiagramm")));
+    // The drawing in words for those who cannot see it: where its values are read.
+    view_->setAccessibleName(to_qstring(i18n("Zeigerdiagramm")));
+    view_->setAccessibleDescription(
+        to_qstring(i18n("Die Zeiger der Spannungen und Ströme der letzten Rechnung. Ihre Werte "
+                        "nennt die Tabelle der symmetrischen Komponenten daneben, jeder Zeiger "
+                        "in seinem Tooltip und der Bericht des Hauptfensters.")));
     voltages_->setTitle(to_qstring(i18n("Spannungen")));
     currents_->setTitle(to_qstring(i18n("Ströme")));
     for (const SetCaption &c : set_captions)
