@@ -4,7 +4,11 @@
 #include "circuit/number_text.h"
 #include "language/language.h"
 
+#include "circuit/network_facts.h"
+
 #include <algorithm>
+#include <array>
+#include <charconv>
 
 namespace kallistor {
 
@@ -186,7 +190,97 @@ std::string out_of_range_message(std::string_view text, Real lower, Real upper)
                    {text, format_exponent(lower, 2), format_exponent(upper, 2)});
 }
 
+// The quantity of a field and its unit in words (%1 the field's symbol or its
+// consumer's letter), and a value in E notation with what it stands for.
+struct FieldHint {
+    FieldQuantity quantity;
+    const char *text;
+    std::string_view example;
+    std::string_view meaning;
+};
+
+constexpr std::array<FieldHint, 15> field_hints{{
+    {source_abs, I18N_NOOP("Effektivwert der Quellspannung %1 in V"), "2.3E2", "230 V"},
+    {source_deg, I18N_NOOP("Winkel der Quellspannung %1 in Grad"), "-1.2E2", "-120°"},
+    {line_re, I18N_NOOP("Realteil der Leitungsimpedanz %1 in Ohm"), "2.5E-1", "0.25 Ω"},
+    {line_im, I18N_NOOP("Imaginärteil der Leitungsimpedanz %1 in Ohm"), "8E-2", "0.08 Ω"},
+    {Z_re, I18N_NOOP("Realteil der Impedanz %1 in Ohm"), "4.7E3", "4.7 kΩ"},
+    {Z_im, I18N_NOOP("Imaginärteil der Impedanz %1 in Ohm"), "-1.5E2", "-150 Ω"},
+    {Z_abs, I18N_NOOP("Betrag der Impedanz %1 in Ohm"), "1.2E3", "1.2 kΩ"},
+    {Z_deg, I18N_NOOP("Winkel der Impedanz %1 in Grad"), "3.7E1", "37°"},
+    {Rs, I18N_NOOP("Serienwiderstand %1 in Ohm"), "4.7E1", "47 Ω"},
+    {Ls, I18N_NOOP("Serieninduktivität %1 in H"), "2.2E-3", "2.2 mH"},
+    {C, I18N_NOOP("Kapazität %1 in F"), "4.7E-6", "4.7 µF"},
+    {P_el, I18N_NOOP("Elektrische Leistung P_el von Verbraucher %1 in kW"), "7.5E-1", "0.75 kW"},
+    {P_mech, I18N_NOOP("Mechanische Leistung P_mech von Verbraucher %1 in kW"), "1.5E1", "15 kW"},
+    {cos_phi, I18N_NOOP("Leistungsfaktor cos(phi) von Verbraucher %1, ohne Einheit"), "8.5E-1",
+     "0.85"},
+    {eta, I18N_NOOP("Wirkungsgrad eta von Verbraucher %1, ohne Einheit"), "9E-1", "0.9"},
+}};
+
+// A bound in its shortest text, the exponent as the fields take it: 500, 0.1, 1E-12,
+// 1E10.
+std::string bound_text(Real bound)
+{
+    std::array<char, 32> buffer{};
+    const auto written =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), static_cast<double>(bound));
+    std::string text(buffer.data(), written.ptr);
+    const std::size_t e = text.find('e');
+    if (e == std::string::npos)
+        return text;
+    std::string exponent = text.substr(e + 1);
+    const bool negative = exponent.front() == '-';
+    exponent.erase(0, exponent.find_first_not_of("+-0"));
+    return text.substr(0, e) + 'E' + (negative ? "-" : "") + exponent;
+}
+
+// The symbol of the field's quantity, or its consumer's letter where the text names
+// the consumer.
+std::string field_symbol(const FieldSpec &field, bool star)
+{
+    constexpr std::array<std::string_view, 4> conductors{"Z_L1", "Z_L2", "Z_L3", "Z_N"};
+    std::string letter(1, facts_of(field.consumer).letter);
+    const auto branch = [&](std::string_view symbol) {
+        return std::string(symbol) + std::string(branch_name(star, field.index)) + letter;
+    };
+    switch (field.quantity) {
+    case source_abs:
+    case source_deg:
+        return "U_q" + std::to_string(field.index + 1);
+    case line_re:
+    case line_im:
+        return std::string(conductors.at(static_cast<std::size_t>(field.index)));
+    case Rs:
+        return branch("R_");
+    case Ls:
+        return branch("L_");
+    case C:
+        return branch("C_");
+    case P_el:
+    case P_mech:
+    case cos_phi:
+    case eta:
+        return letter;
+    default:
+        return branch("Z_");
+    }
+}
+
 } // namespace
+
+std::string field_tooltip(const FieldSpec &field, bool star)
+{
+    const std::string symbol = field_symbol(field, star);
+    const auto *hint = std::ranges::find(field_hints, field.quantity, &FieldHint::quantity);
+    if (hint == field_hints.end())
+        return fill_in(i18n("Äquivalente Impedanz %1: das Ergebnis der Umrechnung; eine Eingabe "
+                            "hier wird nicht übernommen"),
+                       {symbol});
+    return fill_in(i18n("%1, %2 … %3, z. B. %4 für %5"),
+                   {fill_in(i18n(hint->text), {symbol}), bound_text(field.lower),
+                    bound_text(field.upper), hint->example, hint->meaning});
+}
 
 std::span<const FieldSpec> field_table()
 {
@@ -199,7 +293,8 @@ const FieldSpec *find_field(std::string_view name)
     // fields, and a scan of the 78 names cost a twentieth of reading it.
     static const std::array<const FieldSpec *, fields.size()> by_name = [] {
         std::array<const FieldSpec *, fields.size()> sorted{};
-        std::ranges::transform(fields, sorted.begin(), [](const FieldSpec &field) { return &field; });
+        std::ranges::transform(fields, sorted.begin(),
+                               [](const FieldSpec &field) { return &field; });
         std::ranges::sort(sorted, {}, &FieldSpec::name);
         return sorted;
     }();

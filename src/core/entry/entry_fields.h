@@ -80,6 +80,14 @@ std::span<const FieldSpec> field_table();
 // The row of the field called `name`, or nullptr for a name that is no edit field.
 const FieldSpec *find_field(std::string_view name);
 
+// What a person reads over the edit field: its quantity, unit and range, and a value in
+// the E notation the field takes, in the language in use: "Kapazität C_1A in F, 1E-12
+// … 100, z. B. 4.7E-6 für 4.7 µF". The bounds are the field's own, each in the
+// shortest text that reads back as it; the example lies within them. `star` is the
+// structure of the field's consumer, which names its branches (1, 2, 3 or 12, 23, 31).
+// An equivalence-panel field says that it only shows the converted impedance.
+[[nodiscard]] std::string field_tooltip(const FieldSpec &field, bool star);
+
 // Where the field's value is stored right now, or nullptr while the field has no
 // value: an equivalence-panel field, or an entry field whose kind is not that of
 // the consumer's running entry. Consumer values follow the consumer's current

@@ -167,6 +167,9 @@ void name_controls(TForm1 &form)
     for (const FieldSpec &field_entry : field_table()) {
         Edit &field = form.edit(field_entry.name);
         set_name(field, QString::fromStdString(field_name(form, field_entry, field)));
+        // What the field takes, for the mouse: quantity, unit, range and an example.
+        field.setToolTip(QString::fromStdString(
+            field_tooltip(field_entry, form.circuit()[field_entry.consumer].star)));
     }
     for (const ConsumerGroup &group : consumer_groups)
         set_description(

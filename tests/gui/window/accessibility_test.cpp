@@ -202,6 +202,24 @@ TEST_F(Accessibility, FieldNamesFollowTheCaptionsOfTheEntryOnShow)
     EXPECT_EQ(field_name("E_a1_22"), "Z_2A Imaginärteil in Ohm");
 }
 
+// Every field says in its tooltip what it takes; the branch named follows the
+// structure on show.
+TEST_F(Accessibility, EveryFieldHasATooltipWithItsQuantityUnitAndRange)
+{
+    settle();
+    for (const FieldSpec &field : field_table())
+        EXPECT_EQ(form->edit(field.name).toolTip().toStdString(),
+                  field_tooltip(field, form->circuit()[field.consumer].star))
+            << field.name;
+    EXPECT_EQ(form->edit("E_a4_2").toolTip().toStdString(),
+              "Kapazität C_2A in F, 1E-12 … 100, z. B. 4.7E-6 für 4.7 µF");
+    click_item("RG_struktur_a", 1); // delta
+    EXPECT_EQ(form->edit("E_a4_2").toolTip().toStdString(),
+              "Kapazität C_23A in F, 1E-12 … 100, z. B. 4.7E-6 für 4.7 µF");
+    EXPECT_EQ(form->edit("E_b4_2").toolTip().toStdString(),
+              "Kapazität C_2B in F, 1E-12 … 100, z. B. 4.7E-6 für 4.7 µF");
+}
+
 TEST_F(Accessibility, TheCanvasReadsAsTheReportAndFollowsARecalculation)
 {
     QAccessibleInterface *doc = report();
@@ -250,6 +268,9 @@ TEST(AccessibilityLanguage, NamesAreInTheLanguageInUse)
     EXPECT_EQ(name_of(form.edit("E_u1")), "U_q1 RMS value in volts");
     EXPECT_EQ(name_of(form.edit("E_a1_11")), "Z_1A real part in ohm");
     EXPECT_EQ(name_of(form.edit("E_b6_1")), "Load B: mechanical power P_mech in kW");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.edit("E_a4_1").toolTip().toStdString(),
+              "Capacitance C_1A in F, 1E-12 … 100, e.g. 4.7E-6 for 4.7 µF");
 }
 
 } // namespace
