@@ -30,7 +30,7 @@ endif()
 
 # name -> libraries beyond the core
 set(kallistor_fuzz_targets parse_number commit_edit calc_input sweep_plan select_list
-    calc_arguments window_command_line message_catalog batch_lines)
+    calc_arguments window_command_line message_catalog batch_lines prefixed_number)
 set(kallistor_fuzz_libraries_calc_input Kallistor::Cli)
 set(kallistor_fuzz_libraries_calc_arguments Kallistor::Cli)
 set(kallistor_fuzz_libraries_batch_lines Kallistor::Cli)

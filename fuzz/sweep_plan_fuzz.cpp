@@ -1,6 +1,7 @@
 // parse_sweep_plan on any bytes, linear and logarithmic: a text is either refused
 // with a reason or read as its own parts say (the path before the first '=', the ends
-// and the count as from_chars reads them), and then its range is one range_problem
+// as read_prefixed_number reads them, which prefixed_number_fuzz checks, and the count
+// as from_chars reads it), and then its range is one range_problem
 // accepts. The range's values start and end at the ends as given, are finite, lie
 // between the ends, move one way, and stay within a few units in the last place of
 // the exact point. The plot of such a sweep puts every point inside its frame.
@@ -8,6 +9,7 @@
 #include "fuzz_check.h"
 
 #include "painting/recording_canvas.h"
+#include "study/prefixed_number.h"
 #include "study/sweep.h"
 #include "study/sweep_plot.h"
 
@@ -47,9 +49,9 @@ void check_parts(std::string_view text, const SweepPlan &plan)
     FUZZ_CHECK(std::ranges::count(rest, ':') == 2);
     const std::size_t first = rest.find(':');
     const std::size_t second = rest.find(':', first + 1);
-    const std::optional<double> from = whole_number<double>(rest.substr(0, first));
+    const std::optional<double> from = read_prefixed_number(rest.substr(0, first));
     const std::optional<double> to =
-        whole_number<double>(rest.substr(first + 1, second - first - 1));
+        read_prefixed_number(rest.substr(first + 1, second - first - 1));
     const std::optional<int> points = whole_number<int>(rest.substr(second + 1));
     FUZZ_CHECK(from && to && points);
     FUZZ_CHECK(*from == plan.range.from && *to == plan.range.to && *points == plan.range.points);

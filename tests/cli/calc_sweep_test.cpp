@@ -249,6 +249,23 @@ TEST(CalcSweep, WritesItsPlotAndThePhasorsOfTheGivenCircuit)
     std::filesystem::remove_all(dir);
 }
 
+// The ends as engineers type them: an SI prefix after the number or as its point.
+TEST(CalcSweep, TakesEndsWithSiPrefixes)
+{
+    const CalcRun run =
+        run_calc("--sweep 'consumer_a.impedances[0][0]=4k7:10k:3' --select I_N.abs", circuit);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> rows = lines_of(run.out);
+    ASSERT_EQ(rows.size(), 4U);
+    EXPECT_EQ(split(rows[1], ',')[0], "4700");
+    EXPECT_EQ(split(rows[2], ',')[0], "7350");
+    EXPECT_EQ(split(rows[3], ',')[0], "10000");
+    const CalcRun upper =
+        run_calc("--sweep 'consumer_a.impedances[0][0]=4K7:10k:3' --select I_N.abs", circuit);
+    EXPECT_EQ(upper.status, 2);
+    EXPECT_NE(upper.err.find("4K7"), std::string::npos) << upper.err;
+}
+
 TEST(CalcSweep, TheHelpListsItsOptionsInBothLanguages)
 {
     for (const char *language : {"de", "en"}) {

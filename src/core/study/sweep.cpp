@@ -3,6 +3,7 @@
 #include "files/circuit_file.h"
 #include "language/language.h"
 #include "network/admittances.h"
+#include "study/prefixed_number.h"
 
 #include <algorithm>
 #include <array>
@@ -235,7 +236,7 @@ std::optional<SweepPlan> parse_sweep_plan(std::string_view text, bool logarithmi
     plan.path = std::string(path);
     plan.range.logarithmic = logarithmic;
     for (std::size_t k = 0; k < 2; ++k) {
-        const std::optional<double> number = read_whole<double>(parts[k]);
+        const std::optional<double> number = read_prefixed_number(parts[k]);
         if (!number)
             return refuse(fill_in(i18n("%1 ist keine Zahl."), {parts[k]}));
         (k == 0 ? plan.range.from : plan.range.to) = *number;

@@ -57,9 +57,10 @@ struct SweepPlan {
 // logarithmic).
 [[nodiscard]] std::vector<double> sweep_values(const SweepRange &range);
 
-// Reads "PATH=FROM:TO:N" (kallistor-calc --sweep); nullopt with the reason in `error`
-// in the language in use for a text of another shape, numbers that do not read, or a
-// range that range_problem refuses. The path is checked against a circuit file later,
+// Reads "PATH=FROM:TO:N" (kallistor-calc --sweep), the ends as read_prefixed_number
+// reads them ("4k7", "100n", "1e-3"); nullopt with the reason in `error` in the
+// language in use for a text of another shape, numbers that do not read, or a range
+// that range_problem refuses. The path is checked against a circuit file later,
 // by number_at.
 [[nodiscard]] std::optional<SweepPlan> parse_sweep_plan(std::string_view text, bool logarithmic,
                                                         std::string &error);

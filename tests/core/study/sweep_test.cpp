@@ -241,6 +241,14 @@ TEST(ParseSweepPlan, ReadsPathFromToAndCountOrSaysWhy)
         {"x=1e999:2:3", false, false, "", 0, 0, 0},
         {"x=0:2:3", true, false, "", 0, 0, 0},
         {"x=0:2:3", false, true, "x", 0, 2, 3},
+        // The ends as engineers type them; case matters.
+        {"consumer_b.series_rl[0][1]=100n:2.2m:4", true, true, "consumer_b.series_rl[0][1]", 100e-9,
+         2.2e-3, 4},
+        {"line.Z_N[0]=4k7:2M2:5", false, true, "line.Z_N[0]", 4700, 2.2e6, 5},
+        {"x=-1k5:1.5k:3", false, true, "x", -1500, 1500, 3},
+        {"x=1K:2:3", false, false, "", 0, 0, 0},
+        {"x=1m:1k:3k", false, false, "", 0, 0, 0}, // the count takes no prefix
+        {"x=0k:1M:3", true, false, "", 0, 0, 0},
     };
     for (const Case &c : cases) {
         std::string error;
@@ -259,6 +267,8 @@ TEST(ParseSweepPlan, ReadsPathFromToAndCountOrSaysWhy)
     std::string error;
     (void)parse_sweep_plan("x=1,5:2:3", false, error);
     EXPECT_EQ(error, "1,5 ist keine Zahl.");
+    (void)parse_sweep_plan("x=1:4K7:3", false, error);
+    EXPECT_EQ(error, "4K7 ist keine Zahl.");
 }
 
 TEST(NumberPaths, NameEveryEnteredNumberOfASavedCircuitInFileOrder)
