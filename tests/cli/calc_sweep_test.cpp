@@ -243,10 +243,47 @@ TEST(CalcSweep, WritesItsPlotAndThePhasorsOfTheGivenCircuit)
     const std::string svg = read_whole_file(plot);
     EXPECT_TRUE(svg.starts_with("<?xml") || svg.starts_with("<svg")) << svg.substr(0, 80);
     EXPECT_NE(svg.find(R"(width="800")"), std::string::npos);
-    EXPECT_NE(svg.find(">consumer_a.impedances[0][0]<"), std::string::npos);
-    EXPECT_NE(svg.find(">I_N.abs [A]<"), std::string::npos);
+    EXPECT_NE(svg.find(">Verbraucher A: Z_1 Realteil (Ohm)<"), std::string::npos);
+    EXPECT_NE(svg.find(">|I_N| (A)<"), std::string::npos);
     EXPECT_NE(read_whole_file(phasors).find("</svg>"), std::string::npos);
     std::filesystem::remove_all(dir);
+}
+
+// The plot speaks in the names a person reads, in the language chosen; the table keeps
+// the machine names that --select and --sweep take.
+TEST(CalcSweep, ThePlotNamesWhatItShowsInTheLanguageChosen)
+{
+    struct Case {
+        const char *language;
+        std::vector<std::string> texts;
+    };
+    const std::vector<Case> cases{
+        {"de",
+         {">Verbraucher B: Z_12 Winkel (°)<", ">|U_Z1A| (V)<",
+          ">Nullsystem-Unsymmetriegrad Zweigspannungen A (%)<"}},
+        {"en",
+         {">Load B: Z_12 angle (°)<", ">|U_Z1A| (V)<",
+          ">Zero-sequence unbalance factor of branch voltages A (%)<"}},
+    };
+    for (const Case &c : cases) {
+        const std::filesystem::path dir = fresh_directory();
+        const std::string plot = (dir / "plot.svg").string();
+        const CalcRun run =
+            run_calc(std::string("--lang ") + c.language +
+                         " --sweep 'consumer_b.polar[0][1]=0:60:4' --select "
+                         "U_Z1A.abs,sequence.A.load.zero_unbalance_percent --plot '" +
+                         plot + "'",
+                     circuit);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(lines_of(run.out).front(),
+                  "consumer_b.polar[0][1],U_Z1A.abs,sequence.A.load.zero_unbalance_percent");
+        const std::string svg = read_whole_file(plot);
+        for (const std::string &text : c.texts)
+            EXPECT_NE(svg.find(text), std::string::npos) << c.language << ": " << text;
+        for (const char *machine : {".abs", "consumer_b.polar", "_percent"})
+            EXPECT_EQ(svg.find(machine), std::string::npos) << c.language << ": " << machine;
+        std::filesystem::remove_all(dir);
+    }
 }
 
 // The ends as engineers type them: an SI prefix after the number or as its point.

@@ -302,7 +302,7 @@ Calculator calculator_at(const nlohmann::json &circuit_file, std::string_view pa
 SweepTable run_sweep(const nlohmann::json &circuit_file, const SweepPlan &plan,
                      const Selection &selection, const Calculator &start_up)
 {
-    SweepTable table{plan, selection, {}};
+    SweepTable table{plan, selection, consumer_stars(circuit_file), {}};
     nlohmann::json document = circuit_file;
     nlohmann::json *number = number_at(document, plan.path);
     if (number == nullptr)

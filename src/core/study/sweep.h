@@ -13,6 +13,7 @@
 
 #include "calculator.h"
 #include "study/quantities.h"
+#include "study/quantity_labels.h"
 
 #include <nlohmann/json.hpp>
 
@@ -105,7 +106,8 @@ struct SweepRow {
 struct SweepTable {
     SweepPlan plan;
     Selection selection;
-    std::vector<SweepRow> rows; // one per value of the range, in its order
+    ConsumerStars stars{true, true}; // the swept circuit's, which name the swept number
+    std::vector<SweepRow> rows;      // one per value of the range, in its order
 };
 
 // Runs the sweep. A refused point keeps its row: no values, no star points, the

@@ -2,6 +2,7 @@
 
 #include "language/language.h"
 #include "painting/svg_canvas.h"
+#include "study/quantity_labels.h"
 
 #include <algorithm>
 #include <array>
@@ -308,21 +309,11 @@ void paint_cursor(const SweepTable &table, const DrawnPlot &drawn, std::size_t r
     const int top = drawn.top;
     const int bottom = drawn.bottom;
     const int right = drawn.right;
-    const SweepRow &row = table.rows[r];
     const int x = drawn.row_x[r];
     canvas.set_pen_color(cursor_color);
     canvas.move_to(x, top);
     canvas.line_to(x, bottom - 1);
-    std::vector<std::string> lines{table.plan.path + " = " + reading_text(row.value)};
-    for (std::size_t q = 0; q < count; ++q) {
-        const std::optional<double> value = plotted_value(row, q);
-        const std::string unit(quantity_unit(table.selection[q]));
-        lines.push_back(
-            table.selection[q].name + " = " +
-            (value ? reading_text(*value) + (unit == "°" ? unit : " " + unit) : std::string("–")));
-    }
-    if (!row.refusal.empty())
-        lines.push_back(i18n("zurückgewiesen"));
+    const std::vector<std::string> lines = cursor_readout(table, r);
     int box_width = 0;
     for (std::size_t i = 0; i < lines.size(); ++i)
         box_width = std::max(box_width, text_width(lines[i]) +
@@ -331,7 +322,9 @@ void paint_cursor(const SweepTable &table, const DrawnPlot &drawn, std::size_t r
     const int box_height = static_cast<int>(lines.size()) * text_height + 8;
     int box_left = x + 8;
     if (box_left + box_width > right - 1)
-        box_left = std::max(0, x - 8 - box_width);
+        box_left = x - 8 - box_width;
+    // Long names: the box stays in the picture, over the line if it must.
+    box_left = std::max(0, std::min(box_left, right - 1 - box_width));
     const int box_top = top + 6;
     canvas.set_brush_color(colors::white);
     canvas.rectangle(box_left, box_top, box_left + box_width, box_top + box_height);
@@ -352,7 +345,71 @@ void paint_cursor(const SweepTable &table, const DrawnPlot &drawn, std::size_t r
     }
 }
 
+// The smallest and largest value quantity q takes; none without any.
+std::optional<std::pair<double, double>> value_span(const SweepTable &table, std::size_t q)
+{
+    std::optional<std::pair<double, double>> span;
+    for (const SweepRow &row : table.rows)
+        if (const std::optional<double> value = plotted_value(row, q)) {
+            if (!span)
+                span.emplace(*value, *value);
+            span->first = std::min(span->first, *value);
+            span->second = std::max(span->second, *value);
+        }
+    return span;
+}
+
 } // namespace
+
+std::string swept_value_label(const SweepTable &table)
+{
+    return number_label(table.plan.path, table.stars);
+}
+
+std::vector<std::string> cursor_readout(const SweepTable &table, std::size_t r)
+{
+    std::vector<std::string> lines;
+    if (r >= table.rows.size())
+        return lines;
+    const SweepRow &row = table.rows[r];
+    lines.push_back(swept_value_label(table) + " = " + reading_text(row.value));
+    for (std::size_t q = 0; q < table.selection.size(); ++q) {
+        const std::optional<double> value = plotted_value(row, q);
+        lines.push_back(quantity_label(table.selection[q]) + " = " +
+                        (value ? reading_text(*value) : std::string("–")));
+    }
+    if (!row.refusal.empty())
+        lines.push_back(i18n("zurückgewiesen"));
+    return lines;
+}
+
+std::string plot_description(const SweepTable &table)
+{
+    const SweepRange &range = table.plan.range;
+    std::string text =
+        fill_in(range.logarithmic ? i18n("Verlauf über %1 von %2 bis %3, %4 Punkte, logarithmisch.")
+                                  : i18n("Verlauf über %1 von %2 bis %3, %4 Punkte."),
+                {swept_value_label(table), reading_text(range.from), reading_text(range.to),
+                 std::to_string(table.rows.size())});
+    for (std::size_t q = 0; q < table.selection.size(); ++q) {
+        const std::string label = quantity_label(table.selection[q]);
+        text += ' ';
+        if (const auto span = value_span(table, q))
+            text += fill_in(i18n("%1 zwischen %2 und %3."),
+                            {label, reading_text(span->first), reading_text(span->second)});
+        else
+            text += fill_in(i18n("%1 ohne Werte."), {label});
+    }
+    const auto refused =
+        std::ranges::count_if(table.rows, [](const SweepRow &row) { return !row.refusal.empty(); });
+    if (refused > 0) {
+        text += ' ';
+        text += refused == 1
+                    ? std::string(i18n("1 Punkt zurückgewiesen."))
+                    : fill_in(i18n("%1 Punkte zurückgewiesen."), {std::to_string(refused)});
+    }
+    return text;
+}
 
 std::string plot_problem(const Selection &selection)
 {
@@ -408,7 +465,6 @@ DrawnPlot paint_sweep_plot(const SweepTable &table, const PlotOptions &options, 
     }
 
     // The legend, at the top, in as many lines as its entries need.
-    const bool unit_in_legend = units.size() > 1;
     int legend_x = 10;
     int legend_y = 8;
     struct LegendEntry {
@@ -418,9 +474,7 @@ DrawnPlot paint_sweep_plot(const SweepTable &table, const PlotOptions &options, 
     };
     std::vector<LegendEntry> legend;
     for (std::size_t q = 0; q < count; ++q) {
-        std::string text = table.selection[q].name;
-        if (unit_in_legend)
-            text += " [" + units[static_cast<std::size_t>(drawn.axis_of[q])] + "]";
+        std::string text = quantity_label(table.selection[q]);
         const int entry = legend_sample + 4 + text_width(text) + 16;
         if (legend_x > 10 && legend_x + entry > picture_right - 10) {
             legend_x = 10;
@@ -518,7 +572,7 @@ DrawnPlot paint_sweep_plot(const SweepTable &table, const PlotOptions &options, 
         text_centred(canvas, x, bottom + tick_length + 1, tick.text);
     }
     text_centred(canvas, (left + right) / 2, bottom + tick_length + 3 + text_height,
-                 table.plan.path);
+                 swept_value_label(table));
     for (std::size_t u = 0; u < y_ticks.size(); ++u) {
         const bool on_left = u == 0;
         for (const Tick &tick : y_ticks[u]) {

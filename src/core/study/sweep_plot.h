@@ -72,15 +72,30 @@ struct DrawnPlot {
     [[nodiscard]] std::optional<int> nearest_row(int x) const;
 };
 
+// The name of the swept number as the plot shows it, in the language in use:
+// "Verbraucher B: Z_1 Imaginärteil (Ohm)" (number_label).
+[[nodiscard]] std::string swept_value_label(const SweepTable &table);
+
+// What the cursor at row `r` reads, line by line, in the language in use: the swept
+// value ("Verbraucher A: Z_1 Realteil (Ohm) = 50"), each quantity by its label ("|I_N|
+// (A) = 2.5", "–" without a value), and "zurückgewiesen" for a refused row. None for a
+// row the table lacks.
+[[nodiscard]] std::vector<std::string> cursor_readout(const SweepTable &table, std::size_t r);
+
+// The plot in words, for those who cannot see it: what is swept over which range, and
+// for each quantity its smallest and largest value (or that it has none), and how many
+// points were refused.
+[[nodiscard]] std::string plot_description(const SweepTable &table);
+
 // Paints the plot on a white area of options.width x options.height px from (0, 0):
-// the swept value on the x axis (logarithmic for a logarithmic range), named by its
-// path; the quantities on one or two y axes with their units; ticks at 1-2-5 steps
-// (an angle axis from 30° steps up at 30°, 45°, 90° or 180°) with their numbers, all
-// numbers of an axis in one form; one curve per quantity in its own colour, broken
-// where a row has no value; a legend naming each curve; with options.cursor the
-// cursor. A y axis whose values agree to within 1e-9 of their size shows them as one
-// flat curve in a span of 5 % either way, one that is zero throughout runs 0 ... 1. A
-// table without any value shows a note instead of curves.
+// the swept value on the x axis (logarithmic for a logarithmic range), titled by
+// swept_value_label; the quantities on one or two y axes with their units; ticks at
+// 1-2-5 steps (an angle axis from 30° steps up at 30°, 45°, 90° or 180°) with their
+// numbers, all numbers of an axis in one form; one curve per quantity in its own
+// colour, broken where a row has no value; a legend naming each curve by its
+// quantity_label; with options.cursor the cursor, reading cursor_readout. A y axis whose values
+// agree to within 1e-9 of their size shows them as one flat curve in a span of 5 % either way, one
+// that is zero throughout runs 0 ... 1. A table without any value shows a note instead of curves.
 DrawnPlot paint_sweep_plot(const SweepTable &table, const PlotOptions &options, Canvas &canvas);
 
 // The star points' locus of a sweep, for paint_phasor_diagram.

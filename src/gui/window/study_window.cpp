@@ -9,12 +9,17 @@
 #include "circuit/number_text.h"
 #include "files/circuit_file.h"
 #include "language/language.h"
+#include "painting/network_report.h"
 #include "painting/svg_canvas.h"
+#include "study/prefixed_number.h"
+#include "study/quantity_labels.h"
 #include "toolkit/controls.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/message.h"
 #include "toolkit/qt_canvas.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -27,6 +32,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
@@ -49,91 +55,9 @@ namespace {
 
 constexpr int default_points = 101;
 constexpr QSize plot_size_hint(720, 440);
-constexpr QSize plot_minimum_size(420, 280);
-
-// A part of a JSON path: a key or an index.
-struct PathPart {
-    std::string key;
-    int index = -1; // an index where key is empty
-};
-
-// "consumer_a.impedances[0][1]" as consumer_a, impedances, 0, 1; empty for a path of
-// another shape.
-std::vector<PathPart> split_path(std::string_view path)
-{
-    std::vector<PathPart> parts;
-    std::size_t i = 0;
-    while (i < path.size()) {
-        if (path[i] == '.') {
-            ++i;
-            continue;
-        }
-        if (path[i] == '[') {
-            const std::size_t close = path.find(']', i);
-            if (close == std::string_view::npos)
-                return {};
-            int index = -1;
-            const char *first = path.data() + i + 1;
-            const char *last = path.data() + close;
-            const auto [end, error] = std::from_chars(first, last, index);
-            if (error != std::errc() || end != last || first == last)
-                return {};
-            parts.push_back({{}, index});
-            i = close + 1;
-            continue;
-        }
-        const std::size_t end = path.find_first_of(".[", i);
-        const std::size_t stop = end == std::string_view::npos ? path.size() : end;
-        parts.push_back({std::string(path.substr(i, stop - i)), -1});
-        i = stop;
-    }
-    return parts;
-}
-
-bool is_key(const std::vector<PathPart> &parts, std::size_t k, std::string_view key)
-{
-    return k < parts.size() && parts[k].key == key;
-}
-
-bool is_index(const std::vector<PathPart> &parts, std::size_t k)
-{
-    return k < parts.size() && parts[k].key.empty() && parts[k].index >= 0;
-}
-
-// The part of a number of a consumer: "Z_1 Realteil (Ohm)", "Ls Zweig 23 (H)".
-std::string consumer_part(const std::vector<PathPart> &parts, bool star)
-{
-    const auto branch = [&](std::size_t k) -> std::string {
-        const int index = parts[k].index;
-        return index < 3 ? std::string(branch_name(star, index)) : std::to_string(index);
-    };
-    const std::string &kind = parts[1].key;
-    if (parts.size() == 4 && is_index(parts, 2) && is_index(parts, 3)) {
-        const bool second = parts[3].index == 1;
-        const std::string z = "Z_" + branch(2);
-        if (kind == "impedances")
-            return fill_in(second ? i18n("%1 Imaginärteil (Ohm)") : i18n("%1 Realteil (Ohm)"), {z});
-        if (kind == "polar")
-            return fill_in(second ? i18n("%1 Winkel (°)") : i18n("%1 Betrag (Ohm)"), {z});
-        if (kind == "series_rl")
-            return fill_in(second ? i18n("Ls Zweig %1 (H)") : i18n("Rs Zweig %1 (Ohm)"),
-                           {branch(2)});
-    }
-    if (parts.size() == 3 && kind == "capacitances" && is_index(parts, 2))
-        return fill_in(i18n("C Zweig %1 (F)"), {branch(2)});
-    if (parts.size() == 3 && kind == "motor") {
-        const std::string &value = parts[2].key;
-        if (value == "P_el")
-            return i18n("Elektrische Leistung P_el (kW)");
-        if (value == "P_mech")
-            return i18n("Mechanische Leistung P_mech (kW)");
-        if (value == "cos_phi")
-            return i18n("Leistungsfaktor cos(phi)");
-        if (value == "eta")
-            return i18n("Wirkungsgrad eta");
-    }
-    return {};
-}
+// Small enough for the study to fit above the main window's report on a 1600 x 1000
+// screen.
+constexpr QSize plot_minimum_size(420, 200);
 
 // The shortest text that reads back as the same double, as the circuit file writes
 // numbers.
@@ -162,38 +86,21 @@ std::string one_line(std::string text)
     return text;
 }
 
-// The name a person reads for a quantity of the list: "|U_SPA| (V)", or a
-// description of an unbalance factor.
-std::string quantity_label(const std::string &name)
-{
-    const std::optional<SelectedQuantity> quantity = quantity_named(name);
-    const std::string unit = quantity ? std::string(quantity_unit(*quantity)) : std::string();
-    if (name.ends_with(".abs"))
-        return "|" + name.substr(0, name.size() - 4) + "| (" + unit + ")";
-    for (const char *letter : {"A", "B"}) {
-        const std::string prefix = std::string("sequence.") + letter + ".";
-        if (name == prefix + "unbalance_percent")
-            return fill_in(i18n("Unsymmetriegrad an den Klemmen von %1 (%)"), {letter});
-        if (name == prefix + "load.unbalance_percent")
-            return fill_in(i18n("Unsymmetriegrad der Zweigspannungen von %1 (%)"), {letter});
-    }
-    if (name == "sequence.currents.unbalance_percent")
-        return i18n("Unsymmetriegrad der Leiterströme (%)");
-    return name + " (" + unit + ")";
-}
-
-// The number of a range's end field: the core's grammar of a typed number, a comma
-// read as a point as in the main window's fields; none for another text.
+// The number of a range's end field: a typed number, also with an SI prefix ("4k7",
+// "100n"), a comma read as a point as in the main window's fields; none for another
+// text.
 std::optional<double> read_end(const QLineEdit &edit)
 {
     std::string text = edit.text().trimmed().toStdString();
     std::ranges::replace(text, ',', '.');
-    if (text.empty())
-        return std::nullopt;
-    const ParsedNumber parsed = parse_number(text);
-    if (parsed.status != ParseStatus::ok)
-        return std::nullopt;
-    return static_cast<double>(parsed.value);
+    return read_prefixed_number(text);
+}
+
+// A note takes room only while it says something.
+void show_note(QLabel &note, const QString &text)
+{
+    note.setText(text);
+    note.setVisible(!text.isEmpty());
 }
 
 // Whole or not at all, as every file the window writes.
@@ -204,35 +111,17 @@ QString no_sweep_error()
 
 } // namespace
 
-std::string number_label(const nlohmann::json &document, std::string_view path)
+std::vector<std::string> default_quantities(const Circuit &circuit)
 {
-    const std::vector<PathPart> parts = split_path(path);
-    std::string owner;
-    std::string part;
-    if (parts.size() >= 3 && (is_key(parts, 0, "consumer_a") || is_key(parts, 0, "consumer_b"))) {
-        const bool a = parts[0].key == "consumer_a";
-        owner = a ? i18n("Verbraucher A") : i18n("Verbraucher B");
-        const auto consumer = document.find(parts[0].key);
-        bool star = true;
-        if (consumer != document.end() && consumer->is_object()) {
-            const auto structure = consumer->find("structure");
-            star = structure == consumer->end() || *structure != "delta";
-        }
-        part = consumer_part(parts, star);
-    } else if (parts.size() == 3 && is_key(parts, 0, "line") && is_index(parts, 2) &&
-               parts[1].key.starts_with("Z_")) {
-        owner = i18n("Leitung");
-        part =
-            fill_in(parts[2].index == 1 ? i18n("%1 Imaginärteil (Ohm)") : i18n("%1 Realteil (Ohm)"),
-                    {parts[1].key});
-    } else if (parts.size() == 4 && is_key(parts, 0, "sources") && is_key(parts, 1, "U_q") &&
-               is_index(parts, 2) && is_index(parts, 3)) {
-        owner = fill_in(i18n("Quelle %1"), {"U_q" + std::to_string(parts[2].index + 1)});
-        part = parts[3].index == 1 ? i18n("Winkel (°)") : i18n("Betrag (V)");
-    }
-    if (owner.empty() || part.empty())
-        return std::string(path);
-    return owner + ": " + part;
+    std::vector<std::string> star_points;
+    for (const ConsumerId id : consumer_ids)
+        if (star_point_shown(circuit, id))
+            star_points.push_back(std::string("U_SP") + facts_of(id).letter + ".abs");
+    if (!star_points.empty())
+        return star_points;
+    if (!circuit.three_wire)
+        return {"I_N.abs"};
+    return {"I_1.abs", "I_2.abs", "I_3.abs"};
 }
 
 std::vector<std::string> plottable_quantities()
@@ -288,7 +177,18 @@ void SweepPlotView::set_table(const SweepTable *table)
 {
     table_ = table;
     cursor_.reset();
+    stale_ = false;
     drawn_ = {};
+    describe();
+    update();
+}
+
+void SweepPlotView::set_stale(bool stale)
+{
+    if (stale == stale_)
+        return;
+    stale_ = stale;
+    describe();
     update();
 }
 
@@ -299,7 +199,47 @@ void SweepPlotView::set_cursor(std::optional<int> row)
     if (row == cursor_)
         return;
     cursor_ = row;
+    describe();
     update();
+}
+
+void SweepPlotView::retranslate()
+{
+    setAccessibleName(to_qstring(i18n("Diagramm des Durchlaufs")));
+    describe();
+    update();
+}
+
+// What a screen reader reads for the plot: whether it is current, the plot in words,
+// what the cursor reads, and how to move it.
+void SweepPlotView::describe()
+{
+    std::string text;
+    if (!table_) {
+        text = i18n("Noch kein Durchlauf: Größen wählen und „Durchlauf starten“.");
+    } else {
+        if (stale_) {
+            text += i18n("Neu berechnen");
+            text += ": ";
+            text += i18n("Wert, Bereich, Größen oder Schaltung haben sich seit dem Durchlauf "
+                         "geändert.");
+            text += ' ';
+        }
+        text += plot_description(*table_);
+        if (cursor_) {
+            text += ' ';
+            text += i18n("Ablesestrich:");
+            for (const std::string &line :
+                 cursor_readout(*table_, static_cast<std::size_t>(*cursor_)))
+                text += ' ' + line + ';';
+            text.back() = '.';
+        }
+        text += ' ';
+        text += i18n("Die Pfeiltasten links und rechts bewegen den Ablesestrich.");
+    }
+    const QString description = to_qstring(text);
+    if (accessibleDescription() != description)
+        setAccessibleDescription(description);
 }
 
 PlotOptions SweepPlotView::options() const
@@ -335,10 +275,34 @@ void SweepPlotView::paintEvent(QPaintEvent * /*event*/)
                          to_qstring(i18n("Noch kein Durchlauf: Größen wählen und „Durchlauf "
                                          "starten“.")));
         drawn_ = {};
-    } else {
+    } else if (!stale_) {
         QtCanvas canvas(painter);
         painter.setRenderHint(QPainter::Antialiasing, true);
         drawn_ = paint_sweep_plot(*table_, options, canvas);
+    } else {
+        // The old plot in grey, washed out, under the request to sweep again.
+        QImage image(area.size() * devicePixelRatio(), QImage::Format_RGB32);
+        image.setDevicePixelRatio(devicePixelRatio());
+        {
+            QPainter old(&image);
+            old.setRenderHint(QPainter::Antialiasing, true);
+            QtCanvas canvas(old);
+            drawn_ = paint_sweep_plot(*table_, options, canvas);
+        }
+        painter.drawImage(area.topLeft(), image.convertToFormat(QImage::Format_Grayscale8));
+        painter.fillRect(area, QColor(255, 255, 255, 150));
+        QFont large = font();
+        large.setPointSizeF(large.pointSizeF() * 1.6);
+        large.setBold(true);
+        painter.setFont(large);
+        painter.setPen(Qt::black);
+        const QString again = to_qstring(i18n("Neu berechnen"));
+        const QFontMetrics metrics(large);
+        QRect box = metrics.boundingRect(again).adjusted(-16, -10, 16, 10);
+        box.moveCenter(area.center());
+        painter.fillRect(box, Qt::white);
+        painter.drawRect(box.adjusted(0, 0, -1, -1));
+        painter.drawText(box, Qt::AlignCenter, again);
     }
     // The keyboard's place: the cursor keys move the plot's cursor while it has the focus.
     if (hasFocus()) {
@@ -387,6 +351,97 @@ void SweepPlotView::keyPressEvent(QKeyEvent *event)
 
 // ---------------------------------------------------------------------------------
 
+namespace {
+
+constexpr const char *slider_object_name = "study_slider";
+
+// The study's slider as assistive technology reads it: the value its position stands
+// for, in the value's unit ("40 Ohm"), not the position's index; the range's ends as
+// its least and greatest value.
+class SliderAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit SliderAccessible(QSlider *slider) : QAccessibleWidget(slider, QAccessible::Slider) {}
+
+    [[nodiscard]] QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return study() ? study()->value_text(slider()->value()) : QString();
+        return QAccessibleWidget::text(t);
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    [[nodiscard]] QVariant currentValue() const override
+    {
+        const std::vector<double> &values = points();
+        const int at = slider()->value();
+        if (at < 0 || at >= static_cast<int>(values.size()))
+            return {};
+        return values[static_cast<std::size_t>(at)];
+    }
+    // The point nearest to the value asked for.
+    void setCurrentValue(const QVariant &value) override
+    {
+        const std::vector<double> &values = points();
+        if (values.empty() || !slider()->isEnabled())
+            return;
+        const double wanted = value.toDouble();
+        const auto nearest = std::ranges::min_element(
+            values, {}, [wanted](double point) { return std::abs(point - wanted); });
+        slider()->setValue(static_cast<int>(nearest - values.begin()));
+    }
+    [[nodiscard]] QVariant maximumValue() const override
+    {
+        const std::vector<double> &values = points();
+        return values.empty() ? QVariant() : QVariant(std::ranges::max(values));
+    }
+    [[nodiscard]] QVariant minimumValue() const override
+    {
+        const std::vector<double> &values = points();
+        return values.empty() ? QVariant() : QVariant(std::ranges::min(values));
+    }
+    // The closest two points lie this far apart (a logarithmic range's are uneven).
+    [[nodiscard]] QVariant minimumStepSize() const override
+    {
+        const std::vector<double> &values = points();
+        if (values.size() < 2)
+            return {};
+        double step = std::abs(values[1] - values[0]);
+        for (std::size_t k = 2; k < values.size(); ++k)
+            step = std::min(step, std::abs(values[k] - values[k - 1]));
+        return step;
+    }
+
+private:
+    [[nodiscard]] QSlider *slider() const { return static_cast<QSlider *>(widget()); }
+    [[nodiscard]] const StudyWindow *study() const
+    {
+        return dynamic_cast<const StudyWindow *>(widget()->window());
+    }
+    [[nodiscard]] const std::vector<double> &points() const
+    {
+        static const std::vector<double> none;
+        return study() ? study()->slider_values() : none;
+    }
+};
+
+// The slider read in its unit, and the plot as what it is, a chart.
+QAccessibleInterface *study_interface(const QString & /*class_name*/, QObject *object)
+{
+    if (auto *slider = qobject_cast<QSlider *>(object);
+        slider && slider->objectName() == QLatin1String(slider_object_name))
+        return new SliderAccessible(slider);
+    if (auto *plot = dynamic_cast<SweepPlotView *>(object))
+        return new QAccessibleWidget(plot, QAccessible::Chart);
+    return nullptr;
+}
+
+} // namespace
+
 // Every widget made here is owned by its Qt parent once the layouts take it.
 // NOLINTBEGIN(cppcoreguidelines-owning-memory)
 StudyWindow::StudyWindow(MainWindow &main)
@@ -401,6 +456,13 @@ StudyWindow::StudyWindow(MainWindow &main)
       png_button_(new QPushButton), svg_button_(new QPushButton), csv_button_(new QPushButton)
 {
     setObjectName(QStringLiteral("study_window"));
+    // Before the slider is named and the plot made: their interfaces are made when
+    // first asked for.
+    static const bool read_as_they_are = [] {
+        QAccessible::installFactory(&study_interface);
+        return true;
+    }();
+    (void)read_as_they_are;
     const auto name = [](QWidget *widget, const char *object_name) {
         widget->setObjectName(QString::fromLatin1(object_name));
     };
@@ -411,7 +473,7 @@ StudyWindow::StudyWindow(MainWindow &main)
     name(points_box_, "study_points");
     name(log_box_, "study_logarithmic");
     name(range_note_, "study_range_note");
-    name(slider_, "study_slider");
+    name(slider_, slider_object_name);
     name(slider_value_, "study_slider_value");
     name(point_note_, "study_point_note");
     name(sweep_group_, "study_sweep_group");
@@ -440,7 +502,7 @@ StudyWindow::StudyWindow(MainWindow &main)
     slider_->setFocusPolicy(Qt::StrongFocus);
     slider_->installEventFilter(this);
     slider_value_->setMinimumWidth(
-        QFontMetrics(font()).horizontalAdvance(QStringLiteral("-0.000000e+000")));
+        QFontMetrics(font()).horizontalAdvance(QStringLiteral("-0.00000e+000 Ohm")));
     for (QPushButton *button : {run_button_, png_button_, svg_button_, csv_button_})
         button->setAutoDefault(false);
 
@@ -505,7 +567,10 @@ StudyWindow::StudyWindow(MainWindow &main)
     // A drag starts a step of its own and ends it when the slider is let go.
     connect(slider_, &QSlider::sliderPressed, this, &StudyWindow::end_gesture);
     connect(slider_, &QSlider::sliderReleased, this, &StudyWindow::end_gesture);
-    connect(quantity_list_, &QListWidget::itemChanged, this, [this] { quantities_changed(); });
+    connect(quantity_list_, &QListWidget::itemChanged, this, [this] {
+        quantities_chosen_ = true;
+        quantities_changed();
+    });
     connect(run_button_, &QPushButton::clicked, this, [this] { run_sweep(); });
     connect(png_button_, &QPushButton::clicked, this, &StudyWindow::save_png);
     connect(svg_button_, &QPushButton::clicked, this, &StudyWindow::save_svg);
@@ -525,7 +590,7 @@ StudyWindow::StudyWindow(MainWindow &main)
     connect(close_key, &QShortcut::activated, this, &QWidget::close);
 
     fill_quantities();
-    choose_quantities({"U_SPA.abs", "U_SPB.abs"});
+    check_quantities(default_quantities(main_.form().circuit()));
     retranslate();
     // The window opens on its first control.
     path_box_->setFocus();
@@ -552,32 +617,34 @@ void StudyWindow::retranslate()
     path_box_->setAccessibleName(to_qstring(i18n("Veränderter Eingabewert")));
     from_edit_->setAccessibleName(to_qstring(i18n("Bereich von")));
     to_edit_->setAccessibleName(to_qstring(i18n("Bereich bis")));
+    const QString prefixes = to_qstring(
+        i18n("Eine Zahl wie 4.7E3 oder 0,1, auch mit SI-Vorsatz: 100n, 2.2m, 1.5k oder 4k7 "
+             "für 4,7k (p, n, µ oder u, m, k, M, G; m ist milli, M ist Mega)."));
+    for (QLineEdit *end : {from_edit_, to_edit_}) {
+        end->setToolTip(prefixes);
+        end->setAccessibleDescription(prefixes);
+    }
     points_box_->setAccessibleName(to_qstring(i18n("Zahl der Punkte")));
     log_box_->setAccessibleName(to_qstring(i18n("Logarithmisch")));
-    slider_->setAccessibleName(to_qstring(i18n("Schieberegler über den Bereich")));
-    slider_value_->setAccessibleName(to_qstring(i18n("Wert am Schieberegler")));
-    range_note_->setAccessibleName(to_qstring(i18n("Hinweis zum Bereich")));
-    point_note_->setAccessibleName(to_qstring(i18n("Hinweis zum Punkt des Schiebereglers")));
+    slider_->setAccessibleDescription(to_qstring(i18n("Schieberegler über den Bereich")));
+    // The notes are read as what they say; what they are about is their description.
+    slider_value_->setAccessibleDescription(to_qstring(i18n("Wert am Schieberegler")));
+    range_note_->setAccessibleDescription(to_qstring(i18n("Hinweis zum Bereich")));
+    point_note_->setAccessibleDescription(to_qstring(i18n("Hinweis zum Punkt des Schiebereglers")));
     quantity_list_->setAccessibleName(to_qstring(i18n("Größen des Durchlaufs")));
-    plot_note_->setAccessibleName(to_qstring(i18n("Hinweis zu den Größen")));
+    plot_note_->setAccessibleDescription(to_qstring(i18n("Hinweis zu den Größen")));
     run_button_->setAccessibleName(to_qstring(i18n("Durchlauf starten")));
-    sweep_note_->setAccessibleName(to_qstring(i18n("Hinweis zum Durchlauf")));
-    plot_->setAccessibleName(to_qstring(i18n("Diagramm des Durchlaufs")));
-    plot_->setAccessibleDescription(
-        to_qstring(i18n("Die Pfeiltasten links und rechts bewegen den Ablesestrich.")));
+    sweep_note_->setAccessibleDescription(to_qstring(i18n("Hinweis zum Durchlauf")));
+    plot_->retranslate();
     png_button_->setAccessibleName(to_qstring(i18n("Diagramm als PNG speichern")));
     svg_button_->setAccessibleName(to_qstring(i18n("Diagramm als SVG speichern")));
     csv_button_->setAccessibleName(to_qstring(i18n("Tabelle als CSV speichern")));
 
     // The labels of the choices, the notes and the plot in the language in use.
-    for (int k = 0; k < quantity_list_->count(); ++k) {
-        QListWidgetItem *item = quantity_list_->item(k);
-        const QSignalBlocker quiet(quantity_list_);
-        item->setText(
-            to_qstring(quantity_label(item->data(Qt::UserRole).toString().toStdString())));
-    }
-    point_note_->clear();
+    label_quantities();
+    show_note(*point_note_, {});
     fill_paths();
+    name_slider();
     range_changed();
     quantities_changed();
     // The plot's texts come from the core in the language in use.
@@ -589,7 +656,7 @@ void StudyWindow::retranslate()
 // "3 Punkte zurückgewiesen" with the first one's value and reason, below the button.
 void StudyWindow::update_sweep_note()
 {
-    sweep_note_->clear();
+    show_note(*sweep_note_, {});
     if (!table_)
         return;
     int refused = 0;
@@ -603,10 +670,11 @@ void StudyWindow::update_sweep_note()
     }
     if (!first)
         return;
-    sweep_note_->setText(to_qstring(
-        fill_in(refused == 1 ? i18n("1 Punkt zurückgewiesen, bei %2: %3")
-                             : i18n("%1 Punkte zurückgewiesen, zuerst bei %2: %3"),
-                {std::to_string(refused), readable(first->value), one_line(first->refusal)})));
+    show_note(*sweep_note_,
+              to_qstring(fill_in(
+                  refused == 1 ? i18n("1 Punkt zurückgewiesen, bei %2: %3")
+                               : i18n("%1 Punkte zurückgewiesen, zuerst bei %2: %3"),
+                  {std::to_string(refused), readable(first->value), one_line(first->refusal)})));
 }
 
 void StudyWindow::fill_quantities()
@@ -614,15 +682,66 @@ void StudyWindow::fill_quantities()
     const QSignalBlocker quiet(quantity_list_);
     quantity_list_->clear();
     for (const std::string &name : plottable_quantities()) {
-        auto *item = new QListWidgetItem(to_qstring(quantity_label(name)), quantity_list_);
+        auto *item = new QListWidgetItem(quantity_list_);
         item->setData(Qt::UserRole, to_qstring(name));
-        item->setToolTip(to_qstring(name));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
+    label_quantities();
+}
+
+// Each quantity by its label in the language in use, its machine name (as --select
+// and the CSV header write it) in the tooltip; the list as wide as its widest label.
+void StudyWindow::label_quantities()
+{
+    const QSignalBlocker quiet(quantity_list_);
+    for (int k = 0; k < quantity_list_->count(); ++k) {
+        QListWidgetItem *item = quantity_list_->item(k);
+        const QString name = item->data(Qt::UserRole).toString();
+        const QString label = to_qstring(quantity_label(name.toStdString()));
+        item->setText(label);
+        item->setToolTip(label + QLatin1Char('\n') + name);
+    }
+    // The widest row with its check box, the scroll bar and the frame.
+    quantity_list_->setMinimumWidth(quantity_list_->sizeHintForColumn(0) +
+                                    quantity_list_->verticalScrollBar()->sizeHint().width() +
+                                    2 * quantity_list_->frameWidth());
+}
+
+// The slider is named after the value it moves.
+void StudyWindow::name_slider()
+{
+    const std::string path = chosen_path();
+    const nlohmann::json document = circuit_json(main_.form().calculator());
+    slider_->setAccessibleName(path.empty() ? to_qstring(i18n("Schieberegler"))
+                                            : to_qstring(fill_in(i18n("Schieberegler für %1"),
+                                                                 {number_label(document, path)})));
+}
+
+QString StudyWindow::value_text(int position) const
+{
+    if (position < 0 || position >= static_cast<int>(slider_values_.size()))
+        return {};
+    return in_unit(slider_values_[static_cast<std::size_t>(position)]);
+}
+
+// "40 Ohm", "30°", "0.85": a value of the chosen number with its unit.
+QString StudyWindow::in_unit(double value) const
+{
+    const std::string unit = number_unit(chosen_path());
+    const std::string number = readable(value);
+    if (unit.empty())
+        return to_qstring(number);
+    return to_qstring(unit == "°" ? number + unit : number + ' ' + unit);
 }
 
 void StudyWindow::choose_quantities(const std::vector<std::string> &names)
+{
+    quantities_chosen_ = true;
+    check_quantities(names);
+}
+
+void StudyWindow::check_quantities(const std::vector<std::string> &names)
 {
     QListWidgetItem *first_chosen = nullptr;
     {
@@ -667,9 +786,37 @@ Selection StudyWindow::selection() const
 void StudyWindow::quantities_changed()
 {
     const Selection chosen = selection();
-    plot_note_->setText(chosen.empty() ? to_qstring(i18n("Keine Größe gewählt."))
-                                       : to_qstring(plot_problem(chosen)));
+    show_note(*plot_note_, chosen.empty() ? to_qstring(i18n("Keine Größe gewählt."))
+                                          : to_qstring(plot_problem(chosen)));
+    update_stale();
     update_controls();
+}
+
+nlohmann::json StudyWindow::circuit_apart_from(std::string_view path) const
+{
+    nlohmann::json document = circuit_json(main_.form().calculator());
+    if (nlohmann::json *number = number_at(document, path))
+        *number = nullptr;
+    return document;
+}
+
+void StudyWindow::update_stale()
+{
+    if (!table_) {
+        plot_->set_stale(false);
+        return;
+    }
+    std::vector<std::string> names;
+    names.reserve(table_->selection.size());
+    for (const SelectedQuantity &quantity : table_->selection)
+        names.push_back(quantity.name);
+    const std::optional<SweepRange> r = range();
+    const SweepRange &swept = table_->plan.range;
+    const bool same_range = r && r->from == swept.from && r->to == swept.to &&
+                            r->points == swept.points && r->logarithmic == swept.logarithmic;
+    plot_->set_stale(chosen_path() != table_->plan.path || !same_range ||
+                     chosen_quantities() != names ||
+                     circuit_apart_from(table_->plan.path) != swept_circuit_);
 }
 
 std::vector<std::string> StudyWindow::paths() const
@@ -740,7 +887,8 @@ void StudyWindow::path_chosen()
         from_edit_->clear();
         to_edit_->clear();
     }
-    point_note_->clear();
+    show_note(*point_note_, {});
+    name_slider();
     range_changed();
 }
 
@@ -787,17 +935,18 @@ void StudyWindow::range_changed()
     end_gesture();
     const std::optional<SweepRange> r = range();
     if (r) {
-        range_note_->clear();
+        show_note(*range_note_, {});
         slider_values_ = sweep_values(*r);
     } else {
         slider_values_.clear();
-        range_note_->setText(chosen_path().empty() ? QString() : range_reason());
+        show_note(*range_note_, chosen_path().empty() ? QString() : range_reason());
     }
     {
         const QSignalBlocker quiet(slider_);
         slider_->setRange(0, std::max(static_cast<int>(slider_values_.size()) - 1, 0));
         slider_->setPageStep(std::max(static_cast<int>(slider_values_.size()) / 10, 1));
     }
+    update_stale();
     circuit_changed();
 }
 
@@ -812,7 +961,7 @@ void StudyWindow::slider_moved(int position)
     if (applying_ || position < 0 || position >= static_cast<int>(slider_values_.size()))
         return;
     const double value = slider_values_[static_cast<std::size_t>(position)];
-    slider_value_->setText(to_qstring(readable(value)));
+    slider_value_->setText(value_text(position));
     TForm1 &form = main_.form();
     if (!gesture_) {
         // A point replaces the whole circuit: text typed into a field of the main
@@ -822,8 +971,9 @@ void StudyWindow::slider_moved(int position)
         const bool committed = main_.commit_typed_fields();
         applying_ = false;
         if (!committed) {
-            point_note_->setText(to_qstring(
-                i18n("Ein Feld des Hauptfensters hält einen Text, den es nicht annimmt.")));
+            show_note(*point_note_,
+                      to_qstring(i18n(
+                          "Ein Feld des Hauptfensters hält einen Text, den es nicht annimmt.")));
             return;
         }
         base_ = circuit_json(form.calculator());
@@ -841,18 +991,18 @@ void StudyWindow::slider_moved(int position)
         if (refusals.empty())
             refusals = std::move(shown);
         if (!refusals.empty())
-            point_note_->setText(
-                to_qstring(fill_in(i18n("Zurückgewiesen: %1"), {one_line(refusals.front().text)})));
+            show_note(*point_note_, to_qstring(fill_in(i18n("Zurückgewiesen: %1"),
+                                                       {one_line(refusals.front().text)})));
         else if (refused)
-            point_note_->setText(
-                to_qstring(i18n("Zurückgewiesen: die Plausibilitätsprüfung weist einen "
-                                "Verbraucher zurück.")));
+            show_note(*point_note_,
+                      to_qstring(i18n("Zurückgewiesen: die Plausibilitätsprüfung weist einen "
+                                      "Verbraucher zurück.")));
         else
-            point_note_->clear();
+            show_note(*point_note_, {});
     } catch (const CircuitFileError &error) {
         applying_ = false;
-        point_note_->setText(to_qstring(
-            fill_in(i18n("Der Wert wird nicht angenommen: %1"), {one_line(error.what())})));
+        show_note(*point_note_, to_qstring(fill_in(i18n("Der Wert wird nicht angenommen: %1"),
+                                                   {one_line(error.what())})));
     }
     main_.refresh_title();
 }
@@ -863,6 +1013,12 @@ void StudyWindow::circuit_changed()
         return;
     // Another change than the slider's: the next move starts from it.
     end_gesture();
+    // Quantities nobody chose follow the circuit, so that each of them has values.
+    if (!quantities_chosen_) {
+        const std::vector<std::string> defaults = default_quantities(main_.form().circuit());
+        if (defaults != chosen_quantities())
+            check_quantities(defaults);
+    }
     if (isVisible() || path_box_->count() == 0) {
         const std::string chosen = chosen_path();
         fill_paths();
@@ -878,10 +1034,11 @@ void StudyWindow::circuit_changed()
                 nearest = k;
         const QSignalBlocker quiet(slider_);
         slider_->setValue(static_cast<int>(nearest));
-        slider_value_->setText(to_qstring(readable(*value)));
+        slider_value_->setText(in_unit(*value));
     } else {
         slider_value_->clear();
     }
+    update_stale();
     update_controls();
 }
 
@@ -893,8 +1050,8 @@ void StudyWindow::update_controls()
     run_button_->setEnabled(entered && !slider_values_.empty() && !chosen.empty() &&
                             plot_problem(chosen).empty());
     if (!entered)
-        point_note_->setText(
-            to_qstring(i18n("Vor der Studie müssen beide Verbraucher bearbeitet sein.")));
+        show_note(*point_note_,
+                  to_qstring(i18n("Vor der Studie müssen beide Verbraucher bearbeitet sein.")));
     const bool swept = table_.has_value();
     png_button_->setEnabled(swept);
     svg_button_->setEnabled(swept);
@@ -920,7 +1077,7 @@ bool StudyWindow::run_sweep()
     const std::optional<SweepRange> r = range();
     const Selection chosen = selection();
     const auto refuse = [this](const QString &reason) {
-        sweep_note_->setText(reason);
+        show_note(*sweep_note_, reason);
         return false;
     };
     if (!r)
@@ -937,6 +1094,7 @@ bool StudyWindow::run_sweep()
     } catch (const CircuitFileError &error) {
         return refuse(to_qstring(one_line(error.what())));
     }
+    swept_circuit_ = circuit_apart_from(table_->plan.path);
     plot_->set_table(&*table_);
     update_sweep_note();
     update_controls();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calculator.h"
+#include "study/quantity_labels.h"
 #include "study/sweep.h"
 #include "study/sweep_plot.h"
 
@@ -30,15 +31,15 @@ namespace kallistor {
 
 class MainWindow;
 
-// The name a person reads for the number at `path` of the circuit file `document`, in
-// the language in use: "Verbraucher A: Z_1 Realteil (Ohm)", "Leitung: Z_N
-// Imaginärteil (Ohm)", "Quelle U_q2: Winkel (°)", a delta's branches as 12, 23, 31.
-// The path itself for a number it does not know.
-[[nodiscard]] std::string number_label(const nlohmann::json &document, std::string_view path);
-
 // The quantities a sweep can plot: every result's magnitude ("I_N.abs", "U_SPA.abs",
 // ...) and the unbalance factors, in the order of quantity_names().
 [[nodiscard]] std::vector<std::string> plottable_quantities();
+
+// The quantities a study starts with: of the star-point voltages, those the report of
+// `circuit` shows (a star point that wanders: opened N, three conductors); without
+// any, the neutral current on four conductors, else the three conductor currents.
+// Each of them has a value wherever the circuit has results.
+[[nodiscard]] std::vector<std::string> default_quantities(const Circuit &circuit);
 
 // A start for the range of a number: half to twice its value, an angle 90° either
 // side, up to 1 for a power factor or an efficiency, -100 ... 100 for an imaginary
@@ -52,8 +53,15 @@ class SweepPlotView final : public QWidget {
 public:
     explicit SweepPlotView(QWidget *parent = nullptr);
 
-    // What to plot; none: a hint instead. The cursor goes.
+    // What to plot; none: a hint instead. The cursor goes, and the plot is current.
     void set_table(const SweepTable *table);
+    // A plot that no longer shows what the study is set to (its value, range,
+    // quantities or circuit changed) is drawn in grey under "Neu berechnen".
+    void set_stale(bool stale);
+    [[nodiscard]] bool stale() const { return stale_; }
+    // Its name and text alternative in the language in use: the plot in words and
+    // what the cursor reads.
+    void retranslate();
     [[nodiscard]] std::optional<int> cursor() const { return cursor_; }
     void set_cursor(std::optional<int> row);
     // Where the last paint drew.
@@ -69,8 +77,11 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void describe();
+
     const SweepTable *table_ = nullptr;
     std::optional<int> cursor_;
+    bool stale_ = false;
     DrawnPlot drawn_;
 };
 
@@ -101,7 +112,8 @@ public:
     [[nodiscard]] std::optional<SweepRange> range() const;
     [[nodiscard]] QString range_note() const;
 
-    // The chosen quantities, in the list's order.
+    // The chosen quantities, in the list's order. Until quantities are chosen (here or
+    // in the list), the study offers default_quantities of the main window's circuit.
     [[nodiscard]] std::vector<std::string> chosen_quantities() const;
     void choose_quantities(const std::vector<std::string> &names);
 
@@ -112,6 +124,11 @@ public:
     [[nodiscard]] const std::optional<SweepTable> &table() const { return table_; }
     [[nodiscard]] SweepPlotView &plot() const { return *plot_; }
     [[nodiscard]] QSlider &slider() const { return *slider_; }
+    // The values the slider's positions stand for, and the one at `position` in the
+    // unit of the value ("40 Ohm", "30°"); empty where the range has no such point.
+    [[nodiscard]] const std::vector<double> &slider_values() const { return slider_values_; }
+    [[nodiscard]] QString value_text(int position) const;
+    [[nodiscard]] QString in_unit(double value) const;
     // What the study says about the slider's point and the sweep's refused points.
     [[nodiscard]] QString point_note() const;
     [[nodiscard]] QString sweep_note() const;
@@ -141,7 +158,16 @@ private:
     void slider_moved(int position);
     void end_gesture();
     void fill_quantities();
+    void label_quantities();
+    void name_slider();
+    // Ticks the quantities of `names` in the list, and no other.
+    void check_quantities(const std::vector<std::string> &names);
     void quantities_changed();
+    // Marks the plot stale when the settings or the circuit differ from its sweep's.
+    void update_stale();
+    // The main window's circuit without the swept number: what a sweep along `path`
+    // does not change.
+    [[nodiscard]] nlohmann::json circuit_apart_from(std::string_view path) const;
     void update_controls();
     void save_as(const QString &suffix, const QString &filter,
                  const std::function<bool(const QString &, QString &)> &write);
@@ -157,6 +183,9 @@ private:
     bool joins_ = false;    // the next point joins the step of the last one
     bool applying_ = false; // the slider is changing the main window
     std::optional<SweepTable> table_;
+    nlohmann::json swept_circuit_; // circuit_apart_from the table's path at the sweep
+    // The person has chosen quantities: the defaults no longer follow the circuit.
+    bool quantities_chosen_ = false;
     QString folder_; // where the last export went
     // Brings the study back to the front once the phasor window it has just shown is
     // mapped (see run_sweep).

@@ -2,6 +2,7 @@
 
 #include "../in_language.h"
 #include "painting/recording_canvas.h"
+#include "painting/svg_canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -155,12 +156,14 @@ TEST(SweepPlot, PutsEveryPointWhereItsValuesSayJoinsNeighboursAndLeavesGaps)
         for (const CanvasOp &op : ops_of(canvas, CanvasOp::Kind::line, plot.colors[1]))
             EXPECT_LT(op.y1, plot.top) << "only the legend's sample";
 
-        // Axis titles, units, legend, tick numbers.
-        EXPECT_TRUE(has_text(canvas, "consumer_a.impedances[0][0]"));
+        // Axis titles, units, legend, tick numbers: names a person reads.
+        EXPECT_TRUE(has_text(canvas, "Verbraucher A: Z_1 Realteil (Ohm)"));
         EXPECT_TRUE(has_text(canvas, "A"));
         EXPECT_TRUE(has_text(canvas, "V"));
-        EXPECT_TRUE(has_text(canvas, "I_N.abs [A]"));
-        EXPECT_TRUE(has_text(canvas, "U_SPA.abs [V]"));
+        EXPECT_TRUE(has_text(canvas, "|I_N| (A)"));
+        EXPECT_TRUE(has_text(canvas, "|U_SPA| (V)"));
+        for (const CanvasOp &op : canvas.texts())
+            EXPECT_EQ(op.text.find(".abs"), std::string::npos) << op.text;
         const std::vector<std::string> ticks =
             logarithmic ? std::vector<std::string>{"1", "10", "100", "1000", "10000"}
                         : std::vector<std::string>{"2000", "4000", "6000", "8000", "10000"};
@@ -196,7 +199,8 @@ TEST(SweepPlot, TickNumbersAreShortAndOnOneTwoFiveSteps)
         const DrawnPlot plot = paint_sweep_plot(table, {}, canvas);
         std::vector<std::string> below; // the texts between the area and the path's title
         for (const CanvasOp &op : canvas.ops())
-            if (op.kind == CanvasOp::Kind::text && op.y1 >= plot.bottom && op.text != "line.Z_N[0]")
+            if (op.kind == CanvasOp::Kind::text && op.y1 >= plot.bottom &&
+                op.text != "Leitung: Z_N Realteil (Ohm)")
                 below.push_back(op.text);
         EXPECT_EQ(below, c.ticks) << c.range.from << ":" << c.range.to;
     }
@@ -376,7 +380,8 @@ TEST(SweepPlot, EveryNumberOfAnAxisIsWrittenInOneForm)
         RecordingCanvas canvas;
         const DrawnPlot plot = paint_sweep_plot(table, {}, canvas);
         for (const std::vector<std::string> &ticks :
-             {y_tick_texts(canvas, plot), x_tick_texts(canvas, plot, "line.Z_N[0]")}) {
+             {y_tick_texts(canvas, plot),
+              x_tick_texts(canvas, plot, "Leitung: Z_N Realteil (Ohm)")}) {
             ASSERT_GE(ticks.size(), 2U);
             for (const std::string &tick : ticks) {
                 EXPECT_EQ(form_of(tick), form_of(ticks.front()))
@@ -473,16 +478,94 @@ TEST(SweepPlot, ACursorReadsItsRowAndNearestRowFindsIt)
         return op.kind == CanvasOp::Kind::line && op.x1 == x && op.x2 == x && op.y1 == plot.top &&
                op.y2 == plot.bottom - 1;
     }));
-    EXPECT_TRUE(has_text(canvas, "consumer_a.impedances[0][0] = 5000.5"));
-    EXPECT_TRUE(has_text(canvas, "I_N.abs = –"));
-    EXPECT_TRUE(has_text(canvas, "U_SPA.abs = 120 V"));
+    EXPECT_TRUE(has_text(canvas, "Verbraucher A: Z_1 Realteil (Ohm) = 5000.5"));
+    EXPECT_TRUE(has_text(canvas, "|I_N| (A) = –"));
+    EXPECT_TRUE(has_text(canvas, "|U_SPA| (V) = 120"));
     EXPECT_TRUE(has_text(canvas, "zurückgewiesen"));
+    EXPECT_EQ(cursor_readout(table, 2),
+              (std::vector<std::string>{"Verbraucher A: Z_1 Realteil (Ohm) = 5000.5",
+                                        "|I_N| (A) = –", "|U_SPA| (V) = 120", "zurückgewiesen"}));
+    EXPECT_TRUE(cursor_readout(table, 5).empty());
 
     EXPECT_EQ(plot.nearest_row(-100), 0);
     EXPECT_EQ(plot.nearest_row(x), 2);
     EXPECT_EQ(plot.nearest_row(x + 3), 2);
     EXPECT_EQ(plot.nearest_row(10000), 4);
     EXPECT_EQ(DrawnPlot{}.nearest_row(5), std::nullopt);
+}
+
+// The plot, its cursor and its words in the language on show; a delta's branch named as
+// the swept circuit names it.
+TEST(SweepPlot, SpeaksInReadableNamesInBothLanguages)
+{
+    SweepTable table = small_table(true);
+    table.plan.path = "consumer_b.impedances[2][1]";
+    table.stars = {true, false};
+    struct Expected {
+        const char *title;
+        const char *legend;
+        const char *cursor;
+        const char *description;
+    };
+    const Expected german{
+        "Verbraucher B: Z_31 Imaginärteil (Ohm)", "|U_SPA| (V)",
+        "Verbraucher B: Z_31 Imaginärteil (Ohm) = 1",
+        "Verlauf über Verbraucher B: Z_31 Imaginärteil (Ohm) von 1 bis 10000, 5 Punkte, "
+        "logarithmisch. |I_N| (A) zwischen 0.25 und 3. |U_SPA| (V) zwischen 40 und 200. 1 Punkt "
+        "zurückgewiesen."};
+    const Expected english{
+        "Load B: Z_31 imaginary part (ohm)", "|U_SPA| (V)", "Load B: Z_31 imaginary part (ohm) = 1",
+        "Plotted over Load B: Z_31 imaginary part (ohm) from 1 to 10000, 5 points, logarithmic. "
+        "|I_N| (A) between 0.25 and 3. |U_SPA| (V) between 40 and 200. 1 point refused."};
+    const auto check = [&](const Expected &expected) {
+        RecordingCanvas canvas;
+        PlotOptions options;
+        options.cursor = 0;
+        const DrawnPlot plot = paint_sweep_plot(table, options, canvas);
+        EXPECT_TRUE(has_text(canvas, expected.title));
+        EXPECT_TRUE(has_text(canvas, expected.legend));
+        EXPECT_TRUE(has_text(canvas, expected.cursor));
+        EXPECT_EQ(plot_description(table), expected.description);
+        // The swept value's name stands centred below the axis numbers.
+        const std::vector<CanvasOp> texts = canvas.texts();
+        const auto title = std::ranges::find_if(
+            texts, [&](const CanvasOp &op) { return op.text == expected.title; });
+        ASSERT_NE(title, texts.end());
+        EXPECT_GT(title->y1, plot.bottom);
+    };
+    check(german);
+    const InLanguage in_english(Language::english);
+    if (!in_english.found())
+        GTEST_SKIP() << "no English catalog";
+    check(english);
+    EXPECT_EQ(plot_description(empty_table("line.Z_N[0]", {0, 1, 2, false}, selected("I_N.abs"))),
+              "Plotted over Line: Z_N real part (ohm) from 0 to 1, 0 points. |I_N| (A) without "
+              "values.");
+}
+
+// Long names stay inside the picture: the legend wraps, the cursor's box stays in it.
+TEST(SweepPlot, LongNamesStayInsideThePicture)
+{
+    SweepTable table = empty_table("consumer_b.motor.P_mech", {1, 2, 3, false},
+                                   selected("sequence.B.load.zero_unbalance_percent,"
+                                            "sequence.A.line_voltage_deviation_percent,"
+                                            "sequence.currents.unbalance_percent"));
+    for (const double x : sweep_values(table.plan.range))
+        table.rows.push_back({x, {Real{1}, Real{2}, Real{3}}, {}, {}});
+    for (const int width : {420, 800}) {
+        for (int cursor = 0; cursor < 3; ++cursor) {
+            RecordingCanvas canvas;
+            PlotOptions options;
+            options.width = width;
+            options.height = 300;
+            options.cursor = cursor;
+            (void)paint_sweep_plot(table, options, canvas);
+            for (const CanvasOp &op : canvas.texts()) {
+                EXPECT_GE(op.x1, 0) << op.text;
+                EXPECT_LE(op.x1 + svg_text_width("Arial", op.text), width) << op.text;
+            }
+        }
+    }
 }
 
 TEST(SweepPlot, WithoutAnyValueSaysSoInTheLanguageInUse)

@@ -380,6 +380,22 @@ std::vector<std::string> single_run(const json &file, const Selection &selection
     return cells;
 }
 
+// The swept number is named as the swept circuit names its branches.
+TEST(RunSweep, KeepsTheStructuresThatNameTheSweptNumber)
+{
+    const json document = json::parse(write_circuit(read_circuit(
+        R"({"consumer_b": {"structure": "delta", "impedances": [[100, 0], [100, 0], [100, 0]]}})",
+        start_up_calculator())));
+    std::string error;
+    const std::optional<Selection> selection = parse_selection("I_1.abs", error);
+    ASSERT_TRUE(selection) << error;
+    const SweepTable table =
+        run_sweep(document, {"consumer_b.impedances[1][0]", {50, 150, 3, false}}, *selection,
+                  start_up_calculator());
+    EXPECT_EQ(table.stars, (ConsumerStars{true, false}));
+    EXPECT_EQ(swept_value_label(table), "Verbraucher B: Z_23 Realteil (Ohm)");
+}
+
 TEST(RunSweep, EveryRowIsTheSingleRunOfItsValueAndTheLocusItsStarPoints)
 {
     std::string error;

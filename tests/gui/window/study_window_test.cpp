@@ -9,6 +9,7 @@
 #include "window/language_choice.h"
 #include "window/phasor_window.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -102,8 +104,44 @@ protected:
         QApplication::processEvents();
     }
 
+    // The item of the quantity list that chooses `name`.
+    QListWidgetItem &quantity_item(const char *name) const
+    {
+        auto &list = child<QListWidget>("study_quantities");
+        for (int k = 0; k < list.count(); ++k)
+            if (list.item(k)->data(Qt::UserRole).toString() == QLatin1String(name))
+                return *list.item(k);
+        ADD_FAILURE() << name;
+        return *list.item(0);
+    }
+
+    // A click on a quantity's check box, as a person ticks it.
+    void tick(const char *name)
+    {
+        auto &list = child<QListWidget>("study_quantities");
+        QListWidgetItem &item = quantity_item(name);
+        list.scrollToItem(&item);
+        const QRect row = list.visualItemRect(&item);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                          QPoint(row.left() + row.height() / 2, row.center().y()));
+    }
+
     StudyWindow *study = nullptr;
 };
+
+// Pixels of the plot in a colour of their own (the curves), not black, grey or white.
+int coloured_pixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int spread =
+                std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
+            count += spread > 40 ? 1 : 0;
+        }
+    return count;
+}
 
 TEST_F(StudyWindowTest, SliderRecalculatesAtEachStepWithoutDialogAndADragIsOneUndoStep)
 {
@@ -422,6 +460,246 @@ TEST_F(StudyWindowTest, SpeaksTheLanguageChosen)
     EXPECT_EQ(form().circuit()[ConsumerId::A].Z()[0].re, 200);
     window->choose_language(LanguageChoice::german);
     EXPECT_EQ(study->windowTitle().toStdString(), "Parameterstudie");
+}
+
+// What the person reads is the readable name with its unit in the language on show:
+// the list, the value chosen, the plot and its cursor, the slider; the list shows
+// each name whole and keeps the machine name in the tooltip.
+TEST_F(StudyWindowTest, SpeaksInReadableNamesWithUnitsInBothLanguages)
+{
+    load(broken_neutral);
+    ASSERT_TRUE(study->choose_path("consumer_b.impedances[0][1]"));
+    type_range("-100", "100", 5);
+    study->choose_quantities({"U_Z1B.abs", "sequence.B.load.zero_unbalance_percent"});
+    auto &list = child<QListWidget>("study_quantities");
+    auto &choice = child<QComboBox>("study_value");
+    struct Texts {
+        const char *voltage;
+        const char *unbalance;
+        const char *value;
+        const char *slider;
+        const char *plot;
+        const char *cursor;
+    };
+    const Texts german{"|U_Z1B| (V)",
+                       "Nullsystem-Unsymmetriegrad Zweigspannungen B (%)",
+                       "Verbraucher B: Z_1 Imaginärteil (Ohm)",
+                       "0 Ohm",
+                       "Verlauf über Verbraucher B: Z_1 Imaginärteil (Ohm) von -100 bis 100, 5 "
+                       "Punkte. |U_Z1B| (V) zwischen ",
+                       "Ablesestrich: Verbraucher B: Z_1 Imaginärteil (Ohm) = 50; |U_Z1B| (V) = "};
+    const Texts english{"|U_Z1B| (V)",
+                        "Zero-sequence unbalance factor of branch voltages B (%)",
+                        "Load B: Z_1 imaginary part (ohm)",
+                        "0 ohm",
+                        "Plotted over Load B: Z_1 imaginary part (ohm) from -100 to 100, 5 "
+                        "points. |U_Z1B| (V) between ",
+                        "Cursor: Load B: Z_1 imaginary part (ohm) = 50; |U_Z1B| (V) = "};
+    child<QPushButton>("study_run").click();
+    ASSERT_TRUE(study->table());
+    study->plot().set_cursor(3);
+    for (const Texts *language : {&german, &english}) {
+        const Texts &texts = *language;
+        if (language == &english) {
+            window->choose_language(LanguageChoice::english);
+            QApplication::processEvents();
+            if (language_in_use() != Language::english)
+                GTEST_SKIP() << "no English catalog";
+            study->plot().set_cursor(3);
+        }
+        EXPECT_EQ(quantity_item("U_Z1B.abs").text().toStdString(), texts.voltage);
+        EXPECT_TRUE(quantity_item("U_Z1B.abs").toolTip().contains(QStringLiteral("U_Z1B.abs")));
+        EXPECT_EQ(quantity_item("sequence.B.load.zero_unbalance_percent").text().toStdString(),
+                  texts.unbalance);
+        EXPECT_TRUE(quantity_item("sequence.B.load.zero_unbalance_percent")
+                        .toolTip()
+                        .endsWith(QStringLiteral("\nsequence.B.load.zero_unbalance_percent")));
+        EXPECT_EQ(choice.currentText().toStdString(), texts.value);
+        EXPECT_EQ(child<QLabel>("study_slider_value").text().toStdString(), texts.slider);
+        const std::string plot = study->plot().accessibleDescription().toStdString();
+        EXPECT_NE(plot.find(texts.plot), std::string::npos) << plot;
+        EXPECT_NE(plot.find(texts.cursor), std::string::npos) << plot;
+        // No machine name is left where the person reads.
+        for (int k = 0; k < list.count(); ++k)
+            EXPECT_FALSE(list.item(k)->text().contains(QStringLiteral(".abs")));
+        EXPECT_EQ(plot.find(".abs"), std::string::npos) << plot;
+        EXPECT_EQ(plot.find("impedances["), std::string::npos) << plot;
+        // Every name whole: the list is as wide as its widest row.
+        EXPECT_GE(list.viewport()->width(), list.sizeHintForColumn(0));
+    }
+    window->choose_language(LanguageChoice::german);
+}
+
+// A changed value, range or choice of quantities, or another circuit, greys the plot
+// and asks to sweep again; the next sweep makes it current. The slider moving the
+// swept value does not.
+TEST_F(StudyWindowTest, AChangedValueRangeOrChoiceGreysThePlotUntilTheNextSweep)
+{
+    load(broken_neutral);
+    ASSERT_TRUE(study->choose_path("consumer_b.impedances[1][0]"));
+    type_range("10", "1000", 20);
+    study->choose_quantities({"U_SPB.abs", "I_1B.abs"});
+    auto &run = child<QPushButton>("study_run");
+    SweepPlotView &plot = study->plot();
+    const auto sweep = [&] {
+        run.click();
+        ASSERT_FALSE(plot.stale());
+        EXPECT_GT(coloured_pixels(plot.grab().toImage()), 100);
+    };
+    const auto expect_stale = [&](const char *what) {
+        EXPECT_TRUE(plot.stale()) << what;
+        EXPECT_EQ(coloured_pixels(plot.grab().toImage()), 0) << what;
+        EXPECT_TRUE(plot.accessibleDescription().startsWith(QStringLiteral("Neu berechnen: ")))
+            << what;
+    };
+    sweep();
+
+    // The slider moves the swept value only: the plot stays current.
+    drag({3});
+    EXPECT_FALSE(plot.stale());
+    window->undo();
+    EXPECT_FALSE(plot.stale());
+
+    type_range("10", "2k", 20);
+    expect_stale("the range");
+    sweep();
+    EXPECT_EQ(study->table()->plan.range.to, 2000);
+    child<QSpinBox>("study_points").setValue(21);
+    expect_stale("the points");
+    child<QSpinBox>("study_points").setValue(20);
+    EXPECT_FALSE(plot.stale()) << "back to the range swept";
+    child<QCheckBox>("study_logarithmic").click();
+    expect_stale("logarithmic");
+    sweep();
+    tick("I_2B.abs");
+    expect_stale("a quantity more");
+    sweep();
+    ASSERT_TRUE(study->choose_path("consumer_b.impedances[2][0]"));
+    expect_stale("another value");
+    sweep();
+    form().check_box("CB_l3auf").click();
+    expect_stale("another circuit");
+    sweep();
+
+    window->choose_language(LanguageChoice::english);
+    if (language_in_use() != Language::english)
+        GTEST_SKIP() << "no English catalog";
+    type_range("10", "500", 20);
+    EXPECT_TRUE(plot.accessibleDescription().startsWith(QStringLiteral("Sweep again: ")));
+    window->choose_language(LanguageChoice::german);
+}
+
+// The study starts with quantities the circuit has values for, and follows the circuit
+// until the person chooses.
+TEST_F(StudyWindowTest, StartsWithQuantitiesTheCircuitHasValuesFor)
+{
+    struct Case {
+        const char *circuit;
+        std::vector<std::string> quantities;
+    };
+    const std::vector<Case> cases{
+        {"{}", {"I_N.abs"}},
+        {broken_neutral, {"U_SPB.abs"}},
+        {R"({"line": {"conductors": 3, "ideal": true}})", {"U_SPA.abs", "U_SPB.abs"}}, // sorted
+        {R"({"line": {"conductors": 3, "ideal": true},
+             "consumer_a": {"structure": "delta", "impedances": [[300, 0], [300, 0], [300, 0]]},
+             "consumer_b": {"structure": "delta", "impedances": [[300, 0], [300, 0], [300, 0]]}})",
+         {"I_1.abs", "I_2.abs", "I_3.abs"}},
+        {R"({"line": {"conductors": 3, "ideal": true},
+             "consumer_a": {"structure": "delta", "impedances": [[300, 0], [300, 0], [300, 0]]}})",
+         {"U_SPB.abs"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.circuit);
+        load(c.circuit);
+        std::vector<std::string> chosen = study->chosen_quantities();
+        std::ranges::sort(chosen);
+        EXPECT_EQ(chosen, c.quantities);
+        ASSERT_TRUE(study->choose_path(study->paths().front()));
+        ASSERT_TRUE(study->run_sweep());
+        for (const SweepRow &row : study->table()->rows)
+            for (const std::optional<Real> &value : row.values)
+                EXPECT_TRUE(value.has_value()) << row.value;
+    }
+    // Chosen by a click, the quantities stay when the circuit changes.
+    tick("I_1.abs");
+    const std::vector<std::string> chosen = study->chosen_quantities();
+    ASSERT_EQ(chosen.size(), 2U);
+    EXPECT_NE(std::ranges::find(chosen, "I_1.abs"), chosen.end());
+    EXPECT_NE(std::ranges::find(chosen, "U_SPB.abs"), chosen.end());
+    load("{}");
+    EXPECT_EQ(study->chosen_quantities(), chosen);
+}
+
+// What a screen reader reads: the slider's value in its unit, the notes as what they
+// say, the plot as a chart with its words and cursor, the phasor drawing by name.
+TEST_F(StudyWindowTest, ScreenReadersReadTheSliderInItsUnitTheNotesAndThePlot)
+{
+    load(opened_neutral);
+    ASSERT_TRUE(study->choose_path("consumer_a.impedances[0][0]"));
+    type_range("50", "200", 4); // 50, 100, 150, 200; the circuit has 100
+    QAccessibleInterface *slider = QAccessible::queryAccessibleInterface(&study->slider());
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->role(), QAccessible::Slider);
+    EXPECT_EQ(slider->text(QAccessible::Name).toStdString(),
+              "Schieberegler für Verbraucher A: Z_1 Realteil (Ohm)");
+    EXPECT_EQ(slider->text(QAccessible::Value).toStdString(), "100 Ohm");
+    QAccessibleValueInterface *value = slider->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->currentValue().toDouble(), 100);
+    EXPECT_EQ(value->minimumValue().toDouble(), 50);
+    EXPECT_EQ(value->maximumValue().toDouble(), 200);
+    EXPECT_EQ(value->minimumStepSize().toDouble(), 50);
+    // Set through the interface: the nearest point, in the main window's circuit.
+    value->setCurrentValue(180.0);
+    EXPECT_EQ(study->slider().value(), 3);
+    EXPECT_EQ(form().circuit()[ConsumerId::A].Z()[0].re, 200);
+    EXPECT_EQ(slider->text(QAccessible::Value).toStdString(), "200 Ohm");
+    QTest::keyClick(&study->slider(), Qt::Key_Left);
+    EXPECT_EQ(slider->text(QAccessible::Value).toStdString(), "150 Ohm");
+
+    // The notes are read as what they say.
+    type_range("50", "4K7", 4);
+    auto &range_note = child<QLabel>("study_range_note");
+    ASSERT_FALSE(range_note.text().isEmpty());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&range_note)->text(QAccessible::Name),
+              range_note.text());
+    type_range("0", "100", 2); // 0 ohm: refused
+    drag({0});
+    auto &point_note = child<QLabel>("study_point_note");
+    ASSERT_TRUE(point_note.text().startsWith(QStringLiteral("Zurückgewiesen: ")));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&point_note)->text(QAccessible::Name),
+              point_note.text());
+    type_range("0", "100", 11);
+    child<QPushButton>("study_run").click();
+    auto &sweep_note = child<QLabel>("study_sweep_note");
+    ASSERT_TRUE(sweep_note.text().startsWith(QStringLiteral("1 Punkt zurückgewiesen")));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&sweep_note)->text(QAccessible::Name),
+              sweep_note.text());
+
+    // The plot: a chart with its words and what the cursor reads.
+    QAccessibleInterface *plot = QAccessible::queryAccessibleInterface(&study->plot());
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(plot->role(), QAccessible::Chart);
+    EXPECT_EQ(plot->text(QAccessible::Name).toStdString(), "Diagramm des Durchlaufs");
+    EXPECT_TRUE(
+        plot->text(QAccessible::Description)
+            .startsWith(QStringLiteral(
+                "Verlauf über Verbraucher A: Z_1 Realteil (Ohm) von 0 bis 100, 11 Punkte.")))
+        << plot->text(QAccessible::Description).toStdString();
+    study->plot().setFocus();
+    QTest::keyClick(&study->plot(), Qt::Key_End);
+    EXPECT_TRUE(plot->text(QAccessible::Description)
+                    .contains(QStringLiteral(
+                        "Ablesestrich: Verbraucher A: Z_1 Realteil (Ohm) = 100; |U_SPB| (V) = 0.")))
+        << plot->text(QAccessible::Description).toStdString();
+
+    // The phasor drawing the sweep showed has a name and words.
+    ASSERT_NE(window->phasor_window(), nullptr);
+    QAccessibleInterface *phasors =
+        QAccessible::queryAccessibleInterface(&window->phasor_window()->view());
+    EXPECT_EQ(phasors->text(QAccessible::Name).toStdString(), "Zeigerdiagramm");
+    EXPECT_FALSE(phasors->text(QAccessible::Description).isEmpty());
 }
 
 } // namespace
