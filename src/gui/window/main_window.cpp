@@ -3,6 +3,7 @@
 #include "files/circuit_file.h"
 #include "files/file_io.h"
 #include "language/language.h"
+#include "painting/report_grid.h"
 #include "painting/report_text.h"
 #include "toolkit/controls.h"
 #include "toolkit/dialogs.h"
@@ -128,6 +129,19 @@ MainWindow::~MainWindow()
     form_->on_history_changed = nullptr;
 }
 
+namespace {
+
+// A window's frame is the main window's guess until the window manager has framed it
+// (and may then be larger: the main window has no borders when it fills the screen).
+// Once it has, the window is brought onto the screen whole.
+void keep_on_screen_when_framed(QWidget &window)
+{
+    constexpr int framed_after = 300; // ms after a window is shown
+    QTimer::singleShot(framed_after, &window, [&window] { keep_on_screen(window); });
+}
+
+} // namespace
+
 void MainWindow::show_phasors()
 {
     if (!phasors_) {
@@ -141,6 +155,7 @@ void MainWindow::show_phasors()
     phasors_->show();
     phasors_->raise();
     phasors_->activateWindow();
+    keep_on_screen_when_framed(*phasors_);
 }
 
 void MainWindow::show_study()
@@ -149,22 +164,42 @@ void MainWindow::show_study()
         study_ = new StudyWindow(*this);
         study_->setWindowIcon(windowIcon());
         const QByteArray saved = settings_->value(study_geometry_key).toByteArray();
-        if (saved.isEmpty() || !study_->restoreGeometry(saved)) {
-            // Beside the main window as the phasor diagram is, where the screen has room.
-            if (const QScreen *shown_on = screen()) {
-                const QRect inner = geometry();
-                const QRect outer = frameGeometry();
-                const QSize frame(outer.width() - inner.width(), outer.height() - inner.height());
-                const QSize wanted = study_->size().expandedTo(study_->minimumSizeHint()) + frame;
-                const QRect place = place_beside(outer, wanted, shown_on->availableGeometry());
-                study_->resize(place.size() - frame);
-                study_->move(place.topLeft());
-            }
-        }
+        if (saved.isEmpty() || !study_->restoreGeometry(saved))
+            place_study();
     }
     study_->show();
     study_->raise();
     study_->activateWindow();
+    keep_on_screen_when_framed(*study_);
+}
+
+QRect MainWindow::report_on_screen() const
+{
+    const QRect rows(QPoint(0, report_rows.front()),
+                     QPoint(form_->width() - 1, report_rows.back() - 1));
+    const QWidget *view = centralWidget(); // the form, or the scroll area showing it
+    return QRect(form_->mapToGlobal(rows.topLeft()), rows.size())
+        .intersected(QRect(view->mapToGlobal(QPoint(0, 0)), view->size()));
+}
+
+// Where the report stays in view while the slider moves the circuit; on a screen too
+// small for that, over the phasor window (or where it would open) rather than the
+// report.
+void MainWindow::place_study()
+{
+    const QScreen *shown_on = screen();
+    if (!shown_on)
+        return;
+    const QRect outer = frameGeometry();
+    const QSize frame = outer.size() - geometry().size();
+    const QRect available = shown_on->availableGeometry();
+    const QSize least = study_->minimumSizeHint() + frame;
+    const QRect phasors = phasors_ && phasors_->isVisible() ? phasors_->frameGeometry()
+                                                            : place_beside(outer, least, available);
+    const QRect place = place_clear_of(outer, report_on_screen(), study_->size() + frame, least,
+                                       available, phasors);
+    study_->resize(place.size() - frame);
+    study_->move(place.topLeft());
 }
 
 void MainWindow::results_changed()

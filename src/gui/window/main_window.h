@@ -64,9 +64,12 @@ public:
     void show_phasors();
     // The phasor diagram's window; null until it was first shown.
     [[nodiscard]] PhasorWindow *phasor_window() const { return phasors_; }
-    // Ansicht > Parameterstudie: shows the study's window (made on first use) and
-    // brings it to the front.
+    // Ansicht > Parameterstudie: shows the study's window (made on first use, placed
+    // so that the report stays in view: see place_clear_of) and brings it to the front.
     void show_study();
+    // The report's rows as the screen shows them, in screen coordinates; empty while
+    // none of them is in view.
+    [[nodiscard]] QRect report_on_screen() const;
     // The parameter study's window; null until it was first shown.
     [[nodiscard]] StudyWindow *study_window() const { return study_; }
 
@@ -105,6 +108,7 @@ private:
     void results_changed();
     void update_undo_actions();
     void place_phasors();
+    void place_study();
     [[nodiscard]] QString document_name() const;
     [[nodiscard]] QString suggested_path(const QString &suffix) const;
 

@@ -4,10 +4,12 @@
 
 #include "files/circuit_file.h"
 #include "language/language.h"
+#include "painting/report_grid.h"
 #include "painting/report_text.h"
 #include "program_window.h"
 #include "window/language_choice.h"
 #include "window/phasor_window.h"
+#include "window/screen_fit.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -700,6 +702,68 @@ TEST_F(StudyWindowTest, ScreenReadersReadTheSliderInItsUnitTheNotesAndThePlot)
         QAccessible::queryAccessibleInterface(&window->phasor_window()->view());
     EXPECT_EQ(phasors->text(QAccessible::Name).toStdString(), "Zeigerdiagramm");
     EXPECT_FALSE(phasors->text(QAccessible::Description).isEmpty());
+}
+
+// The study opens where the main window's report stays in view, on the screen whole;
+// on a screen with no room for that, over the phasor window rather than the report.
+TEST_F(StudyWindowTest, OpensWhereTheReportStaysInViewOnCommonScreens)
+{
+    // The main window as a window manager centres it (title bar 20 px), its report's
+    // rows from where the form shows them.
+    const QSize frame(0, 20);
+    const int report_top = form().mapTo(window.get(), QPoint(0, report_rows.front())).y();
+    const int report_height = report_rows.back() - report_rows.front();
+    const QSize least = study->minimumSizeHint() + frame;
+    const QSize wanted = QSize(1100, 760) + frame;
+    struct Screen {
+        QSize size;
+        bool room; // for the study above the report
+    };
+    for (const Screen &screen :
+         {Screen{{1600, 1000}, true}, Screen{{1920, 1080}, true}, Screen{{1280, 720}, false}}) {
+        SCOPED_TRACE(testing::Message() << screen.size.width() << "x" << screen.size.height());
+        const QRect available(QPoint(0, 0), screen.size);
+        QRect main(QPoint(0, 0), (window->size() + frame).boundedTo(screen.size));
+        main.moveCenter(available.center());
+        const QRect report = QRect(main.left(), main.top() + frame.height() + report_top,
+                                   main.width(), report_height)
+                                 .intersected(main);
+        const QRect phasors = place_beside(main, QSize(1200, 760) + frame, available);
+        const QRect place = place_clear_of(main, report, wanted, least, available, phasors);
+        EXPECT_TRUE(available.contains(place));
+        EXPECT_GE(place.width(), least.width());
+        EXPECT_GE(place.height(), least.height());
+        if (screen.room) {
+            EXPECT_FALSE(place.intersects(report));
+        } else {
+            EXPECT_TRUE(phasors.contains(place));
+            EXPECT_EQ(place.size(), least);
+            EXPECT_EQ(place.topRight(), QPoint(phasors.right(), phasors.top()));
+        }
+    }
+    // Beside the main window where the screen is wide enough, level with it.
+    const QRect main(0, 0, 1324, 780);
+    const QRect place = place_clear_of(main, QRect(0, 350, 1324, 430), {1120, 780}, {700, 420},
+                                       {0, 0, 2560, 1440}, {});
+    EXPECT_EQ(place, QRect(1324, 0, 1120, 780));
+    // Below it on a tall screen.
+    EXPECT_EQ(place_clear_of(main, QRect(0, 350, 1324, 430), {1120, 780}, {700, 420},
+                             {0, 0, 1400, 2000}, {}),
+              QRect(0, 780, 1120, 780));
+}
+
+// A window whose frame the window manager made larger than guessed is brought onto
+// the screen: the phasor window of 1200 x 701 at 81, 20 on 1280 x 720 (frame 1 px,
+// title 19 px) ended at 1281, 721.
+TEST(OnScreen, MovesAndShrinksAFrameOntoTheArea)
+{
+    const QRect screen(0, 0, 1280, 720);
+    EXPECT_EQ(on_screen(QRect(80, 0, 1202, 722), screen), QRect(78, 0, 1202, 720));
+    EXPECT_EQ(on_screen(QRect(100, 50, 400, 300), screen), QRect(100, 50, 400, 300));
+    EXPECT_EQ(on_screen(QRect(-10, -5, 400, 300), screen), QRect(0, 0, 400, 300));
+    EXPECT_EQ(on_screen(QRect(0, 0, 1400, 900), screen), screen);
+    EXPECT_EQ(on_screen(QRect(900, 600, 400, 300), QRect(0, 30, 1280, 690)),
+              QRect(880, 420, 400, 300));
 }
 
 } // namespace
