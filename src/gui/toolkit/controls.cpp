@@ -78,6 +78,37 @@ double contrast_ratio(QColor a, QColor b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+QColor readable_against(QColor colour, QColor background, QColor toward, double ratio)
+{
+    if (contrast_ratio(colour, background) >= ratio)
+        return colour;
+    if (contrast_ratio(toward, background) < ratio) {
+        const QColor black(0, 0, 0);
+        const QColor white(255, 255, 255);
+        toward =
+            contrast_ratio(black, background) >= contrast_ratio(white, background) ? black : white;
+    }
+    const auto mix = [&](double t) {
+        const auto channel = [t](int from, int to) {
+            return static_cast<int>(std::lround(from + t * (to - from)));
+        };
+        return QColor(channel(colour.red(), toward.red()), channel(colour.green(), toward.green()),
+                      channel(colour.blue(), toward.blue()));
+    };
+    // The least share of `toward` that reads; the mixes read the better, the more of
+    // it they hold.
+    double lo = 0;
+    double hi = 1;
+    for (int k = 0; k < 24; ++k) {
+        const double mid = (lo + hi) / 2;
+        (contrast_ratio(mix(mid), background) >= ratio ? hi : lo) = mid;
+    }
+    // Rounding to whole channels may fall short by a hair.
+    while (hi < 1 && contrast_ratio(mix(hi), background) < ratio)
+        hi = std::min(hi + 1.0 / 256, 1.0);
+    return mix(hi);
+}
+
 void fix_text_colors(QPalette &palette)
 {
     const QColor background = palette.color(QPalette::Active, QPalette::Window);

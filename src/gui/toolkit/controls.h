@@ -32,6 +32,11 @@ void set_color(QWidget &widget, Color color);
 void fix_text_colors(QPalette &palette);
 // WCAG 2 contrast ratio of two colours, 1 ... 21.
 [[nodiscard]] double contrast_ratio(QColor a, QColor b);
+// `colour` moved toward `toward` just as far as it takes to read at `ratio` against
+// `background`; toward black or white, whichever reads better, where `toward` itself
+// does not read so well. Unchanged where it reads already.
+[[nodiscard]] QColor readable_against(QColor colour, QColor background, QColor toward,
+                                      double ratio);
 // The colour the widget paints behind itself (its palette's window colour).
 [[nodiscard]] Color color_of(const QWidget &widget);
 

@@ -25,6 +25,8 @@
 
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace kallistor {
 
@@ -76,6 +78,7 @@ public:
         setWindowTitle(to_qstring(i18n("Handbuch")));
         browser_->setMarkdown(manual_text(language));
         name_headings(*browser_->document());
+        colour_links();
     }
 
 protected:
@@ -84,10 +87,38 @@ protected:
         if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate ||
             event->type() == QEvent::LanguageChange)
             show_language_in_use();
+        if (event->type() == QEvent::PaletteChange)
+            colour_links();
         return QWidget::event(event);
     }
 
 private:
+    // The links in the desktop's link colour where it reads on the page (4.5:1), else
+    // that colour brought toward the text's as far as it takes: a dark palette's link
+    // blue is often too dark for its page. The Markdown reader gave them the colour of
+    // the palette at the time, whatever the page.
+    void colour_links()
+    {
+        const QPalette &palette = browser_->palette();
+        QTextCharFormat link;
+        link.setForeground(readable_against(palette.color(QPalette::Link),
+                                            palette.color(QPalette::Base),
+                                            palette.color(QPalette::Text), 4.5));
+        QTextDocument &document = *browser_->document();
+        // Found first, coloured afterwards: colouring may split and join fragments.
+        std::vector<std::pair<int, int>> links; // position, length
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (!it.fragment().charFormat().anchorHref().isEmpty())
+                    links.emplace_back(it.fragment().position(), it.fragment().length());
+        for (const auto &[position, length] : links) {
+            QTextCursor cursor(&document);
+            cursor.setPosition(position);
+            cursor.setPosition(position + length, QTextCursor::KeepAnchor);
+            cursor.mergeCharFormat(link);
+        }
+    }
+
     QTextBrowser *browser_;
     std::optional<Language> shown_;
 };

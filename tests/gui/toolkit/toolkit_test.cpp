@@ -746,6 +746,41 @@ TEST(CanvasFonts, ReportFontIsLiberationMonoAndItsLinesFitTheColumns)
 namespace kallistor {
 namespace {
 
+// A colour that does not read on its background moves toward the one given just as
+// far as it takes; one that reads stays; where even the one given does not read,
+// black or white, whichever reads better, takes its place.
+TEST(ReadableColours, MoveJustAsFarAsItTakesToRead)
+{
+    struct Case {
+        QColor colour;
+        QColor background;
+        QColor toward;
+        double ratio;
+        bool changes;
+    };
+    const Case cases[] = {
+        {QColor(0xbe, 0xbe, 0xbe), QColor(0xef, 0xef, 0xef), QColor(0, 0, 0), 4.5, true},
+        {QColor(0x80, 0x80, 0x80), QColor(0x3d, 0x3d, 0x3d), QColor(255, 255, 255), 6, true},
+        {QColor(0x09, 0x86, 0xd3), QColor(0x3d, 0x3d, 0x3d), QColor(255, 255, 255), 4.5, true},
+        {QColor(0, 0, 255), QColor(255, 255, 255), QColor(0, 0, 0), 4.5, false},
+        // The one given reads no better than the colour: white takes its place.
+        {QColor(0x50, 0x50, 0x50), QColor(0x20, 0x20, 0x20), QColor(0x30, 0x30, 0x30), 4.5, true},
+    };
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.colour.name().toStdString() + " on " + t.background.name().toStdString());
+        const QColor got = readable_against(t.colour, t.background, t.toward, t.ratio);
+        EXPECT_GE(contrast_ratio(got, t.background), t.ratio);
+        EXPECT_EQ(got != t.colour, t.changes);
+        if (!t.changes)
+            continue;
+        // No more than it takes: a step back toward the colour no longer reads.
+        const QColor back((got.red() * 15 + t.colour.red()) / 16,
+                          (got.green() * 15 + t.colour.green()) / 16,
+                          (got.blue() * 15 + t.colour.blue()) / 16);
+        EXPECT_LT(contrast_ratio(back, t.background), t.ratio) << got.name().toStdString();
+    }
+}
+
 // A fixed background fixes its text's colour too: a light panel under a dark palette
 // (white text) still shows its label dark; a button keeps the palette's own colours.
 TEST(FixedColours, TextOnAFixedBackgroundReadsWhateverThePalette)

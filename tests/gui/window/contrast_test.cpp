@@ -1,19 +1,28 @@
 #include "gui_test_support.h"
 
 #include "language/language.h"
+#include "painting/diagram.h"
 #include "toolkit/controls.h"
 #include "window/form1.h"
+#include "window/manual_window.h"
 #include "window/phasor_window.h"
 
 #include "calculator.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QPalette>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -129,13 +138,67 @@ std::vector<Measured> measure_window(TForm1 &form)
     return all;
 }
 
-class Contrast : public ::testing::TestWithParam<bool> {
+// The palettes the window is measured under.
+enum class Scheme { light, dark, darker };
+
+// qt6ct's "darker" scheme, as a desktop sets it: every group of its own, disabled
+// text a mid grey, links a deep blue.
+QPalette darker_palette()
+{
+    QPalette p = QApplication::style()->standardPalette();
+    struct Role {
+        QPalette::ColorRole role;
+        QColor active;
+        QColor disabled;
+    };
+    const Role roles[] = {
+        {QPalette::WindowText, QColor(0xff, 0xff, 0xff), QColor(0x80, 0x80, 0x80)},
+        {QPalette::Button, QColor(0x42, 0x42, 0x45), QColor(0x42, 0x42, 0x45)},
+        {QPalette::Light, QColor(0x97, 0x97, 0x97), QColor(0x97, 0x97, 0x97)},
+        {QPalette::Midlight, QColor(0x5e, 0x5c, 0x5b), QColor(0x5e, 0x5c, 0x5b)},
+        {QPalette::Dark, QColor(0x30, 0x2f, 0x2e), QColor(0x30, 0x2f, 0x2e)},
+        {QPalette::Mid, QColor(0x4a, 0x49, 0x47), QColor(0x4a, 0x49, 0x47)},
+        {QPalette::Text, QColor(0xff, 0xff, 0xff), QColor(0x80, 0x80, 0x80)},
+        {QPalette::BrightText, QColor(0xff, 0xff, 0xff), QColor(0xff, 0xff, 0xff)},
+        {QPalette::ButtonText, QColor(0xff, 0xff, 0xff), QColor(0x80, 0x80, 0x80)},
+        {QPalette::Base, QColor(0x3d, 0x3d, 0x3d), QColor(0x3d, 0x3d, 0x3d)},
+        {QPalette::Window, QColor(0x22, 0x20, 0x20), QColor(0x22, 0x20, 0x20)},
+        {QPalette::Shadow, QColor(0xe7, 0xe4, 0xe0), QColor(0xe7, 0xe4, 0xe0)},
+        {QPalette::Highlight, QColor(0x12, 0x60, 0x8a), QColor(0x12, 0x60, 0x8a)},
+        {QPalette::HighlightedText, QColor(0xf9, 0xf9, 0xf9), QColor(0x80, 0x80, 0x80)},
+        {QPalette::Link, QColor(0x09, 0x86, 0xd3), QColor(0x09, 0x86, 0xd3)},
+        {QPalette::LinkVisited, QColor(0xa7, 0x0b, 0x06), QColor(0xa7, 0x0b, 0x06)},
+        {QPalette::AlternateBase, QColor(0x5c, 0x5b, 0x5a), QColor(0x5c, 0x5b, 0x5a)},
+        {QPalette::ToolTipBase, QColor(0x3f, 0x3f, 0x36), QColor(0x3f, 0x3f, 0x36)},
+        {QPalette::ToolTipText, QColor(0xff, 0xff, 0xff), QColor(0xff, 0xff, 0xff)},
+    };
+    for (const Role &r : roles) {
+        p.setColor(QPalette::Active, r.role, r.active);
+        p.setColor(QPalette::Inactive, r.role, r.active);
+        p.setColor(QPalette::Disabled, r.role, r.disabled);
+    }
+    return p;
+}
+
+QPalette palette_of(Scheme scheme)
+{
+    switch (scheme) {
+    case Scheme::dark:
+        return dark_palette();
+    case Scheme::darker:
+        return darker_palette();
+    case Scheme::light:
+        break;
+    }
+    return QApplication::style()->standardPalette();
+}
+
+class Contrast : public ::testing::TestWithParam<Scheme> {
 protected:
     void SetUp() override
     {
         use_language(Language::german);
-        QApplication::setPalette(GetParam() ? dark_palette()
-                                            : QApplication::style()->standardPalette());
+        QApplication::setPalette(palette_of(GetParam()));
         form = std::make_unique<TForm1>(nullptr, false);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -172,8 +235,8 @@ TEST_P(Contrast, EveryCaptionAndTextReadsAgainstItsBackground)
     const auto lowest = std::ranges::min_element(all, {}, &Measured::ratio);
     for (const Measured &m : all)
         EXPECT_GE(m.ratio, 4.5) << m.what;
-    std::cout << (GetParam() ? "dark" : "light") << " palette: lowest contrast " << lowest->ratio
-              << ":1 (" << lowest->what << ") of " << all.size() << " texts\n";
+    std::cout << (GetParam() == Scheme::light ? "light" : "dark") << " palette: lowest contrast "
+              << lowest->ratio << ":1 (" << lowest->what << ") of " << all.size() << " texts\n";
 }
 
 // A focused control looks different from an unfocused one, by pixels that stand out
@@ -239,9 +302,139 @@ TEST_P(Contrast, ThePhasorTableReadsAgainstItsBackground)
     EXPECT_GT(measured, 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Palettes, Contrast, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool> &info) {
-                             return info.param ? "Dark" : "Light";
+// A disabled field that shows a value (the source voltages of a preset) is inactive,
+// not hidden: its value reads at 4.5:1 all the same.
+TEST_P(Contrast, DisabledFieldsShowTheirValuesReadably)
+{
+    form->setFocus(Qt::OtherFocusReason);
+    int measured = 0;
+    for (const char *name : {"E_u1", "E_u2", "E_u3", "E_p1", "E_p2", "E_p3"}) {
+        Edit &field = form->edit(name);
+        ASSERT_FALSE(field.isEnabled()) << name << " shows the preset's value";
+        ASSERT_FALSE(field.QLineEdit::text().trimmed().isEmpty()) << name;
+        const QImage image = field.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal ratio = field.devicePixelRatioF();
+        const QRect inside = field.rect().adjusted(3, 3, -3, -3);
+        EXPECT_GE(text_contrast(image, QRect(inside.topLeft() * ratio, inside.size() * ratio)), 4.5)
+            << name;
+        ++measured;
+    }
+    EXPECT_EQ(measured, 6);
+}
+
+// How clearly a checked item differs from an unchecked one: the share of the
+// indicator's pixels that stand out (3:1) between the two pictures.
+double indicator_difference(QAbstractButton &checked, QAbstractButton &unchecked,
+                            QStyle::SubElement indicator)
+{
+    QStyleOptionButton option;
+    option.initFrom(&checked);
+    const QRect area = checked.style()->subElementRect(indicator, &option, &checked);
+    const qreal ratio = checked.devicePixelRatioF();
+    const QRect device(area.topLeft() * ratio, area.size() * ratio);
+    const QImage on = checked.grab().toImage().convertToFormat(QImage::Format_RGB32).copy(device);
+    const QImage off =
+        unchecked.grab().toImage().convertToFormat(QImage::Format_RGB32).copy(device);
+    int standing_out = 0;
+    for (int y = 0; y < on.height(); ++y)
+        for (int x = 0; x < on.width(); ++x)
+            if (contrast_ratio(QColor(on.pixel(x, y)), QColor(off.pixel(x, y))) >= 3)
+                ++standing_out;
+    return on.isNull() ? 0 : static_cast<double>(standing_out) / (on.width() * on.height());
+}
+
+// A checked radio item or check box differs from an unchecked one at a glance, not by
+// a faint dot: by a third of its indicator at least, at 3:1, on every coloured group
+// of the window and on the desktop's own background.
+TEST_P(Contrast, CheckedAndUncheckedItemsDifferClearly)
+{
+    form->setFocus(Qt::OtherFocusReason);
+    for (RadioGroup *group : form->findChildren<RadioGroup *>()) {
+        SCOPED_TRACE(group->objectName().toStdString());
+        const int selected = std::max(group->item_index(), 0);
+        group->set_item_index(selected);
+        QRadioButton &on = group->button(selected);
+        QRadioButton &off = group->button(selected == 0 ? 1 : 0);
+        ASSERT_TRUE(on.isChecked());
+        ASSERT_FALSE(off.isChecked());
+        EXPECT_GE(indicator_difference(on, off, QStyle::SE_RadioButtonIndicator), 1.0 / 3);
+    }
+
+    // Check boxes and radio items on the desktop's colours, as the other windows
+    // show them, and a check box on the window's white.
+    QWidget plain;
+    plain.resize(300, 120);
+    auto *box_on = new QCheckBox(QStringLiteral("an"), &plain);
+    auto *box_off = new QCheckBox(QStringLiteral("aus"), &plain);
+    auto *radio_on = new QRadioButton(QStringLiteral("an"), &plain);
+    auto *radio_off = new QRadioButton(QStringLiteral("aus"), &plain);
+    box_off->move(0, 30);
+    radio_on->move(0, 60);
+    radio_off->move(0, 90);
+    radio_on->setAutoExclusive(false);
+    radio_off->setAutoExclusive(false);
+    box_on->setChecked(true);
+    radio_on->setChecked(true);
+    plain.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
+    EXPECT_GE(indicator_difference(*box_on, *box_off, QStyle::SE_CheckBoxIndicator), 1.0 / 3);
+    EXPECT_GE(indicator_difference(*radio_on, *radio_off, QStyle::SE_RadioButtonIndicator),
+              1.0 / 3);
+
+    CheckBox &opened = form->check_box("CB_nauf");
+    CheckBox reference(form.get(), "N aufgetrennt");
+    reference.setGeometry(opened.geometry());
+    set_color(reference, colors::white);
+    reference.set_checked(true);
+    reference.show();
+    EXPECT_GE(indicator_difference(reference, opened, QStyle::SE_CheckBoxIndicator), 1.0 / 3);
+}
+
+// The manual's links read against the page (4.5:1) in either palette.
+TEST_P(Contrast, TheManualsLinksReadAgainstThePage)
+{
+    show_manual(form.get());
+    QWidget *manual = form->findChild<QWidget *>(QStringLiteral("manual_window"));
+    ASSERT_NE(manual, nullptr);
+    manual->resize(760, 820);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(manual));
+    auto *browser = manual->findChild<QTextBrowser *>(QStringLiteral("manual_browser"));
+    ASSERT_NE(browser, nullptr);
+    QApplication::processEvents();
+    const QImage page = browser->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = browser->devicePixelRatioF();
+    int measured = 0;
+    for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isAnchor() || fragment.length() < 3)
+                continue;
+            QTextCursor start(browser->document());
+            start.setPosition(fragment.position());
+            QTextCursor end(browser->document());
+            end.setPosition(fragment.position() + fragment.length());
+            const QRect first = browser->cursorRect(start);
+            const QRect last = browser->cursorRect(end);
+            if (first.top() != last.top() || !browser->viewport()->rect().contains(first) ||
+                !browser->viewport()->rect().contains(last))
+                continue; // broken over two lines, or out of sight
+            const QRect text(first.left() + 1, first.top() + 1, last.left() - first.left() - 2,
+                             first.height() - 2);
+            EXPECT_GE(text_contrast(page, QRect(text.topLeft() * ratio, text.size() * ratio)), 4.5)
+                << fragment.text().toStdString();
+            ++measured;
+        }
+    }
+    EXPECT_GT(measured, 3);
+    manual->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Palettes, Contrast,
+                         ::testing::Values(Scheme::light, Scheme::dark, Scheme::darker),
+                         [](const ::testing::TestParamInfo<Scheme> &info) {
+                             return info.param == Scheme::light  ? "Light"
+                                    : info.param == Scheme::dark ? "Dark"
+                                                                 : "Darker";
                          });
 
 } // namespace
