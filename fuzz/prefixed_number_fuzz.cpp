@@ -1,9 +1,9 @@
 // read_prefixed_number on any bytes: a text is read exactly when it has one of the
 // three shapes (a plain number, a number without exponent and a prefix after it,
-// digits with a prefix as their point), each recognised here by a regular expression
-// of its own; and its value is what strtod, in the C locale the fuzzer runs in, makes
-// of the same decimal with the prefix written as a power of ten: a number too small
-// for a double is 0, one too large is refused.
+// digits with a prefix as their point), each recognised here by a scanner of its
+// own; and its value is what strtod, in the C locale the fuzzer runs in, makes of
+// the same decimal with the prefix written as a power of ten: a number too small for
+// a double is 0, one too large is refused.
 
 #include "fuzz_check.h"
 
@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 
@@ -23,11 +22,11 @@ namespace {
 
 using namespace kallistor;
 
-// The prefixes and their powers of ten, written out independently of the reader's
-// table; the micro sign as U+00B5, the Greek letter mu and u.
-constexpr std::string_view prefix_pattern = "(p|n|u|\xc2\xb5|\xce\xbc|m|k|M|G)";
+// The prefixes, written out independently of the reader's table; the micro sign as
+// U+00B5, the Greek letter mu and u.
+constexpr std::string_view prefixes[] = {"p", "n", "u", "\xc2\xb5", "\xce\xbc", "m", "k", "M", "G"};
 
-int exponent_of(const std::string &prefix)
+int exponent_of(std::string_view prefix)
 {
     if (prefix == "p")
         return -12;
@@ -44,39 +43,100 @@ int exponent_of(const std::string &prefix)
     return -6; // u, µ, μ
 }
 
-// The decimal a text stands for, as strtod's input ("[-]digits.digitsE..."), or none
-// for a text of no shape.
-std::optional<std::string> decimal_of(const std::string &text)
+bool is_digit(char c)
 {
-    static const std::regex plain(R"(([+-]?)([0-9]*)(\.?)([0-9]*)([eE][+-]?[0-9]+)?)");
-    static const std::regex after("([+-]?)([0-9]*)(\\.?)([0-9]*)" + std::string(prefix_pattern));
-    static const std::regex point("([+-]?)([0-9]+)" + std::string(prefix_pattern) + "([0-9]+)");
-    std::smatch m;
-    const auto digits = [](const std::string &integer, const std::string &fraction) {
-        return (integer.empty() ? std::string("0") : integer) + '.' +
-               (fraction.empty() ? std::string("0") : fraction);
+    return c >= '0' && c <= '9';
+}
+
+// The leading digits of text, taken off it.
+std::string_view take_digits(std::string_view &text)
+{
+    std::size_t n = 0;
+    while (n < text.size() && is_digit(text[n]))
+        ++n;
+    const std::string_view digits = text.substr(0, n);
+    text.remove_prefix(n);
+    return digits;
+}
+
+// The prefix text starts with, or an empty view.
+std::string_view leading_prefix(std::string_view text)
+{
+    for (const std::string_view prefix : prefixes)
+        if (text.starts_with(prefix))
+            return prefix;
+    return {};
+}
+
+// [eE][+-]?[0-9]+ and nothing else.
+bool is_exponent(std::string_view text)
+{
+    if (text.empty() || (text[0] != 'e' && text[0] != 'E'))
+        return false;
+    text.remove_prefix(1);
+    if (!text.empty() && (text[0] == '+' || text[0] == '-'))
+        text.remove_prefix(1);
+    return !take_digits(text).empty() && text.empty();
+}
+
+// The decimal a text stands for, as strtod's input ("[-]digits.digitsE..."), or none
+// for a text of no shape. The three shapes, scanned by hand:
+//   plain   [+-]? D* .? D* ([eE][+-]?D+)?   with a digit or the point
+//   after   [+-]? D* .? D* prefix           with a digit
+//   point   [+-]? D+ prefix D+
+std::optional<std::string> decimal_of(std::string_view text)
+{
+    std::string sign;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        sign = text[0];
+        text.remove_prefix(1);
+    }
+    const std::string_view integer = take_digits(text);
+    const bool has_point = text.starts_with('.');
+    if (has_point)
+        text.remove_prefix(1);
+    const std::string_view fraction = take_digits(text);
+    const auto digits = [&sign](std::string_view whole, std::string_view part) {
+        std::string decimal = sign;
+        decimal.append(whole.empty() ? std::string_view("0") : whole);
+        decimal += '.';
+        decimal.append(part.empty() ? std::string_view("0") : part);
+        return decimal;
     };
-    if (std::regex_match(text, m, plain)) {
-        // A mantissa needs a digit or the point.
-        if (m[2].length() == 0 && m[3].length() == 0 && m[4].length() == 0)
+    if (text.empty() || is_exponent(text)) {
+        if (integer.empty() && !has_point && fraction.empty())
             return std::nullopt;
-        return m[1].str() + digits(m[2], m[4]) + (m[5].matched ? m[5].str() : std::string());
+        std::string decimal = digits(integer, fraction);
+        decimal.append(text);
+        return decimal;
     }
-    if (std::regex_match(text, m, after)) {
-        if (m[2].length() == 0 && m[4].length() == 0)
+    const std::string_view prefix = leading_prefix(text);
+    if (prefix.empty())
+        return std::nullopt;
+    const std::string_view rest = text.substr(prefix.size());
+    if (rest.empty()) {
+        if (integer.empty() && fraction.empty())
             return std::nullopt;
-        return m[1].str() + digits(m[2], m[4]) + 'e' + std::to_string(exponent_of(m[5]));
+        std::string decimal = digits(integer, fraction);
+        decimal += 'e';
+        decimal.append(std::to_string(exponent_of(prefix)));
+        return decimal;
     }
-    if (std::regex_match(text, m, point))
-        return m[1].str() + digits(m[2], m[4]) + 'e' + std::to_string(exponent_of(m[3]));
-    return std::nullopt;
+    std::string_view tail = rest;
+    const std::string_view after_prefix = take_digits(tail);
+    if (has_point || integer.empty() || after_prefix.empty() || !tail.empty())
+        return std::nullopt;
+    std::string decimal = digits(integer, after_prefix);
+    decimal += 'e';
+    decimal.append(std::to_string(exponent_of(prefix)));
+    return decimal;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    // Longer texts only repeat digits, at the regular expressions' pace.
+    // Longer texts only repeat digits.
     if (size > 200)
         return 0;
     const std::string text(reinterpret_cast<const char *>(data), size);
