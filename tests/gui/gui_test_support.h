@@ -3,11 +3,13 @@
 #include "toolkit/dialogs.h"
 #include "toolkit/message.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QByteArray>
 #include <QFile>
 #include <QRect>
 #include <QString>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -184,6 +186,71 @@ inline void close_next_dialog(std::function<void(QWidget &dialog)> inspect)
         modal->close();
     });
     timer->start();
+}
+
+// Waits for the next modal dialog to become active, hands it to `inspect`, then
+// presses `key` with `modifiers` in it. Returns (once the dialog has gone, which the
+// caller's call that opens it shows by returning) whether the key closed it; a dialog
+// the key leaves open is closed after about two seconds.
+class KeyForNextDialog {
+public:
+    KeyForNextDialog(Qt::Key key, Qt::KeyboardModifiers modifiers,
+                     std::function<void(QWidget &dialog)> inspect = {})
+    {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this, key, modifiers, inspect] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!pressed_) {
+                if (!modal || (!modal->isActiveWindow() && ++ticks_ < 200))
+                    return;
+                if (inspect)
+                    inspect(*modal);
+                QWidget *focus = modal->focusWidget();
+                QTest::keyClick(focus ? focus : modal, key, modifiers);
+                pressed_ = true;
+                ticks_ = 0;
+                return;
+            }
+            if (modal && ++ticks_ > 200) {
+                forced_ = true;
+                modal->close();
+            }
+        });
+        timer_.start();
+    }
+
+    // After the dialog's call returned: whether the key was pressed and closed it.
+    [[nodiscard]] bool closed_by_key() const { return pressed_ && !forced_; }
+
+private:
+    QTimer timer_;
+    bool pressed_ = false;
+    bool forced_ = false;
+    int ticks_ = 0;
+};
+
+// Every button of `dialog` has a mnemonic ("&Speichern"), each its own letter;
+// empty when so, else what is wrong.
+inline std::string mnemonic_fault(const QWidget &dialog)
+{
+    std::string fault;
+    QString letters;
+    for (const QAbstractButton *button : dialog.findChildren<QAbstractButton *>()) {
+        if (!button->isVisible())
+            continue;
+        const QString text = button->text();
+        const qsizetype at = text.indexOf(QLatin1Char('&'));
+        const bool none = at < 0 || at + 1 >= text.size() || text[at + 1] == QLatin1Char('&');
+        const bool shared = !none && letters.contains(text[at + 1].toLower());
+        if (none || shared)
+            fault.append(QStringLiteral("\"%1\" %2; ")
+                             .arg(text, none ? QStringLiteral("has no mnemonic")
+                                             : QStringLiteral("shares its letter"))
+                             .toStdString());
+        if (!none)
+            letters.append(text[at + 1].toLower());
+    }
+    return fault;
 }
 
 } // namespace kallistor::test

@@ -38,9 +38,11 @@ SaveChoice ask_save_changes(QWidget *parent, const QString &document)
                     QMessageBox::NoButton, parent);
     box.setInformativeText(to_qstring(i18n("Sollen die Änderungen gespeichert werden?")));
     box.setTextFormat(Qt::PlainText);
-    QPushButton *save = box.addButton(to_qstring(i18n("Speichern")), QMessageBox::AcceptRole);
-    QPushButton *discard = box.addButton(to_qstring(i18n("Verwerfen")), QMessageBox::DestructiveRole);
-    QPushButton *cancel = box.addButton(to_qstring(i18n("Abbrechen")), QMessageBox::RejectRole);
+    // Each button by its letter with Alt as well (Alt+S, Alt+V, Alt+A).
+    QPushButton *save = box.addButton(to_qstring(i18n("&Speichern")), QMessageBox::AcceptRole);
+    QPushButton *discard =
+        box.addButton(to_qstring(i18n("&Verwerfen")), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(to_qstring(i18n("&Abbrechen")), QMessageBox::RejectRole);
     box.setDefaultButton(save);
     box.setEscapeButton(cancel);
     box.exec();

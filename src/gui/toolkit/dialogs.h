@@ -12,7 +12,8 @@ namespace kallistor {
 enum class SaveChoice { save, discard, cancel };
 
 // Asks whether the unsaved changes of `document` are saved before they would be lost
-// (buttons "Speichern", "Verwerfen", "Abbrechen"; Escape cancels).
+// (buttons "Speichern", "Verwerfen", "Abbrechen", each also by Alt and its underlined
+// letter; Escape cancels).
 SaveChoice ask_save_changes(QWidget *parent, const QString &document);
 
 enum class FileDialogKind { open, save };

@@ -2,6 +2,7 @@
 
 #include "language/language.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
@@ -34,6 +35,12 @@ void show_message(MessageKind kind, std::string_view text)
         show_message_box(kind, text);
 }
 
+void mark_ok_button(QMessageBox &box)
+{
+    if (QAbstractButton *ok = box.button(QMessageBox::Ok))
+        ok->setText(QString::fromUtf8(i18n("&OK")));
+}
+
 void show_message_box(MessageKind kind, std::string_view text)
 {
     QString body = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -44,6 +51,7 @@ void show_message_box(MessageKind kind, std::string_view text)
                     QString::fromUtf8(error ? i18n("Fehler") : i18n("Informationen")), body,
                     QMessageBox::Ok, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    mark_ok_button(box);
     box.exec();
 }
 

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string_view>
 
+class QMessageBox;
+
 namespace kallistor {
 
 enum class MessageKind {
@@ -23,5 +25,8 @@ MessageHook set_message_hook(MessageHook hook);
 
 // The real dialog: a QMessageBox run with exec().
 void show_message_box(MessageKind kind, std::string_view text);
+
+// Gives the OK button of `box` its mnemonic (Alt+O), as every button of a dialog has one.
+void mark_ok_button(QMessageBox &box);
 
 } // namespace kallistor

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -47,6 +48,10 @@ const QString phasor_geometry_key = QStringLiteral("phasor_window/geometry");
 const QString study_geometry_key = QStringLiteral("study_window/geometry");
 // The menu entries keep their German text here, to be shown in the language in use.
 constexpr char german_text_property[] = "kallistor_german_text";
+// The menu entries whose keys work in every window of the program, on the main
+// window's circuit: the manual, undo, redo and saving.
+constexpr std::array<const char *, 4> keys_of_every_window{"action_manual", "action_undo",
+                                                           "action_redo", "action_save"};
 
 struct ExportFormat {
     const char *key;
@@ -147,6 +152,7 @@ void MainWindow::show_phasors()
     if (!phasors_) {
         phasors_ = new PhasorWindow(this);
         phasors_->setWindowIcon(windowIcon());
+        share_keys(phasors_);
         const QByteArray saved = settings_->value(phasor_geometry_key).toByteArray();
         if (saved.isEmpty() || !phasors_->restoreGeometry(saved))
             place_phasors();
@@ -163,6 +169,7 @@ void MainWindow::show_study()
     if (!study_) {
         study_ = new StudyWindow(*this);
         study_->setWindowIcon(windowIcon());
+        share_keys(study_);
         const QByteArray saved = settings_->value(study_geometry_key).toByteArray();
         if (saved.isEmpty() || !study_->restoreGeometry(saved))
             place_study();
@@ -337,15 +344,29 @@ void MainWindow::build_menus()
     }
 
     QMenu *help = add_menu(menuBar(), "menu_help", I18N_NOOP("&Hilfe"));
-    add(help, "action_manual", I18N_NOOP("&Handbuch"), [this] { show_manual(this); },
-        QKeySequence::HelpContents);
-    add(help, "action_shortcuts", I18N_NOOP("&Tastenkürzel"), [this] { show_shortcuts(this); });
+    const auto manual = [this] { share_keys(show_manual(this)); };
+    add(help, "action_manual", I18N_NOOP("&Handbuch"), manual, QKeySequence::HelpContents);
+    add(help, "action_shortcuts", I18N_NOOP("&Tastenkürzel"),
+        [this] { share_keys(show_shortcuts(this)); });
     help->addSeparator();
     add(help, "action_about", I18N_NOOP("Über &Kallistor"), [this] { show_about(); });
+
+    for (const char *name : keys_of_every_window)
+        action(QString::fromLatin1(name)).setProperty(every_window_property, true);
 
     rebuild_recent_menu();
 }
 // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
+
+// The actions are the main window's: added to another window, their keys work there
+// as well (a window shortcut works in every window its action was added to).
+void MainWindow::share_keys(QWidget *window)
+{
+    if (!window)
+        return;
+    for (const char *name : keys_of_every_window)
+        window->addAction(&action(QString::fromLatin1(name)));
+}
 
 void MainWindow::retranslate_menus()
 {
@@ -711,20 +732,30 @@ void MainWindow::copy_report()
     QApplication::clipboard()->setText(to_qstring(text));
 }
 
+// As QMessageBox::about shows it (the program's icon, one OK button), with the OK
+// button's mnemonic.
 void MainWindow::show_about()
 {
-    QMessageBox::about(
-        this, to_qstring(i18n("Über Kallistor")),
-        to_qstring(i18n(
-            "<h3>Kallistor %1</h3>"
-            "<p>Berechnet ein Dreiphasennetz 230 V / 400 V, 50 Hz: drei Spannungsquellen, "
-            "eine Leitung mit drei oder vier Leitern (ideal oder mit Impedanzen) und zwei "
-            "Verbraucher A und B in Stern- oder Dreieckschaltung. Gezeigt werden alle Ströme, "
-            "Spannungen und Leistungen, die Knotenpotentiale und das Schaltbild.</p>"
-            "<p>Ohne Fenster rechnet <tt>kallistor-calc</tt> dieselben Schaltungen, etwa "
-            "<tt>kallistor-calc --json schaltung.json</tt>; <tt>kallistor-calc --help</tt> "
-            "nennt alle Möglichkeiten.</p>"))
+    QMessageBox box(this);
+    box.setWindowTitle(to_qstring(i18n("Über Kallistor")));
+    const QIcon icon = box.windowIcon();
+    if (!icon.isNull())
+        box.setIconPixmap(icon.pixmap(icon.actualSize(QSize(64, 64))));
+    box.setTextFormat(Qt::RichText);
+    box.setText(
+        to_qstring(
+            i18n("<h3>Kallistor %1</h3>"
+                 "<p>Berechnet ein Dreiphasennetz 230 V / 400 V, 50 Hz: drei Spannungsquellen, "
+                 "eine Leitung mit drei oder vier Leitern (ideal oder mit Impedanzen) und zwei "
+                 "Verbraucher A und B in Stern- oder Dreieckschaltung. Gezeigt werden alle Ströme, "
+                 "Spannungen und Leistungen, die Knotenpotentiale und das Schaltbild.</p>"
+                 "<p>Ohne Fenster rechnet <tt>kallistor-calc</tt> dieselben Schaltungen, etwa "
+                 "<tt>kallistor-calc --json schaltung.json</tt>; <tt>kallistor-calc --help</tt> "
+                 "nennt alle Möglichkeiten.</p>"))
             .arg(QApplication::applicationVersion()));
+    box.setStandardButtons(QMessageBox::Ok);
+    mark_ok_button(box);
+    box.exec();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -94,6 +94,9 @@ protected:
 
 private:
     void build_menus();
+    // Makes the keys of the menu entries that act from every window (F1, undo, redo,
+    // save) work in `window` too (none: nothing to do).
+    void share_keys(QWidget *window);
     // The menu entries in the language in use.
     void retranslate_menus();
     void show_in_language_in_use();

@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QSet>
 #include <QShortcut>
@@ -135,12 +136,14 @@ public:
         table_->setColumnCount(2);
         table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-        table_->setWordWrap(false);
+        // A long line wraps in its row rather than ending in an ellipsis.
+        table_->setWordWrap(true);
         table_->verticalHeader()->hide();
         table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 8);
         table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
         table_->horizontalHeader()->setStretchLastSection(true);
         auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+        close_ = buttons->button(QDialogButtonBox::Close);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         auto *column = new QVBoxLayout(this);
         column->addWidget(table_);
@@ -152,6 +155,7 @@ public:
     void fill()
     {
         setWindowTitle(to_qstring(i18n("Tastenkürzel")));
+        close_->setText(to_qstring(i18n("&Schließen")));
         table_->setHorizontalHeaderLabels({to_qstring(i18n("Taste")), to_qstring(i18n("Wirkung"))});
         const std::vector<ShortcutRow> rows = shortcut_rows(window_);
         table_->setRowCount(static_cast<int>(rows.size()));
@@ -160,11 +164,13 @@ public:
             table_->setItem(row, 0, new QTableWidgetItem(line.keys));
             table_->setItem(row, 1, new QTableWidgetItem(line.action));
         }
+        table_->resizeRowsToContents();
     }
 
 private:
     const QWidget &window_;
     QTableWidget *table_;
+    QPushButton *close_ = nullptr;
 };
 
 // A menu entry's text as a person reads it: no mnemonic, no "...", and without the
@@ -246,6 +252,17 @@ std::vector<ShortcutRow> shortcut_rows(const QWidget &window)
                     add_menu_rows(*menu, entry_name(*entry), rows, listed);
         }
     }
+    // The keys that work in every window, from the actions that say so.
+    QStringList everywhere;
+    for (const QAction *entry : window.findChildren<QAction *>())
+        if (entry->property(every_window_property).toBool())
+            for (const QKeySequence &key : entry->shortcuts())
+                everywhere.append(key_text(key));
+    if (!everywhere.isEmpty())
+        rows.push_back({everywhere.join(QStringLiteral(", ")),
+                        to_qstring(i18n("Wirken auch im Zeigerdiagramm, in der Parameterstudie, "
+                                        "im Handbuch und in dieser Liste, auf die Schaltung des "
+                                        "Hauptfensters"))});
     // Keys of actions outside the menus, so that none goes unlisted.
     for (const QAction *entry : window.findChildren<QAction *>()) {
         if (entry->shortcuts().isEmpty() || listed.contains(entry) || entry->menu())
@@ -274,13 +291,34 @@ std::vector<ShortcutRow> shortcut_rows(const QWidget &window)
     rows.push_back(
         {return_key, to_qstring(i18n("Im Zahlenfeld: Wert übernehmen und weiter zum nächsten"))});
     rows.push_back({return_key, to_qstring(i18n("Auf einer Schaltfläche: sie drücken"))});
+    const QString arrows = to_qstring(i18n("Pfeiltasten"));
+    const QString home_end = key_text(QKeySequence(Qt::Key_Home)) + QStringLiteral(", ") +
+                             key_text(QKeySequence(Qt::Key_End));
+    const QString left_right = key_text(QKeySequence(Qt::Key_Left)) + QStringLiteral(", ") +
+                               key_text(QKeySequence(Qt::Key_Right));
+    rows.push_back({arrows, to_qstring(i18n("Parameterstudie, Schieberegler: voriger, nächster "
+                                            "Wert; jeder Wert rechnet das Hauptfenster neu"))});
+    rows.push_back({key_text(QKeySequence(Qt::Key_PageUp)) + QStringLiteral(", ") +
+                        key_text(QKeySequence(Qt::Key_PageDown)),
+                    to_qstring(i18n("Parameterstudie, Schieberegler: ein Zehntel des Bereichs "
+                                    "weiter, zurück"))});
+    rows.push_back({home_end, to_qstring(i18n("Parameterstudie, Schieberegler: Anfang, Ende des "
+                                              "Bereichs"))});
+    rows.push_back({left_right, to_qstring(i18n("Parameterstudie, Diagramm: Cursor auf den "
+                                                "vorigen, nächsten Punkt"))});
+    rows.push_back({home_end, to_qstring(i18n("Parameterstudie, Diagramm: Cursor auf den ersten, "
+                                              "letzten Punkt"))});
     rows.push_back(
-        {key_text(QKeySequence(Qt::Key_Escape)),
-         to_qstring(i18n("Schließt das Zeigerdiagramm, das Handbuch, diese Liste und Meldungen"))});
+        {to_qstring(i18n("Alt + unterstrichener Buchstabe")),
+         to_qstring(i18n("Öffnet das Menü oder wählt das Feld, die Schaltfläche so bezeichnet "
+                         "(Menüs, Parameterstudie, Rückfragen)"))});
+    rows.push_back({key_text(QKeySequence(Qt::Key_Escape)),
+                    to_qstring(i18n("Schließt das Zeigerdiagramm, die Parameterstudie, das "
+                                    "Handbuch, diese Liste und Meldungen"))});
     return rows;
 }
 
-void show_manual(QWidget *parent)
+QWidget *show_manual(QWidget *parent)
 {
     QWidget *owner = parent ? parent->window() : nullptr;
     ManualWindow *manual = nullptr;
@@ -296,13 +334,14 @@ void show_manual(QWidget *parent)
     manual->show();
     manual->raise();
     manual->activateWindow();
+    return manual;
 }
 
-void show_shortcuts(QWidget *parent)
+QWidget *show_shortcuts(QWidget *parent)
 {
     QWidget *owner = parent ? parent->window() : nullptr;
     if (!owner)
-        return;
+        return nullptr;
     auto *dialog = dynamic_cast<ShortcutsDialog *>(
         owner->findChild<QWidget *>(shortcuts_dialog_name, Qt::FindDirectChildrenOnly));
     if (!dialog)
@@ -311,6 +350,7 @@ void show_shortcuts(QWidget *parent)
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
+    return dialog;
 }
 
 } // namespace kallistor

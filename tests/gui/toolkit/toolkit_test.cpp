@@ -1,7 +1,9 @@
 #include "gui_test_support.h"
 
 #include "toolkit/controls.h"
+#include "toolkit/dialogs.h"
 #include "toolkit/form.h"
+#include "toolkit/message.h"
 #include "toolkit/qt_canvas.h"
 
 #include <QApplication>
@@ -491,6 +493,35 @@ TEST(RefusedPress, LeavesNoButtonOrRadioItemPressed)
         field->on_exit = nullptr;
         QTest::keyClick(field, Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), &group->button(0));
+    }
+}
+
+// Every button of a question or a message answers to Alt and its letter, as in
+// every dialog: Alt+V discards the changes, which the question once ignored.
+TEST(DialogMnemonics, EveryButtonAnswersToAltAndItsLetter)
+{
+    struct Case {
+        Qt::Key letter;
+        SaveChoice choice;
+    };
+    for (const Case &t : {Case{Qt::Key_V, SaveChoice::discard}, Case{Qt::Key_S, SaveChoice::save},
+                          Case{Qt::Key_A, SaveChoice::cancel}}) {
+        std::string fault = "no dialog";
+        const test::KeyForNextDialog key(t.letter, Qt::AltModifier, [&](QWidget &dialog) {
+            fault = test::mnemonic_fault(dialog);
+        });
+        EXPECT_EQ(ask_save_changes(nullptr, QStringLiteral("a.json")), t.choice);
+        EXPECT_TRUE(key.closed_by_key());
+        EXPECT_EQ(fault, "");
+    }
+    for (const MessageKind kind : {MessageKind::information, MessageKind::error}) {
+        std::string fault = "no dialog";
+        const test::KeyForNextDialog key(Qt::Key_O, Qt::AltModifier, [&](QWidget &dialog) {
+            fault = test::mnemonic_fault(dialog);
+        });
+        show_message_box(kind, "Eine Meldung");
+        EXPECT_TRUE(key.closed_by_key());
+        EXPECT_EQ(fault, "");
     }
 }
 

@@ -3,11 +3,14 @@
 
 #include "language/language.h"
 #include "program_window.h"
+#include "window/phasor_window.h"
+#include "window/study_window.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -246,6 +249,124 @@ TEST_F(Shortcuts, NameEveryShortcutOfTheWindowsActions)
     // Asked again: the same dialog, not a second one.
     window->action(QStringLiteral("action_shortcuts")).trigger();
     EXPECT_EQ(window->findChildren<QWidget *>(QStringLiteral("shortcuts_dialog")).size(), 1);
+}
+
+// The list names every key of every window of the program, the phasor diagram's,
+// the study's and the manual's too: the keys of their actions and shortcuts, the
+// study's slider and plot cursor, and the keys of the main window that work there.
+TEST_F(Shortcuts, NameEveryKeyOfEveryWindow)
+{
+    window->show_phasors();
+    window->show_study();
+    window->action(QStringLiteral("action_manual")).trigger();
+    window->action(QStringLiteral("action_shortcuts")).trigger();
+    QTableWidget *list = table();
+    ASSERT_NE(list, nullptr);
+    const auto key = [](const QKeySequence &keys) {
+        return keys.toString(QKeySequence::NativeText);
+    };
+
+    struct Window {
+        QWidget *widget;
+        const char *name; // as the list names it
+    };
+    const Window windows[] = {{window->phasor_window(), "Zeigerdiagramm"},
+                              {window->study_window(), "Parameterstudie"},
+                              {manual_windows().front(), "Handbuch"},
+                              {list->window(), "diese Liste"}};
+    for (const Window &w : windows) {
+        SCOPED_TRACE(w.name);
+        ASSERT_NE(w.widget, nullptr);
+        int found = 0;
+        for (const QShortcut *shortcut : w.widget->findChildren<QShortcut *>()) {
+            ++found;
+            EXPECT_TRUE(listed(*list, key(shortcut->key()), QString::fromUtf8(w.name)))
+                << key(shortcut->key()).toStdString();
+        }
+        QList<QAction *> actions = w.widget->actions();
+        actions.append(w.widget->findChildren<QAction *>());
+        for (const QAction *entry : actions) {
+            for (const QKeySequence &keys : entry->shortcuts()) {
+                ++found;
+                // The main window's own, named by its menu, and said to work here.
+                EXPECT_TRUE(
+                    listed(*list, key(keys), QString::fromUtf8(w.name)) ||
+                    (listed(*list, key(keys), entry->iconText().section(QLatin1Char(':'), 0, 0)) &&
+                     listed(*list, key(keys), QStringLiteral("Wirken auch"))))
+                    << key(keys).toStdString();
+            }
+        }
+        EXPECT_GE(found, 1);
+    }
+    // Each key that works everywhere, in every window the list names.
+    for (const QKeySequence &keys :
+         {QKeySequence(Qt::Key_F1), QKeySequence(QStringLiteral("Ctrl+Z")),
+          QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y")),
+          QKeySequence(QStringLiteral("Ctrl+S"))})
+        for (const char *where : {"Zeigerdiagramm", "Parameterstudie", "Handbuch"})
+            EXPECT_TRUE(listed(*list, key(keys), QString::fromUtf8(where)))
+                << key(keys).toStdString() << " " << where;
+    // The keys the study's slider and plot take themselves.
+    EXPECT_TRUE(listed(*list, QStringLiteral("Pfeiltasten"), QStringLiteral("Schieberegler")));
+    for (const Qt::Key k : {Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End})
+        EXPECT_TRUE(listed(*list, key(QKeySequence(k)), QStringLiteral("Schieberegler")))
+            << key(QKeySequence(k)).toStdString();
+    for (const Qt::Key k : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End})
+        EXPECT_TRUE(listed(*list, key(QKeySequence(k)), QStringLiteral("Diagramm: Cursor")))
+            << key(QKeySequence(k)).toStdString();
+}
+
+// F1, undo, redo (both keys) and save work from the phasor, study and manual windows
+// and the list of keys, on the main window's circuit.
+TEST_F(Shortcuts, TheMainWindowsKeysWorkFromEveryWindow)
+{
+    window->show_phasors();
+    window->show_study();
+    window->action(QStringLiteral("action_manual")).trigger();
+    window->action(QStringLiteral("action_shortcuts")).trigger();
+    ASSERT_NE(table(), nullptr);
+    const std::vector<QWidget *> windows{window->phasor_window(), window->study_window(),
+                                         manual_windows().front(), table()->window()};
+    int saves = 0;
+    for (QWidget *other : windows) {
+        SCOPED_TRACE(other->windowTitle().toStdString());
+        // A step to undo, made in the main window: L1 opened.
+        if (form().circuit().opened.L1)
+            form().check_box("CB_l1auf").click();
+        form().check_box("CB_l1auf").click();
+        ASSERT_TRUE(form().circuit().opened.L1);
+        other->show();
+        other->activateWindow();
+        ASSERT_TRUE(becomes_active(other));
+        const auto press = [&](const char *keys) {
+            QWidget *focus = other->focusWidget() ? other->focusWidget() : other;
+            QTest::keySequence(focus, QKeySequence(QString::fromLatin1(keys)));
+            QApplication::processEvents();
+        };
+        press("Ctrl+Z");
+        EXPECT_FALSE(form().circuit().opened.L1) << "undone";
+        press("Ctrl+Shift+Z");
+        EXPECT_TRUE(form().circuit().opened.L1) << "redone";
+        press("Ctrl+Z");
+        press("Ctrl+Y");
+        EXPECT_TRUE(form().circuit().opened.L1) << "redone by the other key";
+
+        answers.file = path((std::to_string(++saves) + ".json").c_str());
+        window->save_as(); // the file the window saves to from now on
+        QFile::remove(answers.file);
+        press("Ctrl+S");
+        EXPECT_TRUE(QFile::exists(answers.file)) << "saved";
+
+        // The manual away, unless it is the window the key is pressed in.
+        for (QWidget *manual : manual_windows())
+            if (manual != other)
+                manual->hide();
+        other->activateWindow();
+        ASSERT_TRUE(becomes_active(other));
+        press("F1");
+        ASSERT_EQ(manual_windows().size(), 1U);
+        EXPECT_TRUE(manual_windows().front()->isVisible()) << "the manual shown";
+    }
 }
 
 TEST_F(Shortcuts, SpeakTheLanguageInUse)
