@@ -84,7 +84,8 @@ std::optional<Arguments> parse_arguments(std::span<const std::string_view> given
             if (!fields)
                 return refuse(fill_in(i18n("--fields nimmt eine Komma-Liste aus node_potentials, "
                                            "impedances, results, messages, refused, report, "
-                                           "table, sequence, line_voltages, band; nicht %1"),
+                                           "table, sequence, line_voltages, band, powers; "
+                                           "nicht %1"),
                                       {*value}));
             arguments.fields = *fields;
             arguments.fields_given = true;

@@ -84,7 +84,8 @@ Optionen:
   --select LISTE    mit --json, --batch oder --csv: nur diese Größen
   --svg DATEI       zusätzlich das Bild des Fensters (Schaltbild und Bericht) als SVG
   --phasors DATEI   zusätzlich das Zeigerdiagramm mit seiner Legende als SVG
-  --phasor-table    mit --phasors: die Tabelle der symmetrischen Komponenten daneben
+  --phasor-table    mit --phasors: daneben die Tabelle der symmetrischen Komponenten
+                    und Leistungen
   --allow-refused   auch für eine Schaltung antworten, die die Plausibilitätsprüfung
                     zurückweist
   --lang de|en      die Sprache der Meldungen, der Hilfe und des Berichts (sonst die der
@@ -129,21 +130,24 @@ Ausgabe:
   --json     node_potentials, impedances, results, messages, refused, report, table,
              sequence (symmetrische Komponenten und Unsymmetrie beider Verbraucher, an
              ihren Klemmen und in ihren Zweigen ("load"), und der Generatorströme),
-             line_voltages (die Außenleiterspannungen) und band (jede Zweigspannung
-             gegen das Spannungsband nach EN 50160: "low", "ok" oder "high")
+             line_voltages (die Außenleiterspannungen), band (jede Zweigspannung
+             gegen das Spannungsband nach EN 50160: "low", "ok" oder "high") und
+             powers (P, Q, |S| und cos φ je Zweig, Verbraucher, Quelle und Leiter,
+             die Verluste der Leitung)
   --netlist  ein ngspice-Deck des Netzes (auszuführen mit: ngspice -b DATEI)
   --batch    je Eingabezeile ein JSON-Objekt wie bei --json, oder {"error": "..."}
   --csv      eine Kopfzeile mit den gewählten Namen, dann je Eingabezeile eine Zeile;
              eine Zeile, die nicht beantwortet werden kann, gibt leere Zellen und eine
              Meldung in der Standardfehlerausgabe
   --fields   eine Komma-Liste aus node_potentials,impedances,results,messages,refused,
-             report,table,sequence,line_voltages,band (ohne: alle); ohne "report" wird
-             nichts gemalt, was schneller ist
+             report,table,sequence,line_voltages,band,powers (ohne: alle); ohne
+             "report" wird nichts gemalt, was schneller ist
   --select   eine Komma-Liste von Größen NAME.TEIL: TEIL ist re, im, abs oder deg, NAME
              ein Ergebnis, das der Bericht zeigt, etwa I_N, U_SPA, U_Z1A, S_Ages, oder
              ein Zeiger aus sequence oder line_voltages, etwa sequence.A.load.pos.abs,
              sequence.B.load.zero.abs; eine Zahl aus sequence steht ohne TEIL, etwa
-             sequence.A.load.unbalance_percent, sequence.B.load.zero_unbalance_percent;
+             sequence.A.load.unbalance_percent, sequence.B.load.zero_unbalance_percent,
+             und eine Zahl aus powers, etwa powers.A.P, powers.line.losses;
              --json und --batch geben dann {"I_N.abs": x, ...}; nicht zusammen mit
              --fields
 Die Zweige eines Verbrauchers: "sequence"."A"."load" zerlegt seine eigenen

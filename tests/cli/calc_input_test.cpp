@@ -505,7 +505,7 @@ const BadInput bad_inputs[] = {
     {"two_modes", "--json --table", "{}", "nur eine von --json, --table, --netlist, --batch"},
     {"fields_unknown_name", "--json --fields results,voltages", "{}",
      "--fields nimmt eine Komma-Liste aus node_potentials, impedances, results, messages, "
-     "refused, report, table, sequence, line_voltages, band; nicht results,voltages"},
+     "refused, report, table, sequence, line_voltages, band, powers; nicht results,voltages"},
     {"svg_without_file", "--svg", "{}", "--svg braucht einen Dateinamen"},
     {"svg_in_batch", "--batch --svg x.svg", "{}", "nicht zu --batch"},
     {"fields_empty_list", "--batch --fields=", "{}", "--fields nimmt eine Komma-Liste"},

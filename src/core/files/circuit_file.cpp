@@ -424,7 +424,7 @@ private:
         if (const auto it = line.find("conductors"); it != line.end()) {
             const std::int64_t conductors = whole_number(*it).value_or(0);
             if (conductors != 3 && conductors != 4)
-                refuse_value(where.key("conductors"), "3 oder 4", *it);
+                refuse_value(where.key("conductors"), i18n("3 oder 4"), *it);
             calculator_.set_three_wire(conductors == 3);
             set_up = true;
         }

@@ -796,8 +796,8 @@ TableLook table_look()
         std::max(value_width,
                  svg_text_width(table_value_font,
                                 fill_in(i18n("zurückgewiesen (%1 zu niederohmig)"), {"Z_12B"})));
-    const int title_width =
-        std::max(text_width(i18n("Symmetrische Komponenten")), text_width(band_count_text(6)));
+    const int title_width = std::max(text_width(i18n("Symmetrische Komponenten und Leistungen")),
+                                     text_width(band_count_text(6)));
     look.width =
         2 * table_pad + std::max(look.label_width + table_column_gap + value_width, title_width);
     look.height = height + table_band_gap + table_pitch + table_pad;
@@ -814,7 +814,7 @@ void paint_table(Canvas &canvas, const std::vector<SequenceTableGroup> &table,
     canvas.set_pen_color(colors::black);
     canvas.set_brush_style(BrushStyle::clear);
     canvas.set_font_name(std::string(label_font));
-    canvas.text_out(x, y, i18n("Symmetrische Komponenten"));
+    canvas.text_out(x, y, i18n("Symmetrische Komponenten und Leistungen"));
     y += table_title_pitch;
     for (const SequenceTableGroup &group : table) {
         canvas.set_pen_color(table_band);

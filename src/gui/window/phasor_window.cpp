@@ -388,14 +388,14 @@ void PhasorWindow::retranslate()
     view_->setAccessibleName(to_qstring(i18n("Zeigerdiagramm")));
     view_->setAccessibleDescription(
         to_qstring(i18n("Die Zeiger der Spannungen und Ströme der letzten Rechnung. Ihre Werte "
-                        "nennt die Tabelle der symmetrischen Komponenten daneben, jeder Zeiger "
-                        "in seinem Tooltip und der Bericht des Hauptfensters.")));
+                        "nennt die Tabelle der symmetrischen Komponenten und Leistungen daneben, "
+                        "jeder Zeiger in seinem Tooltip und der Bericht des Hauptfensters.")));
     voltages_->setTitle(to_qstring(i18n("Spannungen")));
     currents_->setTitle(to_qstring(i18n("Ströme")));
     for (const SetCaption &c : set_captions)
         set_boxes_[static_cast<std::size_t>(c.set)]->setText(to_qstring(phasor_set_name(c.set)));
     table_->setHorizontalHeaderLabels({to_qstring(i18n("Größe")), to_qstring(i18n("Wert"))});
-    table_->setAccessibleName(to_qstring(i18n("Symmetrische Komponenten")));
+    table_->setAccessibleName(to_qstring(i18n("Symmetrische Komponenten und Leistungen")));
     // The table shows its widest texts whole.
     const QFontMetrics label_metrics(table_->font());
     const QFontMetrics value_metrics(value_font(table_->font()));
@@ -404,7 +404,8 @@ void PhasorWindow::retranslate()
                             value_metrics.horizontalAdvance(QString::fromUtf8(widest_value)) +
                             2 * cell_padding + 2 * table_->frameWidth() +
                             table_->verticalScrollBar()->sizeHint().width());
-    table_box_->setText(to_qstring(i18n("Tabelle der symmetrischen Komponenten beifügen")));
+    table_box_->setText(
+        to_qstring(i18n("Tabelle der symmetrischen Komponenten und Leistungen beifügen")));
     png_button_->setText(to_qstring(i18n("Als PNG speichern ...")));
     svg_button_->setText(to_qstring(i18n("Als SVG speichern ...")));
     // The table's texts and the picture's come from the results, in the language in use.

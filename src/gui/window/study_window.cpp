@@ -132,7 +132,7 @@ std::vector<std::string> plottable_quantities()
     for (const std::string &result : names.results)
         out.push_back(result + ".abs");
     for (const std::string &number : names.numbers)
-        if (number.ends_with("unbalance_percent"))
+        if (number.ends_with("unbalance_percent") || number.starts_with("powers."))
             out.push_back(number);
     return out;
 }

@@ -991,8 +991,8 @@ TEST(PhasorPicture, LegendAndTableStandBesideTheDiagramInTheLanguageInUse)
                 if (with_table) {
                     ASSERT_FALSE(table_texts.empty());
                     EXPECT_EQ(table_texts.front(), language == Language::german
-                                                       ? "Symmetrische Komponenten"
-                                                       : "Sequence components");
+                                                       ? "Symmetrische Komponenten und Leistungen"
+                                                       : "Sequence components and powers");
                     expected_table.push_back(band_summary(solution));
                     EXPECT_EQ(std::vector(table_texts.begin() + 1, table_texts.end()),
                               expected_table);
@@ -1048,8 +1048,8 @@ TEST(PhasorPicture, ARefusedSolutionHasTheNoteAndTheTablesNote)
             table.push_back(t.text);
             EXPECT_LE(t.right, size.width) << t.text;
         }
-    EXPECT_EQ(table, (std::vector<std::string>{"Symmetrische Komponenten", "Keine Ergebnisse",
-                                               "Verbraucher A",
+    EXPECT_EQ(table, (std::vector<std::string>{"Symmetrische Komponenten und Leistungen",
+                                               "Keine Ergebnisse", "Verbraucher A",
                                                "zurückgewiesen (Z_1A zu niederohmig)"}));
     EXPECT_TRUE(find_text(canvas.ops(), "Keine Ergebnisse:").has_value());
 }

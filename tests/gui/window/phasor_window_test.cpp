@@ -433,9 +433,10 @@ TEST_F(PhasorWindowTest, TheTableCheckBoxAddsTheSequenceTableToTheExports)
         window.retranslate();
         show(real_line);
         auto &with_table = *window.findChild<QCheckBox *>("phasor_with_table");
-        EXPECT_EQ(with_table.text(), language == Language::german
-                                         ? QStringLiteral("Tabelle der symmetrischen Komponenten beifügen")
-                                         : QStringLiteral("Add the table of sequence components"));
+        EXPECT_EQ(with_table.text(),
+                  language == Language::german
+                      ? QStringLiteral("Tabelle der symmetrischen Komponenten und Leistungen beifügen")
+                      : QStringLiteral("Add the table of sequence components and powers"));
         box("phasor_set_star_points").setChecked(false);
         paint();
 

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -530,6 +531,46 @@ TEST_F(StudyWindowTest, SpeaksInReadableNamesWithUnitsInBothLanguages)
         EXPECT_GE(list.viewport()->width(), list.sizeHintForColumn(0));
     }
     window->choose_language(LanguageChoice::german);
+}
+
+// The power figures are in the list by their readable names, and a sweep of them
+// keeps the balance at every point: the sources give what the loads and the line
+// take.
+TEST_F(StudyWindowTest, PlotsThePowerFiguresWhichKeepTheBalance)
+{
+    load(R"({"line": {"conductors": 4, "ideal": false, "Z_L1": [0.5, 0.2], "Z_L2": [0.5, 0.2],
+                      "Z_L3": [0.5, 0.2], "Z_N": [0.8, 0.1], "opened": []},
+             "consumer_b": {"structure": "star", "impedances": [[20, 5], [200, 0], [200, 0]]}})");
+    ASSERT_TRUE(study->choose_path("consumer_b.impedances[1][0]"));
+    type_range("10", "1000", 7);
+    const std::vector<std::string> chosen{"powers.sources.P", "powers.A.P", "powers.B.P",
+                                          "powers.line.losses"};
+    for (const std::string &name : chosen) {
+        const QString text = quantity_item(name.c_str()).text();
+        EXPECT_FALSE(text.contains(QStringLiteral("powers."))) << text.toStdString();
+    }
+    EXPECT_EQ(quantity_item("powers.line.losses").text().toStdString(), "Verluste der Leitung (W)");
+    study->choose_quantities(chosen);
+    child<QPushButton>("study_run").click();
+    ASSERT_TRUE(study->table());
+    const SweepTable &table = *study->table();
+    std::map<std::string, std::size_t> column;
+    for (std::size_t k = 0; k < table.selection.size(); ++k)
+        column[table.selection[k].name] = k;
+    ASSERT_EQ(column.size(), chosen.size());
+    for (const SweepRow &row : table.rows) {
+        SCOPED_TRACE(row.value);
+        for (const std::string &name : chosen)
+            ASSERT_TRUE(row.values[column[name]].has_value()) << name;
+        const auto value = [&](const std::string &name) {
+            return static_cast<double>(*row.values[column[name]]);
+        };
+        const double sources = value("powers.sources.P");
+        EXPECT_GT(value("powers.line.losses"), 0);
+        EXPECT_NEAR(sources,
+                    value("powers.A.P") + value("powers.B.P") + value("powers.line.losses"),
+                    1e-9 * sources);
+    }
 }
 
 // A changed value, range or choice of quantities, or another circuit, greys the plot
