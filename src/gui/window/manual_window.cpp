@@ -142,6 +142,12 @@ public:
         table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 8);
         table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
         table_->horizontalHeader()->setStretchLastSection(true);
+        // Each row as high as its text wraps in the columns' widths of the moment
+        // (the columns take their widths only once the dialog is laid out). Queued:
+        // the header is still laying out its sections when it reports one.
+        connect(
+            table_->horizontalHeader(), &QHeaderView::sectionResized, table_,
+            [this] { table_->resizeRowsToContents(); }, Qt::QueuedConnection);
         auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
         close_ = buttons->button(QDialogButtonBox::Close);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -9,9 +9,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTableWidget>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -249,6 +252,32 @@ TEST_F(Shortcuts, NameEveryShortcutOfTheWindowsActions)
     // Asked again: the same dialog, not a second one.
     window->action(QStringLiteral("action_shortcuts")).trigger();
     EXPECT_EQ(window->findChildren<QWidget *>(QStringLiteral("shortcuts_dialog")).size(), 1);
+}
+
+// Every row of the list is as high as its text needs in the columns as shown: a
+// line that does not wrap is one line high, a long one shows whole.
+TEST_F(Shortcuts, RowsFitTheirTextInTheShownColumns)
+{
+    window->action(QStringLiteral("action_shortcuts")).trigger();
+    QTableWidget *list = table();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    QTest::qWait(50);
+    const QAbstractItemView &view = *list;
+    int one_line = 0;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        SCOPED_TRACE(list->item(row, 1)->text().toStdString());
+        EXPECT_EQ(list->rowHeight(row),
+                  std::max(view.sizeHintForRow(row), list->verticalHeader()->minimumSectionSize()));
+        if (list->item(row, 1)->text() == QStringLiteral("Datei > Neu"))
+            one_line = list->rowHeight(row);
+    }
+    ASSERT_GT(one_line, 0);
+    for (int row = 0; row < list->rowCount(); ++row) {
+        if (list->item(row, 1)->text().startsWith(QStringLiteral("Datei > "))) {
+            EXPECT_EQ(list->rowHeight(row), one_line) << list->item(row, 1)->text().toStdString();
+        }
+    }
 }
 
 // The list names every key of every window of the program, the phasor diagram's,
