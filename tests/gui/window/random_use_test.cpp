@@ -14,14 +14,17 @@
 #include "window/phasor_window.h"
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSettings>
@@ -37,6 +40,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -80,7 +84,9 @@
 //   recorder) closes on Return or Escape.
 //
 // KALLISTOR_RANDOM_SEED picks another seed, KALLISTOR_RANDOM_ACTIONS the number of
-// actions. A failure prints the seed and the tail of the action log; the same seed
+// actions. KALLISTOR_RANDOM_RECORD=FILE writes, after each action, what a person
+// could see of the window (every control's state, the focus, the title, a digest of
+// the form's pixels) to FILE, so that two builds can be compared run by run. A failure prints the seed and the tail of the action log; the same seed
 // and action count replay the same run. A crash (a sanitizer's report ends the
 // process) prints no log: KALLISTOR_RANDOM_TRACE=1 writes each line of the log to
 // stderr as it is made.
@@ -173,6 +179,7 @@ protected:
                 act(random);
                 settle();
                 check_after_action();
+                record_state();
                 ++action_;
             }
         }
@@ -1173,6 +1180,47 @@ private:
             fail("the about box: " + problem);
     }
 
+    // The window as it shows after an action, one block of lines, for comparing
+    // builds (the temporary folder written as <folder>).
+    void record_state()
+    {
+        if (!record_ || closed_ || !window_)
+            return;
+        const QString folder = folder_.path();
+        const auto plain = [&folder](QString text) {
+            return text.replace(folder, QStringLiteral("<folder>"))
+                .replace(QLatin1Char('\n'), QStringLiteral("\\n"))
+                .toStdString();
+        };
+        std::ostream &out = *record_;
+        out << "#" << action_ << ' ' << (log_.empty() ? std::string() : log_.back()) << '\n';
+        out << "title " << plain(window_->windowTitle()) << '\n';
+        out << "focus " << name_of(QApplication::focusWidget()) << '\n';
+        for (const QWidget *control : form_->findChildren<QWidget *>()) {
+            const auto *box = qobject_cast<const QAbstractButton *>(control);
+            if (control->objectName().isEmpty() && !box)
+                continue;
+            out << name_of(control) << ' ' << (control->isVisibleTo(form_) ? 'v' : '-')
+                << (control->isEnabled() ? 'e' : '-');
+            if (const auto *line = qobject_cast<const QLineEdit *>(control))
+                out << " \"" << plain(line->text()) << "\" " << line->cursorPosition()
+                    << (line->isModified() ? " m" : "");
+            else if (box)
+                out << " \"" << plain(box->text()) << "\"" << (box->isChecked() ? " x" : "");
+            else if (const auto *label = qobject_cast<const QLabel *>(control))
+                out << " \"" << plain(label->text()) << "\"";
+            out << '\n';
+        }
+        const QImage pixels = form_->grab().toImage();
+        out << "pixels "
+            << QCryptographicHash::hash(
+                   QByteArrayView(pixels.constBits(), pixels.sizeInBytes()),
+                   QCryptographicHash::Md5)
+                   .toHex()
+                   .toStdString()
+            << '\n';
+    }
+
     void check_after_action()
     {
         if (failed_ || closed_)
@@ -1267,6 +1315,11 @@ private:
     std::optional<std::string> surely_number_field_;
 
     const bool trace_ = environment_number("KALLISTOR_RANDOM_TRACE").value_or(0) != 0;
+    std::unique_ptr<std::ofstream> record_ =
+        std::getenv("KALLISTOR_RANDOM_RECORD")
+            ? std::make_unique<std::ofstream>(std::getenv("KALLISTOR_RANDOM_RECORD"),
+                                              std::ios::app)
+            : nullptr;
     bool closed_ = false;        // Beenden closed the window: the episode ends
     bool real_messages_ = false; // this action's messages go to real message boxes
     Qt::Key real_key_ = Qt::Key_Return;
