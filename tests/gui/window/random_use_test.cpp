@@ -169,6 +169,9 @@ protected:
     void run(std::uint64_t seed, int actions)
     {
         seed_ = seed;
+        // A blinking text cursor would make the recorded pixels depend on the clock.
+        if (record_)
+            QApplication::setCursorFlashTime(0);
         test::Random random(seed);
         const auto start = std::chrono::steady_clock::now();
         while (action_ < actions && !failed_) {
