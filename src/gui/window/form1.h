@@ -4,7 +4,7 @@
 #include "painting/diagram.h"
 #include "toolkit/form.h"
 #include "toolkit/qt_canvas.h"
-#include "window/undo_history.h"
+#include "window_model/undo_history.h"
 #include "window/window_state.h"
 
 #include <QPointer>
@@ -199,7 +199,7 @@ private:
     void build_layout();
     // Makes every control's handler a user step (see user_action).
     void record_handlers_as_steps();
-    [[nodiscard]] static ControlState control_state(QWidget *widget);
+    [[nodiscard]] static ControlState control_state(const std::string &name, const QWidget &widget);
     void apply_control_state(const ControlState &control);
     // Shows a state undo or redo handed back (none: nothing to undo or redo) and
     // makes it the current one.

@@ -87,16 +87,6 @@ bool same_step(const WindowState &a, const WindowState &b)
 
 } // namespace
 
-bool ControlState::same_step_as(const ControlState &other) const
-{
-    // Typed text is compared only where it was committed (or shown by the program).
-    const bool texts_count = !modified && !other.modified;
-    return widget == other.widget && hidden == other.hidden && enabled == other.enabled &&
-           geometry == other.geometry && color == other.color && item == other.item &&
-           checked == other.checked && lines == other.lines &&
-           (!texts_count || text == other.text);
-}
-
 WindowState TForm1::state() const
 {
     // Rows of the canvas the last step did not change are shared with its state.
@@ -108,66 +98,71 @@ WindowState TForm1::state() const
                   write_circuit(calculator_)};
     s.controls.reserve(controls_.size());
     for (const auto &[name, widget] : controls_)
-        s.controls.push_back(control_state(widget));
+        s.controls.push_back(control_state(name, *widget));
     return s;
 }
 
-ControlState TForm1::control_state(QWidget *widget)
+ControlState TForm1::control_state(const std::string &name, const QWidget &widget)
 {
     ControlState c;
-    c.widget = widget;
-    c.hidden = widget->isHidden();
-    c.enabled = !widget->testAttribute(Qt::WA_Disabled);
-    c.geometry = widget->geometry();
-    c.color = color_of(*widget);
-    if (const auto *field = dynamic_cast<const Edit *>(widget)) {
-        c.text = field->QLineEdit::text();
+    c.name = name;
+    c.hidden = widget.isHidden();
+    c.enabled = !widget.testAttribute(Qt::WA_Disabled);
+    const QRect place = widget.geometry();
+    c.geometry = {place.x(), place.y(), place.width(), place.height()};
+    c.color = color_of(widget);
+    if (const auto *field = dynamic_cast<const Edit *>(&widget)) {
+        c.text = field->QLineEdit::text().toStdString();
         c.modified = field->isModified();
         c.cursor = field->cursorPosition();
-    } else if (const auto *label = dynamic_cast<const Label *>(widget)) {
-        c.text = label->QLabel::text();
-    } else if (const auto *group = dynamic_cast<const RadioGroup *>(widget)) {
+    } else if (const auto *label = dynamic_cast<const Label *>(&widget)) {
+        c.text = label->QLabel::text().toStdString();
+    } else if (const auto *group = dynamic_cast<const RadioGroup *>(&widget)) {
         c.item = group->item_index();
-    } else if (const auto *box = dynamic_cast<const CheckBox *>(widget)) {
+    } else if (const auto *box = dynamic_cast<const CheckBox *>(&widget)) {
         c.checked = box->checked();
-    } else if (const auto *list = dynamic_cast<const ListBox *>(widget)) {
+    } else if (const auto *list = dynamic_cast<const ListBox *>(&widget)) {
         for (int k = 0; k < list->line_count(); ++k)
-            c.lines.append(to_qstring(list->line(k)));
+            c.lines.push_back(list->line(k));
     }
     return c;
 }
 
 void TForm1::apply_control_state(const ControlState &c)
 {
-    if (!c.widget)
+    const auto found = controls_.find(c.name);
+    if (found == controls_.end())
         return;
-    QWidget &widget = *c.widget;
+    QWidget &widget = *found->second;
     if (auto *field = dynamic_cast<Edit *>(&widget)) {
-        if (field->QLineEdit::text() != c.text)
-            field->setText(c.text);
+        const QString text = QString::fromStdString(c.text);
+        if (field->QLineEdit::text() != text)
+            field->setText(text);
         field->setModified(c.modified);
         field->setCursorPosition(c.cursor);
     } else if (auto *label = dynamic_cast<Label *>(&widget)) {
-        if (label->QLabel::text() != c.text)
-            label->setText(c.text);
+        const QString text = QString::fromStdString(c.text);
+        if (label->QLabel::text() != text)
+            label->setText(text);
     } else if (auto *group = dynamic_cast<RadioGroup *>(&widget)) {
         group->set_item_index(c.item);
     } else if (auto *box = dynamic_cast<CheckBox *>(&widget)) {
         box->set_checked(c.checked);
     } else if (auto *list = dynamic_cast<ListBox *>(&widget)) {
-        QStringList lines;
+        std::vector<std::string> lines;
         for (int k = 0; k < list->line_count(); ++k)
-            lines.append(to_qstring(list->line(k)));
+            lines.push_back(list->line(k));
         if (lines != c.lines) {
             list->clear_lines();
-            for (const QString &line : c.lines)
-                list->add_line(line.toStdString());
+            for (const std::string &line : c.lines)
+                list->add_line(line);
         }
     }
     if (color_of(widget) != c.color)
         set_color(widget, c.color);
-    if (widget.geometry() != c.geometry)
-        widget.setGeometry(c.geometry);
+    const QRect place(c.geometry.left, c.geometry.top, c.geometry.width, c.geometry.height);
+    if (widget.geometry() != place)
+        widget.setGeometry(place);
     if (widget.testAttribute(Qt::WA_Disabled) == c.enabled)
         widget.setEnabled(c.enabled);
     if (widget.isHidden() != c.hidden)
@@ -205,16 +200,16 @@ QWidget *TForm1::take_over(const TForm1 &previous)
             if (found == controls_.end())
                 continue;
             QWidget *const own = found->second;
-            ControlState c = control_state(widget);
-            c.widget = own;
+            ControlState c = control_state(name, *widget);
             // Captions and table lines are made afresh below, in the language in use;
             // a label is as wide as its caption.
             if (const auto *label = dynamic_cast<const Label *>(own)) {
-                c.text = label->QLabel::text();
-                c.geometry.setSize(label->size());
+                c.text = label->QLabel::text().toStdString();
+                c.geometry.width = label->width();
+                c.geometry.height = label->height();
             }
             if (dynamic_cast<const ListBox *>(own))
-                c.lines = control_state(own).lines;
+                c.lines = control_state(name, *own).lines;
             apply_control_state(c);
             if (widget == focus_before)
                 focus = own;

@@ -5,7 +5,6 @@
 #include "toolkit/controls.h"
 #include "window/form1.h"
 #include "window/main_window.h"
-#include "window/undo_history.h"
 
 #include <QAction>
 #include <QFile>
@@ -29,37 +28,6 @@ namespace kallistor {
 namespace {
 
 using test::read_all;
-
-TEST(UndoHistory, StepsGoBackAndForthAndANewStepDropsTheRedoSide)
-{
-    UndoHistory<int> history(3);
-    EXPECT_FALSE(history.can_undo());
-    EXPECT_FALSE(history.undo(0).has_value());
-    history.record("a", 0); // 0 -> 1
-    history.record("b", 1); // 1 -> 2
-    EXPECT_EQ(history.undo_name(), "b");
-    EXPECT_EQ(history.undo(2), 1);
-    EXPECT_EQ(history.redo_name(), "b");
-    EXPECT_EQ(history.undo(1), 0);
-    EXPECT_FALSE(history.can_undo());
-    EXPECT_EQ(history.redo(0), 1);
-    history.record("c", 1); // 1 -> 5: "b" can no longer be redone
-    EXPECT_FALSE(history.can_redo());
-    EXPECT_EQ(history.undo_name(), "c");
-}
-
-TEST(UndoHistory, KeepsOnlyTheNewestStepsUpToItsLimit)
-{
-    UndoHistory<int> history(100);
-    for (int k = 0; k < 250; ++k)
-        history.record("step " + std::to_string(k), k);
-    EXPECT_EQ(history.undo_count(), 100U);
-    int last = 250;
-    while (auto before = history.undo(last))
-        last = *before;
-    EXPECT_EQ(last, 150); // the state before the oldest step kept
-    EXPECT_EQ(history.redo_count(), 100U);
-}
 
 // Everything a person sees of the window: the controls, the canvas pixels, and the
 // circuit the window would save.
@@ -307,8 +275,8 @@ TEST_F(Undo, SavingCommitsATypedTextThatUndoBroughtBack)
     WindowState typed = form().state();
     Edit &field = form().edit("E_zl1re");
     for (ControlState &control : typed.controls)
-        if (control.widget == &field) {
-            control.text = QStringLiteral(",,");
+        if (control.name == "E_zl1re") {
+            control.text = ",,";
             control.modified = true;
         }
     form().restore(typed);
@@ -334,9 +302,9 @@ TEST_F(Undo, AStepKeepsOnlyWhatItChanged)
         std::size_t bytes = sizeof(WindowState) + state.canvas.own_bytes(before ? &before->canvas : nullptr) +
                             state.controls.size() * sizeof(ControlState) + state.circuit_text.size();
         for (const ControlState &control : state.controls) {
-            bytes += static_cast<std::size_t>(control.text.size()) * 2;
-            for (const QString &line : control.lines)
-                bytes += static_cast<std::size_t>(line.size()) * 2;
+            bytes += control.name.size() + control.text.size();
+            for (const std::string &line : control.lines)
+                bytes += line.size();
         }
         return bytes;
     };
