@@ -8,8 +8,7 @@ bool ControlState::same_step_as(const ControlState &other) const
     const bool texts_count = !modified && !other.modified;
     return name == other.name && hidden == other.hidden && enabled == other.enabled &&
            geometry == other.geometry && color == other.color && item == other.item &&
-           checked == other.checked && lines == other.lines &&
-           (!texts_count || text == other.text);
+           checked == other.checked && lines == other.lines && (!texts_count || text == other.text);
 }
 
 } // namespace kallistor

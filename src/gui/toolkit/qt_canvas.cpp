@@ -65,84 +65,10 @@ const QImage &QtCanvas::image() const
     return image_;
 }
 
-bool operator==(const CanvasSnapshot &a, const CanvasSnapshot &b)
-{
-    const auto same_row = [](const auto &x, const auto &y) { return x == y || *x == *y; };
-    return a.size == b.size && a.device_pixel_ratio == b.device_pixel_ratio &&
-           std::ranges::equal(a.rows, b.rows, same_row) && a.pen_color == b.pen_color &&
-           a.pen_width == b.pen_width && a.brush_color == b.brush_color &&
-           a.brush_style == b.brush_style && a.font_name == b.font_name;
-}
-
-std::size_t CanvasSnapshot::own_bytes(const CanvasSnapshot *other) const
-{
-    std::size_t bytes = 0;
-    for (std::size_t y = 0; y < rows.size(); ++y) {
-        if (other && y < other->rows.size() && other->rows[y] == rows[y])
-            continue;
-        bytes += sizeof(Row) + rows[y]->size() * sizeof(Row::value_type);
-    }
-    return bytes;
-}
-
-CanvasSnapshot QtCanvas::snapshot(const CanvasSnapshot *earlier) const
-{
-    const QImage &picture = image();
-    CanvasSnapshot s{picture.size(), picture.devicePixelRatio(), {}, pen_color(),
-                     pen_width(),    brush_color(),              brush_style(), font_name(),
-                     generation_};
-    const bool comparable = earlier && earlier->size == picture.size();
-    if (comparable && earlier->generation == generation_) {
-        s.rows = earlier->rows;
-        return s;
-    }
-    const int width = picture.width();
-    s.rows.reserve(static_cast<std::size_t>(picture.height()));
-    CanvasSnapshot::Row row;
-    for (int y = 0; y < picture.height(); ++y) {
-        const auto *pixel = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
-        const QRgb *const end = pixel + width;
-        row.clear();
-        while (pixel != end) {
-            const QRgb colour = *pixel;
-            const QRgb *const run_end =
-                std::find_if(pixel + 1, end, [colour](QRgb p) { return p != colour; });
-            row.emplace_back(static_cast<quint32>(run_end - pixel), colour);
-            pixel = run_end;
-        }
-        const auto at = static_cast<std::size_t>(y);
-        if (comparable && *earlier->rows[at] == row)
-            s.rows.push_back(earlier->rows[at]);
-        else
-            s.rows.push_back(std::make_shared<const CanvasSnapshot::Row>(row));
-    }
-    return s;
-}
-
-void QtCanvas::restore(const CanvasSnapshot &snapshot)
+void QtCanvas::clear()
 {
     painter_.reset();
-    if (image_.size() != snapshot.size) {
-        image_ = QImage(snapshot.size, QImage::Format_RGB32);
-        image_.setDevicePixelRatio(snapshot.device_pixel_ratio);
-        image_.fill(Qt::white);
-    }
-    const int height = std::min(image_.height(), static_cast<int>(snapshot.rows.size()));
-    for (int y = 0; y < height; ++y) {
-        auto *pixels = reinterpret_cast<QRgb *>(image_.scanLine(y));
-        int x = 0;
-        for (const auto &[length, colour] : *snapshot.rows[static_cast<std::size_t>(y)]) {
-            const int n = std::min(static_cast<int>(length), image_.width() - x);
-            std::fill_n(pixels + x, n, colour);
-            x += n;
-        }
-    }
-    set_pen_color(snapshot.pen_color);
-    set_pen_width(snapshot.pen_width);
-    set_brush_color(snapshot.brush_color);
-    set_brush_style(snapshot.brush_style);
-    set_font_name(snapshot.font_name);
-    ++generation_;
+    image_.fill(Qt::white);
     if (on_change)
         on_change(QRect(QPoint(0, 0), image_.deviceIndependentSize().toSize()));
 }
@@ -212,7 +138,6 @@ void QtCanvas::set_up(QPainter &painter, bool with_brush)
 
 void QtCanvas::changed(const QRect &area) const
 {
-    ++generation_;
     if (on_change)
         on_change(
             area.adjusted(-pen_width() - 1, -pen_width() - 1, pen_width() + 1, pen_width() + 1));

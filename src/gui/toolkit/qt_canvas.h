@@ -20,31 +20,6 @@
 
 namespace kallistor {
 
-// What a window canvas shows and the drawing state it paints on with, as a value
-// small enough to keep many of: each row of the image as runs of equal pixels (a
-// window picture is mostly plain areas and short runs of text), and a row that
-// equals the row of an earlier snapshot shares its runs with it. A step that
-// repaints part of the picture costs only the rows it changed.
-struct CanvasSnapshot {
-    using Row = std::vector<std::pair<quint32, QRgb>>; // length, colour
-    QSize size;
-    qreal device_pixel_ratio = 1;
-    std::vector<std::shared_ptr<const Row>> rows;
-    Color pen_color;
-    int pen_width = 1;
-    Color brush_color;
-    BrushStyle brush_style = BrushStyle::solid;
-    std::string font_name;
-    // Which drawing of its canvas the picture shows: an equal count means the canvas
-    // has not drawn since, so its rows need not be looked at again.
-    std::uint64_t generation = 0;
-
-    // Equal pictures and drawing states, whatever their generations.
-    friend bool operator==(const CanvasSnapshot &a, const CanvasSnapshot &b);
-    // Bytes of the rows not shared with `other` (all when null).
-    [[nodiscard]] std::size_t own_bytes(const CanvasSnapshot *other = nullptr) const;
-};
-
 // The window canvas: everything drawn stays in an image of the client area until
 // something paints over it; the window's paint event only shows that image. The
 // image holds device pixels (logical size times the device pixel ratio), so drawing
@@ -67,10 +42,8 @@ public:
 
     // The picture so far; ends the painting pass that is open, if any.
     [[nodiscard]] const QImage &image() const;
-    // The picture and drawing state, to be shown again exactly by restore; rows
-    // equal to those of `earlier` are shared with it.
-    [[nodiscard]] CanvasSnapshot snapshot(const CanvasSnapshot *earlier = nullptr) const;
-    void restore(const CanvasSnapshot &snapshot);
+    // Paints the whole picture white, as the canvas starts.
+    void clear();
     // The colour at client pixel (x, y).
     [[nodiscard]] Color pixel(int x, int y) const;
     // The Qt font a canvas font name stands for ("Arial", "courier_new", ...).
@@ -127,8 +100,6 @@ private:
         bool brush_known = false;
     };
     mutable PainterState applied_;
-    // Counts the drawing operations (and restores) of the image, see CanvasSnapshot.
-    mutable std::uint64_t generation_ = 0;
     std::optional<FontCache> font_cache_;
     bool plain_text_ = false;
 };

@@ -205,7 +205,7 @@ void name_controls_for_assistive_technology(TForm1 &form)
                          [&form] { return picture_text(form); });
     // Every drawing may change what the report says; the window's own use of the
     // canvas's notice (repainting) stays as it is.
-    auto &canvas = dynamic_cast<QtCanvas &>(form.canvas());
+    QtCanvas &canvas = form.qt_canvas();
     canvas.on_change = [&form, repaint = std::move(canvas.on_change)](const QRect &area) {
         if (repaint)
             repaint(area);

@@ -48,8 +48,10 @@ public:
     [[nodiscard]] const Circuit &circuit() const { return calculator_.circuit(); }
     [[nodiscard]] const Solution &solution() const { return calculator_.solution(); }
     [[nodiscard]] const EntrySessions &sessions() const { return calculator_.sessions(); }
-    [[nodiscard]] Canvas &canvas() { return canvas_; }
+    // The window canvas, which keeps what is painted on it as a display list.
+    [[nodiscard]] Canvas &canvas() { return drawing_; }
     [[nodiscard]] const QtCanvas &qt_canvas() const { return canvas_; }
+    [[nodiscard]] QtCanvas &qt_canvas() { return canvas_; }
 
     // Controls by name; asking for a name the layout does not have is a programming
     // error and ends the program.
@@ -218,6 +220,9 @@ private:
 
     Calculator calculator_;
     QtCanvas canvas_;
+    // Everything is painted on canvas_ through drawing_, which keeps it as a display
+    // list for the undo history.
+    DisplayListCanvas drawing_{canvas_};
     std::map<std::string, QWidget *, std::less<>> controls_;
     // Started by keep_focus_on_show: looks at the focus once the events of the
     // current action are through.

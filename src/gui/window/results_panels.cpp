@@ -50,8 +50,8 @@ std::vector<PlausibilityMessage> TForm1::recalculate(MessageBoxes boxes)
     results_shown_ = true;
     node_tags_shown_ = true;
     RecalculationResult result = observation.run_pipeline
-                                           ? observation.run_pipeline(calculator_, canvas_)
-                                           : calculator_.recalculate(&canvas_);
+                                           ? observation.run_pipeline(calculator_, drawing_)
+                                           : calculator_.recalculate(&drawing_);
 
     for (std::size_t i = 0; i < opened_check_boxes.size(); ++i)
         set_color(check_box(opened_check_boxes[i]),
@@ -90,7 +90,7 @@ void TForm1::keep_focus_off_the_table()
 
 void TForm1::draw_circuit()
 {
-    apply_diagram_controls(kallistor::draw_circuit(circuit(), canvas_));
+    apply_diagram_controls(kallistor::draw_circuit(circuit(), drawing_));
     node_tags_shown_ = false;
 }
 
@@ -98,7 +98,7 @@ void TForm1::clear_results()
 {
     ++observation.results_wipes;
     results_shown_ = false;
-    kallistor::clear_results(canvas_);
+    kallistor::clear_results(drawing_);
     if (panel("P_pot").isVisible())
         panel("P_pot").hide();
     if (on_results_changed)
@@ -107,7 +107,7 @@ void TForm1::clear_results()
 
 void TForm1::draw_node_tags()
 {
-    kallistor::draw_node_tags(canvas_);
+    kallistor::draw_node_tags(drawing_);
     node_tags_shown_ = true;
 }
 

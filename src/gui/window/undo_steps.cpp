@@ -6,6 +6,8 @@
 #include "toolkit/controls.h"
 #include "window/quiet_handlers.h"
 
+#include <QHash>
+#include <QImage>
 #include <QRadioButton>
 
 #include <string>
@@ -72,10 +74,22 @@ std::string finish_step_name(const QWidget &button)
     return I18N_NOOP("Umrechnung");
 }
 
+// The canvas shows the same pixels and goes on in the same drawing state (the
+// drawings themselves may differ: a picture painted again keeps some of what it
+// painted over).
+bool same_picture(const WindowState &a, const WindowState &b)
+{
+    return a.canvas_pixels == b.canvas_pixels && a.canvas.pen_color == b.canvas.pen_color &&
+           a.canvas.pen_width == b.canvas.pen_width &&
+           a.canvas.brush_color == b.canvas.brush_color &&
+           a.canvas.brush_style == b.canvas.brush_style &&
+           a.canvas.font_name == b.canvas.font_name;
+}
+
 bool same_step(const WindowState &a, const WindowState &b)
 {
     if (a.circuit_text != b.circuit_text || a.results_shown != b.results_shown ||
-        a.node_tags_shown != b.node_tags_shown || a.canvas != b.canvas ||
+        a.node_tags_shown != b.node_tags_shown || !same_picture(a, b) ||
         a.calculator.show_potentials() != b.calculator.show_potentials() ||
         a.controls.size() != b.controls.size())
         return false;
@@ -89,13 +103,19 @@ bool same_step(const WindowState &a, const WindowState &b)
 
 WindowState TForm1::state() const
 {
-    // Rows of the canvas the last step did not change are shared with its state.
+    // The drawing the last step did not change is shared with its state.
     WindowState s{calculator_,
                   {},
                   results_shown_,
                   node_tags_shown_,
-                  canvas_.snapshot(&current_.canvas),
+                  drawing_.list(&current_.canvas),
+                  current_.canvas_pixels,
                   write_circuit(calculator_)};
+    if (s.canvas.generation != current_.canvas.generation) {
+        const QImage &pixels = canvas_.image();
+        s.canvas_pixels =
+            qHashBits(pixels.constBits(), static_cast<std::size_t>(pixels.sizeInBytes()));
+    }
     s.controls.reserve(controls_.size());
     for (const auto &[name, widget] : controls_)
         s.controls.push_back(control_state(name, *widget));
@@ -181,7 +201,8 @@ void TForm1::restore(const WindowState &s)
     }
     results_shown_ = s.results_shown;
     node_tags_shown_ = s.node_tags_shown;
-    canvas_.restore(s.canvas);
+    canvas_.clear();
+    drawing_.restore(s.canvas);
     restoring_ = false;
     if (on_results_changed)
         on_results_changed();
@@ -229,7 +250,7 @@ QWidget *TForm1::take_over(const TForm1 &previous)
         for (const std::string &line : potential_table_lines(solution()))
             table.add_line(line);
     }
-    paint_picture(canvas_);
+    paint_picture(drawing_);
     start_new_history();
     return focus;
 }
