@@ -5,6 +5,7 @@
 #include "painting/potential_table.h"
 #include "toolkit/controls.h"
 #include "window/quiet_handlers.h"
+#include "window_model/undo_steps.h"
 
 #include <QHash>
 #include <QImage>
@@ -16,63 +17,6 @@
 namespace kallistor {
 
 namespace {
-
-// What the edit menu calls a step, by the control whose handler ran it: the German
-// name, which the menu translates where it shows it.
-std::string step_name(std::string_view control)
-{
-    struct Name {
-        std::string_view control;
-        const char *step;
-    };
-    static constexpr Name names[] = {
-        {"RG_struktur_a", I18N_NOOP("Struktur von Verbraucher A")},
-        {"RG_struktur_b", I18N_NOOP("Struktur von Verbraucher B")},
-        {"RG_Wahl_A", I18N_NOOP("Eingabeart von Verbraucher A")},
-        {"RG_Wahl_b", I18N_NOOP("Eingabeart von Verbraucher B")},
-        {"B_eing_a", I18N_NOOP("Eingabe von Verbraucher A starten")},
-        {"B_eing_b", I18N_NOOP("Eingabe von Verbraucher B starten")},
-        {"B_a_neu", I18N_NOOP("Verbraucher A ändern")},
-        {"B_b_neu", I18N_NOOP("Verbraucher B ändern")},
-        {"RG_uampl", I18N_NOOP("Kennwerte der Spannungsquellen")},
-        {"RG_ltg34", I18N_NOOP("Anschluss-Leitung")},
-        {"RG_ltg_imp", I18N_NOOP("Leitungs-Impedanzen")},
-        {"CB_l1auf", I18N_NOOP("L1 aufgetrennt")},
-        {"CB_l2auf", I18N_NOOP("L2 aufgetrennt")},
-        {"CB_l3auf", I18N_NOOP("L3 aufgetrennt")},
-        {"CB_nauf", I18N_NOOP("N aufgetrennt")},
-        {"RG_betr_wink", I18N_NOOP("Darstellung der Ergebnisse")},
-        {"Button6", I18N_NOOP("Knoten-Potentiale anzeigen")},
-        {"B_potweg", I18N_NOOP("Knoten-Potentiale ausblenden")},
-    };
-    for (const Name &name : names)
-        if (name.control == control)
-            return name.step;
-    // A committed field, by the panel its name stands for.
-    if (control.starts_with("E_u") || control.starts_with("E_p"))
-        return I18N_NOOP("Wert der Spannungsquellen");
-    if (control.starts_with("E_z"))
-        return I18N_NOOP("Wert der Leitungs-Impedanzen");
-    if (control.starts_with("E_a"))
-        return I18N_NOOP("Wert von Verbraucher A");
-    if (control.starts_with("E_b"))
-        return I18N_NOOP("Wert von Verbraucher B");
-    return {};
-}
-
-// The finish buttons have no name of their own: they convert the consumer whose
-// panel holds them.
-std::string finish_step_name(const QWidget &button)
-{
-    for (const QWidget *w = button.parentWidget(); w; w = w->parentWidget()) {
-        const QString name = w->objectName();
-        if (name.startsWith(QLatin1String("P_a")))
-            return I18N_NOOP("Umrechnung von Verbraucher A");
-        if (name.startsWith(QLatin1String("P_b")))
-            return I18N_NOOP("Umrechnung von Verbraucher B");
-    }
-    return I18N_NOOP("Umrechnung");
-}
 
 // The canvas shows the same pixels and goes on in the same drawing state (the
 // drawings themselves may differ: a picture painted again keeps some of what it
@@ -311,7 +255,7 @@ void TForm1::notify_history()
 void TForm1::record_handlers_as_steps()
 {
     for (const auto &[name, widget] : controls_) {
-        std::string step = step_name(name);
+        const std::string step = undo_step_name(name);
         auto as_step = [this, &step](std::function<void()> &handler) {
             if (handler)
                 handler = [this, step, inner = std::move(handler)] { user_action(step, inner); };
@@ -321,8 +265,6 @@ void TForm1::record_handlers_as_steps()
         } else if (auto *box = dynamic_cast<CheckBox *>(widget)) {
             as_step(box->on_click);
         } else if (auto *button = dynamic_cast<Button *>(widget)) {
-            if (step.empty())
-                step = finish_step_name(*button);
             as_step(button->on_click);
         } else if (auto *field = dynamic_cast<Edit *>(widget)) {
             field->on_exit = [this, step, inner = std::move(field->on_exit)](Edit &sender) {
