@@ -86,6 +86,7 @@ ControlState TForm1::control_state(const std::string &name, const QWidget &widge
     } else if (const auto *box = dynamic_cast<const CheckBox *>(&widget)) {
         c.checked = box->checked();
     } else if (const auto *list = dynamic_cast<const ListBox *>(&widget)) {
+        c.lines.reserve(static_cast<std::size_t>(list->line_count()));
         for (int k = 0; k < list->line_count(); ++k)
             c.lines.push_back(list->line(k));
     }
@@ -95,25 +96,27 @@ ControlState TForm1::control_state(const std::string &name, const QWidget &widge
 void TForm1::apply_control_state(const ControlState &c)
 {
     const auto found = controls_.find(c.name);
-    if (found == controls_.end())
+    QWidget *const target = found == controls_.end() ? nullptr : found->second;
+    if (!target)
         return;
-    QWidget &widget = *found->second;
-    if (auto *field = dynamic_cast<Edit *>(&widget)) {
+    QWidget &widget = *target;
+    if (auto *field = dynamic_cast<Edit *>(target)) {
         const QString text = QString::fromStdString(c.text);
         if (field->QLineEdit::text() != text)
             field->setText(text);
         field->setModified(c.modified);
         field->setCursorPosition(c.cursor);
-    } else if (auto *label = dynamic_cast<Label *>(&widget)) {
+    } else if (auto *label = dynamic_cast<Label *>(target)) {
         const QString text = QString::fromStdString(c.text);
         if (label->QLabel::text() != text)
             label->setText(text);
-    } else if (auto *group = dynamic_cast<RadioGroup *>(&widget)) {
+    } else if (auto *group = dynamic_cast<RadioGroup *>(target)) {
         group->set_item_index(c.item);
-    } else if (auto *box = dynamic_cast<CheckBox *>(&widget)) {
+    } else if (auto *box = dynamic_cast<CheckBox *>(target)) {
         box->set_checked(c.checked);
-    } else if (auto *list = dynamic_cast<ListBox *>(&widget)) {
+    } else if (auto *list = dynamic_cast<ListBox *>(target)) {
         std::vector<std::string> lines;
+        lines.reserve(static_cast<std::size_t>(list->line_count()));
         for (int k = 0; k < list->line_count(); ++k)
             lines.push_back(list->line(k));
         if (lines != c.lines) {
@@ -165,6 +168,8 @@ QWidget *TForm1::take_over(const TForm1 &previous)
             if (found == controls_.end())
                 continue;
             QWidget *const own = found->second;
+            if (!own || !widget)
+                continue;
             ControlState c = control_state(name, *widget);
             // Captions and table lines are made afresh below, in the language in use;
             // a label is as wide as its caption.
@@ -178,10 +183,12 @@ QWidget *TForm1::take_over(const TForm1 &previous)
             apply_control_state(c);
             if (widget == focus_before)
                 focus = own;
-            if (const auto *group = dynamic_cast<const RadioGroup *>(widget)) {
+            const auto *group = dynamic_cast<const RadioGroup *>(widget);
+            auto *own_group = dynamic_cast<RadioGroup *>(own);
+            if (group && own_group) {
                 for (int k = 0; k < group->count(); ++k)
                     if (&group->button(k) == focus_before)
-                        focus = &dynamic_cast<RadioGroup *>(own)->button(k);
+                        focus = &own_group->button(k);
             }
         }
     }
