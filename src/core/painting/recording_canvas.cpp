@@ -2,11 +2,26 @@
 
 namespace kallistor {
 
+CanvasOp operation_in_state(const Canvas &canvas, CanvasOp::Kind kind, int x1, int y1, int x2,
+                            int y2, std::string_view text)
+{
+    return {kind,
+            x1,
+            y1,
+            x2,
+            y2,
+            std::string(text),
+            canvas.pen_color(),
+            canvas.pen_width(),
+            canvas.brush_color(),
+            canvas.brush_style(),
+            canvas.font_name()};
+}
+
 void RecordingCanvas::record(CanvasOp::Kind kind, int x1, int y1, int x2, int y2,
                              std::string_view text)
 {
-    ops_.push_back(CanvasOp{kind, x1, y1, x2, y2, std::string(text), pen_color(), pen_width(),
-                            brush_color(), brush_style(), font_name()});
+    ops_.push_back(operation_in_state(*this, kind, x1, y1, x2, y2, text));
 }
 
 void RecordingCanvas::rectangle(int left, int top, int right, int bottom)

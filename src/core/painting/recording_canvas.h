@@ -3,6 +3,7 @@
 #include "painting/canvas.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kallistor {
@@ -22,6 +23,10 @@ struct CanvasOp {
     BrushStyle brush_style = BrushStyle::solid;
     std::string font_name;
 };
+
+// The operation `kind` at the given points, in the drawing state `canvas` is in.
+[[nodiscard]] CanvasOp operation_in_state(const Canvas &canvas, CanvasOp::Kind kind, int x1, int y1,
+                                          int x2, int y2, std::string_view text = {});
 
 // A canvas that remembers what is drawn on it, for tests and for the headless
 // calculator.

@@ -134,53 +134,22 @@ void DisplayListCanvas::add(CanvasOp op)
 
 void DisplayListCanvas::rectangle(int left, int top, int right, int bottom)
 {
-    add({CanvasOp::Kind::rectangle,
-         left,
-         top,
-         right,
-         bottom,
-         {},
-         pen_color(),
-         pen_width(),
-         brush_color(),
-         brush_style(),
-         font_name()});
+    add(operation_in_state(*this, CanvasOp::Kind::rectangle, left, top, right, bottom));
 }
 
 void DisplayListCanvas::ellipse(int left, int top, int right, int bottom)
 {
-    add({CanvasOp::Kind::ellipse,
-         left,
-         top,
-         right,
-         bottom,
-         {},
-         pen_color(),
-         pen_width(),
-         brush_color(),
-         brush_style(),
-         font_name()});
+    add(operation_in_state(*this, CanvasOp::Kind::ellipse, left, top, right, bottom));
 }
 
 void DisplayListCanvas::text_out(int x, int y, std::string_view text)
 {
-    add({CanvasOp::Kind::text, x, y, 0, 0, std::string(text), pen_color(), pen_width(),
-         brush_color(), brush_style(), font_name()});
+    add(operation_in_state(*this, CanvasOp::Kind::text, x, y, 0, 0, text));
 }
 
 void DisplayListCanvas::draw_line(int x1, int y1, int x2, int y2)
 {
-    add({CanvasOp::Kind::line,
-         x1,
-         y1,
-         x2,
-         y2,
-         {},
-         pen_color(),
-         pen_width(),
-         brush_color(),
-         brush_style(),
-         font_name()});
+    add(operation_in_state(*this, CanvasOp::Kind::line, x1, y1, x2, y2));
 }
 
 void DisplayListCanvas::drop_covered() const
